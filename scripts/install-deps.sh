@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages KOVA needs to build, test and run the demo.
+# Idempotent: asks apt only for what is missing.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake pkg-config
+  libsdl2-dev libpng-dev zlib1g-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  console-data
+  xvfb xauth xdotool imagemagick x11-utils
+  socat
+  clang
+  gmt gmt-gshhg gmt-dcw
+  tzdata
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

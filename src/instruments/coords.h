@@ -1,0 +1,9 @@
+#pragma once
+// State of this subsystem, one member of App.
+
+namespace kova {
+
+struct CoordState {
+};
+
+}  // namespace kova

@@ -1,0 +1,27 @@
+#pragma once
+// Command-line options of the program and how ports map to devices.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kova {
+
+struct Options {
+    bool headless = false;
+    std::string dir = ".";          // station directory
+    std::string script;             // scenario script (headless)
+    // Port name ("COM1:") to device: a path such as /dev/ttyUSB0, tcp:HOST:PORT
+    // (or HOST:PORT), sim:tnc[:TRAFFICFILE], sim:gps, sim:wx, sim:df, or none.
+    std::map<std::string, std::string> ports{{"COM1:", "/dev/ttyS0"}, {"COM2:", "/dev/ttyS1"}};
+    int refuse_modes = 0;           // 1 refuses 640x350, 2 refuses both 16-colour modes
+    unsigned long long seed = 0;    // 0: seeded from the clock
+    std::string font_dir;           // console fonts; default /usr/share/consolefonts
+    std::vector<std::string> program_args;  // what the logic sees, such as /WX
+    bool help = false;
+};
+
+// Parses argv; throws std::invalid_argument with a message on a bad option.
+Options parse_options(int argc, char** argv);
+std::string usage_text();
+
+}  // namespace kova

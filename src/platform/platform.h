@@ -1,0 +1,166 @@
+#pragma once
+// Everything KOVA needs from the machine. The logic sees only this
+// interface; the window platform and the headless platform implement it.
+// Failures are thrown as PlatformError carrying the trap's error number.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/screen.h"
+
+namespace kova {
+
+// ---------------------------------------------------------------- clock
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since midnight, in steps of hundredths.
+    virtual double seconds() = 0;
+    virtual std::string date_text() = 0;  // MM-DD-YYYY
+    virtual std::string time_text() = 0;  // HH:MM:SS
+    // Seconds since the platform started, never going back; deadlines of
+    // simulated devices and waits are kept on it.
+    virtual double monotonic() = 0;
+};
+
+// ---------------------------------------------------------------- serial
+// One open serial channel with its receive buffer.
+class SerialChannel {
+public:
+    virtual ~SerialChannel() = default;
+    // Characters waiting in the receive buffer. Throws 69 once when the
+    // buffer overflowed since the last call.
+    virtual int waiting() = 0;
+    // Takes up to n waiting characters without waiting for more.
+    virtual std::string take(int n) = 0;
+    // Writes text, then a carriage return when cr is set.
+    virtual void write(std::string_view text, bool cr) = 0;
+    virtual void close() = 0;
+    // When a simulated device will next produce input (monotonic seconds);
+    // waits end there. Real devices wake the platform themselves.
+    virtual std::optional<double> next_event_time() { return std::nullopt; }
+};
+
+// Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
+struct DeviceString {
+    std::string port;  // "COM1:"
+    int speed = 0;
+};
+// Throws PlatformError 52 on a string that names no port or speed.
+DeviceString parse_device_string(std::string_view s);
+
+// ---------------------------------------------------------------- files
+class InFile {
+public:
+    virtual ~InFile() = default;
+    // Next line without its CR LF; throws 62 past the end.
+    virtual std::string read_line() = 0;
+    // Next number separated by blanks, commas or line ends; throws 62 past the end.
+    virtual double read_number() = 0;
+    virtual bool eof() = 0;
+};
+
+class OutFile {
+public:
+    virtual ~OutFile() = default;
+    virtual void write_line(std::string_view text) = 0;   // adds CR LF
+    virtual void write(std::string_view text) = 0;        // as it stands
+    virtual void close() = 0;
+};
+
+// ---------------------------------------------------------------- speaker
+struct Tone {
+    double frequency;  // Hz, 0 or below 37 is a rest
+    double ticks;      // 1/18.2 s each
+};
+
+// ---------------------------------------------------------------- platform
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Screen. Asking for a mode the platform refuses throws 5.
+    virtual void set_screen_mode(ScreenMode mode) = 0;
+    Framebuffer& screen() { return screen_; }
+    // Shows what was drawn (the window repaints; headless does nothing).
+    virtual void present() {}
+
+    // Keyboard: one key without waiting, "" when none: one character, or
+    // "\0" + scan code for extended keys.
+    virtual std::string read_key() = 0;
+    // Line input at the text cursor with echo and Backspace editing,
+    // returning on Enter. Other work of the platform (serial input, the
+    // window) goes on while it waits.
+    std::string input_line(int max_len = 78);
+
+    // Clock.
+    virtual Clock& clock() = 0;
+
+    // Blocks until a key, new serial input, a window event or until
+    // max_seconds have passed on the platform clock. The one place the
+    // program waits; the virtual clock jumps ahead here.
+    virtual void wait_event(double max_seconds) = 0;
+
+    // Speaker.
+    virtual void tone(double frequency, double ticks) = 0;
+    virtual void beep() = 0;
+
+    // Serial: opens the port of the device string with a receive buffer.
+    virtual std::unique_ptr<SerialChannel> open_serial(std::string_view device_string,
+                                                       int buffer_size) = 0;
+
+    // Files in the station directory; DOS names match without regard to case.
+    std::unique_ptr<InFile> open_read(std::string_view name);
+    std::unique_ptr<OutFile> create(std::string_view name);
+    std::unique_ptr<OutFile> append(std::string_view name);
+    void remove_file(std::string_view name);
+    bool file_exists(std::string_view name);
+    std::vector<std::string> list_files(std::string_view wildcard);
+    // Full path of a name in the station directory; throws 64 for a name
+    // that would leave it.
+    std::string resolve(std::string_view name, bool must_exist = false);
+    void set_station_dir(std::string dir) { station_dir_ = std::move(dir); }
+    const std::string& station_dir() const { return station_dir_; }
+
+    // Scenario scripts look into the program's tables through this.
+    struct Probe {
+        virtual ~Probe() = default;
+        // Record INDEX of POSITS, LATEST, ALL or TRACK; nullopt when out of range.
+        virtual std::optional<std::string> record(std::string_view list, int index) = 0;
+        virtual int count(std::string_view list) = 0;
+    };
+    virtual void attach_probe(Probe*) {}
+
+    // Random numbers in [0, 1).
+    double random();
+    void seed(uint64_t s) { rng_ = s ? s : 0x9E3779B97F4A7C15ull; }
+
+protected:
+    Framebuffer screen_;
+    std::string station_dir_ = ".";
+    uint64_t rng_ = 0x9E3779B97F4A7C15ull;
+};
+
+// Key codes of extended keys (the scan code after the zero character).
+namespace key {
+constexpr unsigned char kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64,
+                        kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68;
+constexpr unsigned char kShiftF1 = 84;  // Shift-F1..F10 are 84..93
+constexpr unsigned char kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
+                        kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr unsigned char kCtrlPgDn = 118, kCtrlPgUp = 132;
+// Alt-letter scan codes, indexed by letter.
+unsigned char alt_scan(char letter);      // 'A'..'Z' -> scan code, 0 if none
+char letter_of_alt_scan(unsigned char s); // reverse, 0 if not an Alt-letter
+inline std::string extended(unsigned char scan) { return std::string(1, '\0') + char(scan); }
+// Parses a key name of the scenario scripts ("Enter", "Alt-C", "x") to the
+// key form above; "" when the name is unknown.
+std::string from_name(std::string_view name);
+}  // namespace key
+
+}  // namespace kova

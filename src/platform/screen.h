@@ -1,0 +1,104 @@
+#pragma once
+// The software framebuffer both platforms draw into: the graphics page of
+// the chosen mode, the drawing primitives and 80x25 text over the graphics.
+// The window blits it; the headless platform snapshots it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kova {
+
+enum class ScreenMode {
+    Ega640x350,    // 16 colours, 8x14 cells
+    Cga640x200x16, // 16 colours, 8x8 cells
+    Cga640x200x2,  // two colours, 8x8 cells
+};
+
+// A bitmap font of 256 glyphs, 8 pixels wide, in code-page order.
+struct Font {
+    int height = 0;
+    std::vector<uint8_t> glyphs;  // 256 * height bytes, top row first, bit 7 leftmost
+    bool empty() const { return glyphs.empty(); }
+    const uint8_t* glyph(unsigned char c) const { return &glyphs[size_t(c) * size_t(height)]; }
+};
+
+// The standard 16-colour palette as 0xRRGGBB.
+extern const std::array<uint32_t, 16> kPalette;
+
+class Framebuffer {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kRows = 25;
+    static constexpr int kCols = 80;
+    static constexpr int kZone = 14;
+
+    Framebuffer();
+    // Takes the mode and the font for its cell height; clears the page.
+    void set_mode(ScreenMode mode, Font font);
+    ScreenMode mode() const { return mode_; }
+    int width() const { return kWidth; }
+    int height() const { return height_; }
+    int cell_height() const { return font_.height ? font_.height : (mode_ == ScreenMode::Ega640x350 ? 14 : 8); }
+
+    // --- graphics ---
+    void clear(int colour = 0);
+    uint8_t pixel(int x, int y) const;
+    void pset(int x, int y, int colour);
+    // Style is a 16-bit pattern repeated along the line, lowest bit first.
+    void line(int x1, int y1, int x2, int y2, int colour, uint16_t style = 0xFFFF);
+    void box(int x1, int y1, int x2, int y2, int colour);
+    void fill_box(int x1, int y1, int x2, int y2, int colour);
+    // Ellipse of horizontal radius r and vertical radius r * aspect.
+    void circle(int cx, int cy, int r, int colour);
+    // Arc from start to end radians, counter-clockwise from the right-hand
+    // horizontal; start > end runs through 0.
+    void arc(int cx, int cy, int r, int colour, double start, double end);
+    // Fills the region around (x, y) up to pixels of the border colour.
+    void flood_fill(int x, int y, int colour, int border);
+    double aspect() const;  // vertical radius factor of circles
+
+    // --- text ---
+    void set_colour(int fg, int bg) { fg_ = fg; bg_ = bg; }
+    int fg() const { return fg_; }
+    int bg() const { return bg_; }
+    void locate(int row, int col);  // 1-based
+    int cursor_row() const { return row_; }
+    int cursor_col() const { return col_; }
+    // Writes text at the cursor; wraps at column 80; newline ends the line.
+    // Printing past row 25 scrolls the page up one text row.
+    void print(std::string_view text, bool newline = false);
+    void newline();
+    void next_zone();  // move to the next print zone of 14 columns
+    void put_char(int row, int col, unsigned char c);  // no cursor movement
+    unsigned char cell(int row, int col) const;
+    std::string row_text(int row) const;   // the 80 characters of a row
+    std::string dump() const;              // the 25 rows joined by '\n'
+
+    // Changes since the last call; the window redraws only when it changed.
+    uint64_t generation() const { return generation_; }
+    const std::vector<uint8_t>& pixels() const { return pix_; }
+
+private:
+    void scroll_up();
+    void draw_glyph(int row, int col, unsigned char c);
+    int map_colour(int c) const;
+
+    ScreenMode mode_ = ScreenMode::Ega640x350;
+    Font font_;
+    int height_ = 350;
+    std::vector<uint8_t> pix_;
+    std::vector<unsigned char> text_;
+    int fg_ = 15, bg_ = 0;
+    int row_ = 1, col_ = 1;
+    uint64_t generation_ = 0;
+};
+
+// Loads a PSF1 or PSF2 font, gzip-compressed or plain. Throws PlatformError 53.
+Font load_psf(const std::string& path);
+// The code page 437 font of the given cell height (14 or 8) from the console
+// fonts directory; a missing file throws with a message naming the package.
+Font load_cp437_font(int height, const std::string& dir = "");
+
+}  // namespace kova
