@@ -114,11 +114,16 @@ int find_in(const auto& rows, int count, int last, std::string_view key) {
     return -1;
 }
 
+// Both lists start a record the same way: key at 1, receive time at 11,
+// the rest from 18.
 std::string new_record(std::string_view key, std::string_view dtg_blank, std::string_view tail,
                        int width) {
-    std::string rec = station_key(key);
-    rec += pad(dtg_blank, 7);
-    rec += tail;
+    static_assert(posits_col::kRecvTime == latest_col::kRecvTime &&
+                  posits_col::kTail == latest_col::kText);
+    std::string rec = blanks(width);
+    put_columns(rec, posits_col::kKey, station_key(key));
+    put_columns(rec, posits_col::kRecvTime, pad(dtg_blank, 7));
+    put_columns(rec, posits_col::kTail, tail);
     return fit(rec, width);
 }
 
