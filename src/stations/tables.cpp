@@ -12,11 +12,7 @@ namespace kova {
 
 namespace {
 
-const std::string& blanks(int width) {
-    static const std::string b80(80, ' ');
-    static const std::string b128(128, ' ');
-    return width == 128 ? b128 : b80;
-}
+std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // Counts are kept in range even if a caller (a loaded backup) set them wrong.
 int bounded(int v, int last) { return std::clamp(v, 0, last); }
