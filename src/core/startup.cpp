@@ -1,76 +1,120 @@
-// Interim start-up: until the configured start-up lands, the program opens
-// to a screen that exercises the drawing primitives and echoes keys.
+// From launch to the first pass of the main loop.
 #include "core/startup.h"
 
-#include <cmath>
-#include <cstdio>
-
+#include "core/config.h"
+#include "core/handoffs.h"
 #include "core/numbers.h"
+#include "core/ports.h"
+#include "core/probe.h"
+#include "core/scheduler.h"
+#include "core/screen_areas.h"
+#include "core/trap.h"
+#include "stations/tables.h"
+#include "ui/title.h"
 
 namespace kova {
 
 namespace {
 
-void choose_mode(App& app) {
-    for (ScreenMode m : {ScreenMode::Ega640x350, ScreenMode::Cga640x200x16, ScreenMode::Cga640x200x2}) {
-        try {
-            app.plat.set_screen_mode(m);
-            app.geo = geometry_for(m);
-            return;
-        } catch (const PlatformError& e) {
-            if (e.number != kErrIllegalFunctionCall || m == ScreenMode::Cga640x200x2) throw;
-        }
-    }
-}
+constexpr const char* kSuspendedBanner =
+    " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***";
 
-void draw_primitives(App& app) {
-    Framebuffer& s = app.plat.screen();
-    int c = app.geo.cell;
-    s.clear(0);
-    s.box(0, 0, 639, s.height() - 1, 11);
-    s.fill_box(20, 3 * c, 120, 6 * c, 1);
-    s.circle(320, app.geo.map_centre_y, 100, 14);
-    s.arc(320, app.geo.map_centre_y, 60, 12, 5.5, 0.8);  // through 0
-    s.line(40, 8 * c, 600, 8 * c, 10, 0x00FF);
-    s.line(40, 9 * c, 600, 16 * c, 13, 0xFFFF);
-    s.circle(520, 5 * c, 30, 15);
-    s.flood_fill(520, 5 * c, 4, 15);
-    s.set_colour(15, 0);
-    s.locate(1, 3);
-    s.print(" KOVA  primitives  ");
-    s.locate(2, 3);
-    s.print("Lines, boxes, circles, arcs, fills, text \xf8 over graphics");
-    s.set_colour(14, 1);
-    s.locate(25, 1);
-    s.print(" Press keys; Esc ends. ");
-    s.set_colour(15, 0);
+void start_up(App& app, const std::vector<std::string>& args) {
+    Settings& s = app.settings;
+    CoreState& c = app.core;
+    Framebuffer& scr = app.plat.screen();
+
+    // The settings, switches and tables start at their defaults with App.
+    s.version = "3.08";
+    c.display_mode = "OTHR";
+
+    choose_screen_mode(app);
+    scr.clear(0);
+    // From here on every failure goes to the error trap (guarded).
+
+    update_dtg(app);
+    title_screen(app);
+    double now = app.plat.clock().seconds();
+    c.next_beacon = now + 2;
+    c.next_posit = now + 2;
+    write_at(app, 25, 1, kSuspendedBanner);
+
+    c.text_fg = 15;
+    c.text_bg = 0;
+    s.unproto_path = "RELAY";
+    load_map_list(app);
+
+    c.config_name = config_name_from_args(args);
+
+    frame_rows(app, 25, 25, 11);
+    s.tnc_kind = "TNC";
+    c.last_error = 0;
+    scr.locate(22, 3);
+    s.refresh_period = 60;
+    s.posit_period = 300;
+    c.default_tail = " " + c.dtg_blank + c.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
+
+    c.last_error = 0;
+    c.current_file = c.config_name;
+    read_config(app, c.config_name);
+    if (c.last_error != 0) {
+        c.last_error = 0;
+        first_run_dialogue(app);
+    } else {
+        select_and_draw_map(app);
+    }
+
+    std::string& own = app.tables.posits[0];
+    c.own_position = rtrim(columns_from(own, posits_col::kTail));
+    if (s.tnc_kind == "TNC") c.tnc_call = rtrim(columns(own, 1, kKeyLen));
+
+    app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + c.dtg_blank + c.dtg_stamped + "/KOVA " +
+                                   s.version + " on line.",
+                               kLatestWidth);
+
+    c.home_lat = s.map_lat;
+    c.home_lon = s.map_lon;
+    c.home_range = s.map_range;
+
+    if (truth(s.tnc_present)) open_tnc_channel(app);
+    open_instrument_channel(app);
+    initialize_tnc(app);
+    s.query_repeats = 2;
+    if (truth(s.satnav_present)) open_satnav_channel(app);
+
+    if (truth(s.tnc_present) && c.tnc) {
+        int n = tnc_waiting(app);
+        if (n > 0) guarded(app, [&] { c.tnc->take(n); });
+    }
+
+    if (app.geo.marker == "EGA") {
+        c.text_fg = 15;
+        c.text_bg = 0;
+        scr.set_colour(15, 0);
+    }
+
+    if (truth(s.own_position_unset)) {
+        write_at(app, 23, 1,
+                 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **"
+                 "** Use text  editor to customize these lines to your prefered area and range **");
+        frame_rows(app, 23, 24, 14);
+    } else {
+        control_panel(app);
+    }
+    c.current_file = "COMM";
 }
 
 }  // namespace
 
 int run_program(App& app, const std::vector<std::string>& args) {
-    choose_mode(app);
-    draw_primitives(app);
-    Framebuffer& s = app.plat.screen();
-    for (;;) {
-        app.plat.present();
-        std::string k = app.plat.read_key();
-        if (k.empty()) {
-            app.plat.wait_event(1.0);
-            char t[16];
-            std::snprintf(t, sizeof t, "%s", app.plat.clock().time_text().c_str());
-            s.locate(1, 70);
-            s.print(t);
-            continue;
-        }
-        if (k == "\x1b") return 0;
-        char buf[40];
-        if (k[0] == 0 && k.size() > 1)
-            std::snprintf(buf, sizeof buf, "Key: extended %3d   ", (unsigned char)k[1]);
-        else
-            std::snprintf(buf, sizeof buf, "Key: %3d           ", (unsigned char)k[0]);
-        s.locate(23, 3);
-        s.print(buf);
+    TableProbe probe(app);
+    app.plat.attach_probe(&probe);
+    try {
+        start_up(app, args);
+        main_loop(app);
+    } catch (const ProgramExit& e) {
+        app.plat.attach_probe(nullptr);
+        return e.code;
     }
 }
 

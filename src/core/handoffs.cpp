@@ -1,0 +1,34 @@
+// The Parts behind these call points are not built yet: each does nothing.
+#include "core/handoffs.h"
+
+namespace kova {
+
+void initialize_tnc(App&) {}
+void receive_packet(App&) {}
+void transmit_step(App&) {}
+void announce_send(App&) {}
+bool objects_waiting(App&) { return false; }
+bool messages_waiting(App&) { return false; }
+
+void flush_pending_fix(App&) {}
+void satnav_line(App&) {}
+void gps_reading(App&) {}
+void weather_reading(App&) {}
+void df_reading(App&) {}
+void beam_heading_cancel(App&) {}
+void cursor_readout(App&) {}
+bool cursor_readout_pending(App&) { return false; }
+
+void load_map_list(App&) {}
+void select_and_draw_map(App&) {}
+void zoom_map(App&) {}
+void show_own_station(App&, bool) {}
+void centre_on_entry(App&, int) {}
+void cursor_to_own_position(App&) {}
+void enter_key(App&) {}
+
+void show_list(App&, char) {}
+
+void save_quit_backup(App&) {}
+
+}  // namespace kova

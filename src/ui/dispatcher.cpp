@@ -1,0 +1,183 @@
+#include "ui/dispatcher.h"
+
+#include "core/config.h"
+#include "core/handoffs.h"
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+#include "stations/tables.h"
+#include "ui/quit.h"
+
+namespace kova {
+
+namespace {
+
+constexpr char ctrl(char letter) { return char(letter - '@'); }
+// The scan code as the upper-case conversion leaves it.
+constexpr unsigned char upper_scan(unsigned char s) { return s >= 'a' && s <= 'z' ? s - 32 : s; }
+
+void flip_with_refresh(App& app, double& sw) {
+    sw = flip(sw);
+    app.core.panel_refresh = kTrue;
+}
+
+// ---- commands of the single-key table
+
+void cmd_control_panel(App& app) { control_panel(app); }
+void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
+void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
+void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
+void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
+void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_query(App& app) { app.settings.query_repeats = 2; }
+
+void cmd_uplink(App& app) {
+    if (app.settings.tnc_kind != "TNC") return;
+    app.settings.up = flip(app.settings.up);
+    control_panel(app);
+}
+
+void cmd_netcon(App& app) {
+    app.core.netcon = flip(app.core.netcon);
+    if (!truth(app.core.netcon)) write_at(app, 24, 1, std::string(79, ' '));
+}
+
+// ---- commands of the extended-key table
+
+void cmd_config(App& app) { configuration_key(app); }
+void cmd_periods(App& app) { ask_periods(app); }
+void cmd_beeps(App& app) { beeps_switch(app); }
+
+void cmd_zero_memory(App& app) {
+    zero_memory(app);
+    show_list(app, 'L');
+}
+
+struct SingleKey {
+    char key;
+    KeyHandler run;
+};
+struct ExtendedKey {
+    unsigned char scan;
+    KeyHandler run;
+};
+
+// Every command of an ordinary or control key. The first matching row is
+// taken; keys not listed do nothing beyond the common end.
+const SingleKey kSingleKeys[] = {
+    {'C', cmd_control_panel},
+    {'Q', quit_screen},
+    {ctrl('C'), cmd_cw},
+    {ctrl('G'), cmd_log},
+    {ctrl('H'), cmd_hf},
+    {ctrl('N'), cmd_netcon},
+    {ctrl('O'), cmd_bcns},
+    {ctrl('Q'), cmd_query},
+    {ctrl('U'), cmd_uplink},
+    {ctrl('X'), cmd_xmt},
+};
+
+// Every command of an extended key, by scan code.
+const ExtendedKey kExtendedKeys[] = {
+    {46, cmd_config},        // Alt-C
+    {31, cmd_periods},       // Alt-S
+    {44, cmd_zero_memory},   // Alt-Z
+    {87, cmd_beeps},         // Shift-F4
+};
+
+void common_end(App& app) {
+    CoreState& c = app.core;
+    c.last_key_time = app.plat.clock().seconds();
+    if (truth(c.netcon)) {
+        write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        frame_rows(app, 24, 24, 12);
+    }
+    if (c.display_mode != "MAP") {
+        c.hooked_flag = kFalse;
+        c.show_all = kTrue;
+    }
+    if (truth(c.panel_refresh)) control_panel(app);
+    if (c.key != key::extended(key::kF1) && c.key != key::extended(key::kUp) &&
+        c.key != key::extended(key::kDown))
+        c.help_position = 0;
+}
+
+}  // namespace
+
+std::string upper_key(std::string_view key) {
+    std::string k(key);
+    for (char& ch : k)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    return k;
+}
+
+KeyHandler single_key_handler(char key) {
+    for (const SingleKey& k : kSingleKeys)
+        if (k.key == key) return k.run;
+    return nullptr;
+}
+
+KeyHandler extended_key_handler(unsigned char scan) {
+    for (const ExtendedKey& k : kExtendedKeys)
+        if (k.scan == scan) return k.run;
+    return nullptr;
+}
+
+bool paging_key(App& app, unsigned char scan) {
+    CoreState& c = app.core;
+    switch (scan) {
+    case key::kPgUp: c.map_factor = 2; c.list_step = -c.rows_per_page; break;
+    case key::kPgDn: c.map_factor = 0.5; c.list_step = c.rows_per_page; break;
+    case key::kCtrlPgUp: c.map_factor = 8; break;
+    // Ctrl-PgDn reaches here only through the upper-case conversion, and
+    // with it the key whose scan code that conversion gives (Shift-F3).
+    case upper_scan(key::kCtrlPgDn): c.map_factor = 0.125; break;
+    case key::kHome: c.map_factor = 1; break;
+    default: return false;
+    }
+    const std::string& m = c.display_mode;
+    if (m == "LATEST" || m == "DIGIS" || m == "WHEN") {
+        c.first_latest += c.list_step;
+        c.last_command = m == "LATEST" ? "L" : m == "DIGIS" ? "D" : "W";
+        show_list(app, c.last_command[0]);
+    } else if (m == "POSITS") {
+        c.first_posits += c.list_step;
+        c.last_command = "P";
+        show_list(app, 'P');
+    } else {
+        app.settings.map_range *= c.map_factor;
+        zoom_map(app);
+    }
+    return true;
+}
+
+void zero_memory(App& app) {
+    clear_all(app.tables);
+    app.core.last_command = "L";
+}
+
+bool dispatch_key(App& app) {
+    CoreState& c = app.core;
+    std::string k = app.plat.read_key();
+    if (cursor_readout_pending(app) && app.plat.clock().seconds() - c.last_key_time > 0.1) cursor_readout(app);
+    if (k.empty()) return false;
+
+    c.view = kFalse;
+    if (k == "\r") enter_key(app);
+    c.key = upper_key(k);
+    c.last_command = c.key;
+    c.crash.input = c.key;
+    c.scan = c.key.size() > 1 ? c.key[1] : 0;
+
+    if (c.key.size() == 1) {
+        if (KeyHandler run = single_key_handler(c.key[0])) run(app);
+    } else if (c.key.size() == 2) {
+        if (paging_key(app, (unsigned char)c.scan)) c.scan = 0;
+        if (c.scan != 0) {
+            if (KeyHandler run = extended_key_handler((unsigned char)c.scan)) run(app);
+        }
+    }
+    common_end(app);
+    return true;
+}
+
+}  // namespace kova

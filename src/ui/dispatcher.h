@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard command dispatcher: the handling common to every key and the
+// two key tables, the one place where commands are bound to keys.
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+
+namespace kova {
+
+using KeyHandler = void (*)(App&);
+
+// Takes at most one key and runs its command; true when a key was read.
+bool dispatch_key(App& app);
+
+// The whole key text in upper case, the scan code of an extended key too
+// (so scan codes 97..122 become 65..90).
+std::string upper_key(std::string_view key);
+
+// The command bound to an ordinary or control key (upper case), or to the
+// scan code of an extended key; nullptr when the key is unbound.
+KeyHandler single_key_handler(char key);
+KeyHandler extended_key_handler(unsigned char scan);
+
+// The paging keys: PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn and Home. False for any
+// other scan code.
+bool paging_key(App& app, unsigned char scan);
+
+// Alt-Z: empties both lists except the own station's row 0.
+void zero_memory(App& app);
+
+}  // namespace kova

@@ -1,0 +1,80 @@
+#include "ui/quit.h"
+
+#include "core/handoffs.h"
+#include "core/numbers.h"
+#include "core/ports.h"
+#include "core/scheduler.h"
+#include "core/screen_areas.h"
+
+namespace kova {
+
+namespace {
+
+// A key, however long it takes (the quit screen has no time limit).
+std::string wait_for_key(App& app) {
+    for (;;) {
+        std::string k = app.plat.read_key();
+        if (!k.empty()) return k;
+        app.plat.present();
+        app.plat.wait_event(1);
+    }
+}
+
+void print_lines(Framebuffer& s, std::initializer_list<const char*> lines) {
+    for (const char* l : lines) s.print(l, true);
+}
+
+}  // namespace
+
+void quit_screen(App& app) {
+    Framebuffer& s = app.plat.screen();
+    double f = app.geo.cell_factor;
+    s.clear(0);
+    // The map is gone from the screen.
+    app.core.display_mode = "OTHR";
+    s.locate(1, 1);
+    print_lines(s, {"",
+                    " The current situation will be saved in BACKUP.BK for restart. To save all data",
+                    " permanently including a Track History  and Beacon log,  use the CTRL-S command",
+                    " before Quitting so that unique file names are used for your .BK, .LOG and .HST",
+                    " files.  Filenames include the date and time in the following formats:  ",
+                    "          BKddhhmm.BK,   BLddhhmm.LOG   and   TKddhhmm.HST",
+                    "",
+                    "",
+                    " Hit RETURN to go back to program.  Hit Q to quit.."});
+    s.box(0, 0, 639, int(98 * f), 10);
+
+    if (upper(wait_for_key(app)) != "Q") {
+        resume_notice(app);
+        return;
+    }
+
+    tnc_send(app, "\x03", false);
+    app.plat.beep();
+    s.fill_box(0, int(114 * f), 639, int(164 * f), 14);
+    write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
+    write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
+    write_at(app, 11, 74, "? ");
+    std::string every = app.plat.input_line();
+    if (every.empty()) every = "120";
+
+    for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
+                                   std::string("BK on"), std::string("AUTO ON")}) {
+        tnc_send(app, cmd, true);
+        delay(app, 0.05);
+    }
+    if (app.settings.unproto_path.find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
+
+    s.locate(16, 1);
+    print_lines(s, {"   KOVA may have modified a few of your TNC parameters as follows:",
+                    "",
+                    "   Echo off    MStamp off   HEAderln off    LFadd  off    FLow off",
+                    "   MRPt off    MCOM off     BKonDel  off    AUTOlf off    SCRn 0",
+                    ""});
+    s.box(0, int(194 * f), 639, int(280 * f), 12);
+
+    save_quit_backup(app);
+    throw ProgramExit{0};
+}
+
+}  // namespace kova

@@ -1,0 +1,11 @@
+#pragma once
+#include "core/app.h"
+
+namespace kova {
+
+// Q: explains the backup and waits for a key; Q there restores the TNC's
+// own beacon and parameters, saves and ends the program; any other key
+// resumes.
+void quit_screen(App& app);
+
+}  // namespace kova

@@ -1,0 +1,9 @@
+#pragma once
+#include "core/app.h"
+
+namespace kova {
+
+// The title screen drawn during start-up; it stays while start-up goes on.
+void title_screen(App& app);
+
+}  // namespace kova
