@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "core/app.h"
+#include "core/handoffs.h"
 #include "core/numbers.h"
+#include "core/screen_areas.h"
 #include "instruments/handoffs.h"
 
 namespace kova {
@@ -86,22 +88,9 @@ int screen_coordinate(double v) {
 
 // Question on the prompt box, answered by a line.
 std::string ask_line(App& app, std::string_view question) {
-    Framebuffer& s = app.plat.screen();
-    int c = app.geo.cell;
-    s.locate(23, 1);
-    s.print(std::string(79, ' '));
-    s.box(0, 22 * c - 1, 639, 23 * c, 11);
-    s.locate(23, 2);
-    s.print(std::string(question) + "? ");
+    open_prompt_box(app);
+    app.plat.screen().print(std::string(question) + "? ");
     return app.plat.input_line();
-}
-
-void close_prompt(App& app) {
-    Framebuffer& s = app.plat.screen();
-    int c = app.geo.cell;
-    s.locate(23, 1);
-    s.print(std::string(80, ' '));
-    s.box(0, 22 * c - 1, 639, 23 * c, s.bg());
 }
 
 }  // namespace
@@ -216,7 +205,7 @@ void show_position_readout(App& app) {
     cs.current_position_text = "/" + f.lat + "/" + f.lon;
 
     double now = app.plat.clock().seconds();
-    if (std::fabs(now - cs.last_key_time) > 0.1) {
+    if (std::fabs(now - app.core.last_key_time) > 0.1) {
         ReadoutLines r = readout_lines(app.settings.map_range, f);
         s.locate(1, 1);
         s.print(r.rng);
@@ -231,6 +220,10 @@ void show_position_readout(App& app) {
     }
 }
 
+void cursor_readout(App& app) { show_position_readout(app); }
+
+bool cursor_readout_pending(App& app) { return truth(app.coords.readout_pending); }
+
 bool enter_position(App& app) {
     for (;;) {
         std::string lat = ask_line(app, "Latitude (DDmm.xxN)");
@@ -240,7 +233,7 @@ bool enter_position(App& app) {
         // Only the length is tested; the characters are taken as typed.
         if (text.size() == size_t(kLength)) return true;
         if (text.size() == 2) {
-            close_prompt(app);
+            close_prompt_box(app);
             return false;
         }
         app.plat.screen().locate(22, 1);

@@ -47,8 +47,6 @@ struct CoordState {
     // The map cursor (west-positive longitude). The map sets it to the
     // centre on every show; the cursor keys move it.
     float cursor_lat = 0, cursor_lon = 0;
-    // Clock seconds at which the key dispatcher last finished a key.
-    double last_key_time = 0;
     // Where the cursor marker was last drawn, for erasing it.
     bool marker_drawn = false;
     int marker_x = 0, marker_y = 0;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "core/app.h"
+#include "core/handoffs.h"
 #include "core/numbers.h"
 #include "instruments/fake_platform.h"
 
@@ -273,15 +274,16 @@ TEST_F(CoordsTest, ReadoutWaitsForTheKeysToPause) {
     app.settings.map_range = 64;
     app.coords.cursor_lat = 38.98083f;
     app.coords.cursor_lon = 76.48333f;
-    app.coords.last_key_time = 100.0;
+    app.core.last_key_time = 100.0;
     plat.clk.now = 100.05;
     show_position_readout(app);
     EXPECT_EQ(app.coords.current_position_text, "/3858.84N/07628.99W");  // set at once
     EXPECT_TRUE(truth(app.coords.readout_pending));
+    EXPECT_TRUE(cursor_readout_pending(app));  // what the dispatcher asks
     EXPECT_EQ(plat.screen().row_text(1), std::string(80, ' '));
 
     plat.clk.now = 100.2;
-    show_position_readout(app);
+    cursor_readout(app);
     EXPECT_FALSE(truth(app.coords.readout_pending));
     EXPECT_EQ(plat.screen().row_text(1).substr(0, 16), " Rng  64 Miles  ");
     EXPECT_EQ(plat.screen().row_text(2).substr(0, 15), " Lat  38 58.84N");
@@ -293,11 +295,11 @@ TEST_F(CoordsTest, ReadoutWaitsForTheKeysToPause) {
 }
 
 TEST_F(CoordsTest, ReadoutUsesTheClockDifferenceEitherWay) {
-    app.coords.last_key_time = 50.0;
+    app.core.last_key_time = 50.0;
     plat.clk.now = 49.95;  // a key time ahead of the clock by less than 0.1
     show_position_readout(app);
     EXPECT_TRUE(truth(app.coords.readout_pending));
-    app.coords.last_key_time = 86399.95;  // the last key just before midnight
+    app.core.last_key_time = 86399.95;  // the last key just before midnight
     plat.clk.now = 0.02;
     show_position_readout(app);
     EXPECT_FALSE(truth(app.coords.readout_pending));
@@ -342,7 +344,7 @@ TEST_F(CoordsTest, EnterPositionTwoEmptyAnswersCancel) {
     EXPECT_FALSE(enter_position(app));
     EXPECT_EQ(app.coords.current_position_text, "//");
     EXPECT_EQ(plat.screen().row_text(23), std::string(80, ' '));  // prompt box closed
-    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), plat.screen().bg());
+    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), app.core.text_bg);
 }
 
 TEST_F(CoordsTest, EnterPositionOneEmptyAnswerIsAWrongLength) {
