@@ -92,7 +92,7 @@ bool is_event(Op op) {
 }
 
 bool valid_list(const std::string& l) {
-    return l == "POSITS" || l == "LATEST" || l == "ALL" || l == "TRACK";
+    return l == "POSITS" || l == "LATEST" || l == "ALL" || l == "TRACK" || l == "WHEN";
 }
 
 }  // namespace
@@ -284,7 +284,7 @@ Script parse_script(std::string_view text, const std::string& file) {
         case Op::ExpectRecord: {
             std::string_view r = rest;
             s.words = {upper(next_word(r))};
-            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL or TRACK");
+            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK or WHEN");
             if (!to_int(next_word(r), s.number) || s.number < 0) throw error("INDEX must be a number from 0");
             s.text = unquote(r);
             break;
@@ -293,7 +293,7 @@ Script parse_script(std::string_view text, const std::string& file) {
             auto w = split_words(rest);
             if (w.size() != 2) throw error("expect-count needs LIST N");
             s.words = {upper(w[0])};
-            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL or TRACK");
+            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK or WHEN");
             if (!to_int(w[1], s.number) || s.number < 0) throw error("N must be a number from 0");
             break;
         }

@@ -39,9 +39,9 @@
 // Checks, made when the program next waits:
 //   expect ROW COL TEXT        the screen at ROW, COL begins with TEXT
 //   expect-not ROW COL TEXT
-//   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL or
-//                              TRACK equals TEXT, trailing blanks aside
-//   expect-count LIST N
+//   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
+//                              TRACK or WHEN equals TEXT, trailing blanks aside
+//   expect-count LIST N        (what the program's probe shows of its tables)
 //   expect-sent TEXT           some line written to the TNC contains TEXT
 //   expect-not-sent TEXT       (control characters in those lines read as
 //                              ^C and the like)
