@@ -1,0 +1,89 @@
+// Drawing primitives: a map redraw is thousands of lines plus symbols and text.
+#include <benchmark/benchmark.h>
+
+#include "platform/screen.h"
+
+namespace {
+
+kova::Font block_font() {
+    kova::Font f;
+    f.height = 14;
+    f.glyphs.assign(256 * 14, 0x5A);
+    return f;
+}
+
+kova::Framebuffer make() {
+    kova::Framebuffer fb;
+    fb.set_mode(kova::ScreenMode::Ega640x350, block_font());
+    return fb;
+}
+
+void BM_Line(benchmark::State& st) {
+    auto fb = make();
+    int i = 0;
+    for (auto _ : st) {
+        fb.line(i % 640, 0, 639 - i % 640, 349, i & 15, 0xFFFF);
+        ++i;
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Line);
+
+void BM_StyledLine(benchmark::State& st) {
+    auto fb = make();
+    for (auto _ : st) fb.line(0, 175, 639, 100, 9, 16383);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_StyledLine);
+
+void BM_Circle(benchmark::State& st) {
+    auto fb = make();
+    for (auto _ : st) fb.circle(320, 175, int(st.range(0)), 14);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Circle)->Arg(4)->Arg(100);
+
+void BM_Arc(benchmark::State& st) {
+    auto fb = make();
+    for (auto _ : st) fb.arc(320, 175, 60, 12, 5.5, 0.8);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Arc);
+
+void BM_FloodFillScreen(benchmark::State& st) {
+    auto fb = make();
+    int c = 1;
+    for (auto _ : st) {
+        fb.flood_fill(320, 175, c, 15);
+        c = c == 1 ? 2 : 1;
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_FloodFillScreen);
+
+void BM_FloodFillSymbol(benchmark::State& st) {
+    auto fb = make();
+    fb.circle(320, 175, 5, 15);
+    int c = 1;
+    for (auto _ : st) {
+        fb.flood_fill(320, 175, c, 15);
+        c = c == 1 ? 2 : 1;
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_FloodFillSymbol);
+
+void BM_TextFullScreen(benchmark::State& st) {
+    auto fb = make();
+    std::string row(80, 'K');
+    for (auto _ : st) {
+        for (int r = 1; r <= 25; ++r) {
+            fb.locate(r, 1);
+            fb.print(row);
+        }
+    }
+    st.SetItemsProcessed(st.iterations() * 2000);
+}
+BENCHMARK(BM_TextFullScreen);
+
+}  // namespace

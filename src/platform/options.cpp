@@ -1,0 +1,63 @@
+#include "platform/options.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace kova {
+
+std::string usage_text() {
+    return "usage: kova [options] [/EXT]\n"
+           "  /EXT              use the configuration file CFIG308.EXT (default KOV)\n"
+           "  --dir DIR         station directory: configuration, maps, logs (default .)\n"
+           "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
+           "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
+           "                    DEVICE: a serial device path, tcp:HOST:PORT (or HOST:PORT),\n"
+           "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo, sim:gps, sim:wx, sim:df, none\n"
+           "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
+           "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
+           "  --seed N          seed of the random numbers\n"
+           "  --headless        no window, virtual clock (with --script)\n"
+           "  --script FILE     scenario script to run headless\n"
+           "  --help            this text\n";
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    auto value = [&](int& i, std::string_view opt) -> std::string {
+        if (i + 1 >= argc) throw std::invalid_argument("option " + std::string(opt) + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--dir") {
+            o.dir = value(i, a);
+        } else if (a == "--script") {
+            o.script = value(i, a);
+        } else if (a == "--com1") {
+            o.ports["COM1:"] = value(i, a);
+        } else if (a == "--com2") {
+            o.ports["COM2:"] = value(i, a);
+        } else if (a == "--mode") {
+            std::string m = value(i, a);
+            if (m == "ega") o.refuse_modes = 0;
+            else if (m == "cga") o.refuse_modes = 1;
+            else if (m == "mono") o.refuse_modes = 2;
+            else throw std::invalid_argument("--mode takes ega, cga or mono");
+        } else if (a == "--font-dir") {
+            o.font_dir = value(i, a);
+        } else if (a == "--seed") {
+            o.seed = std::stoull(value(i, a));
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a.size() > 2 && a.substr(0, 2) == "--") {
+            throw std::invalid_argument("unknown option " + std::string(a));
+        } else {
+            o.program_args.emplace_back(a);
+        }
+    }
+    return o;
+}
+
+}  // namespace kova

@@ -1,0 +1,291 @@
+// The services common to both platforms: files in the station directory,
+// line input, random numbers and key names.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "core/numbers.h"
+
+namespace fs = std::filesystem;
+
+namespace kova {
+
+namespace {
+
+bool iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
+    return true;
+}
+
+// DOS wildcard match, ignoring case: * any run, ? any one character.
+bool wild_match(std::string_view pat, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pat.size() && (pat[p] == '?' ||
+                               std::toupper((unsigned char)pat[p]) == std::toupper((unsigned char)name[n]))) {
+            ++p; ++n;
+        } else if (p < pat.size() && pat[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pat.size() && pat[p] == '*') ++p;
+    return p == pat.size();
+}
+
+// The DOS name without the root backslash; names that reach outside the
+// station directory are refused.
+std::string plain_name(std::string_view name) {
+    std::string n = trim(name);
+    while (!n.empty() && (n.front() == '\\' || n.front() == '/')) n.erase(n.begin());
+    if (n.empty() || n == "." || n == ".." || n.find_first_of("\\/:") != std::string::npos ||
+        n.find('\0') != std::string::npos)
+        throw PlatformError(kErrBadFileName, std::string(name));
+    return n;
+}
+
+class StreamIn : public InFile {
+public:
+    explicit StreamIn(const std::string& path) : in_(path, std::ios::binary) {}
+    bool ok() const { return bool(in_); }
+
+    std::string read_line() override {
+        if (eof()) throw PlatformError(kErrInputPastEnd, "read past end");
+        std::string line;
+        int c;
+        while ((c = in_.get()) != EOF) {
+            if (c == '\r') {
+                if (in_.peek() == '\n') in_.get();
+                break;
+            }
+            if (c == '\n') break;
+            line += char(c);
+        }
+        return line;
+    }
+
+    double read_number() override {
+        int c;
+        // Separators before the number: blanks, commas and line ends.
+        while ((c = in_.peek()) != EOF && (c == ' ' || c == '\r' || c == '\n' || c == '\t')) in_.get();
+        if (c == EOF) throw PlatformError(kErrInputPastEnd, "read past end");
+        std::string field;
+        while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t')
+            field += char(in_.get());
+        if (c == ',') in_.get();
+        return text_to_number(field);
+    }
+
+    bool eof() override { return in_.peek() == EOF; }
+
+private:
+    std::ifstream in_;
+};
+
+class StreamOut : public OutFile {
+public:
+    StreamOut(const std::string& path, bool append)
+        : out_(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc)) {}
+    bool ok() const { return bool(out_); }
+    // Each line goes to the file at once: nothing is lost when the program dies.
+    void write_line(std::string_view text) override {
+        out_ << text << "\r\n";
+        out_.flush();
+        check();
+    }
+    void write(std::string_view text) override {
+        out_ << text;
+        out_.flush();
+        check();
+    }
+    void close() override { out_.close(); }
+
+private:
+    void check() {
+        if (!out_) throw PlatformError(kErrDeviceIO, "write failed");
+    }
+    std::ofstream out_;
+};
+
+}  // namespace
+
+std::string Platform::resolve(std::string_view name, bool must_exist) {
+    std::string n = plain_name(name);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
+        if (iequal(e.path().filename().string(), n)) return e.path().string();
+    }
+    if (must_exist) throw PlatformError(kErrFileNotFound, std::string(name));
+    return (fs::path(station_dir_) / n).string();
+}
+
+std::unique_ptr<InFile> Platform::open_read(std::string_view name) {
+    std::string path = resolve(name, true);
+    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name));
+    auto f = std::make_unique<StreamIn>(path);
+    if (!f->ok()) throw PlatformError(kErrFileNotFound, std::string(name));
+    return f;
+}
+
+std::unique_ptr<OutFile> Platform::create(std::string_view name) {
+    auto f = std::make_unique<StreamOut>(resolve(name), false);
+    if (!f->ok()) throw PlatformError(kErrBadFileName, std::string(name));
+    return f;
+}
+
+std::unique_ptr<OutFile> Platform::append(std::string_view name) {
+    auto f = std::make_unique<StreamOut>(resolve(name), true);
+    if (!f->ok()) throw PlatformError(kErrBadFileName, std::string(name));
+    return f;
+}
+
+void Platform::remove_file(std::string_view name) {
+    std::string path = resolve(name, true);
+    std::error_code ec;
+    if (!fs::remove(path, ec) || ec) throw PlatformError(kErrFileNotFound, std::string(name));
+}
+
+bool Platform::file_exists(std::string_view name) {
+    try {
+        return fs::is_regular_file(resolve(name, true));
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+std::vector<std::string> Platform::list_files(std::string_view wildcard) {
+    std::string pat(wildcard);
+    while (!pat.empty() && (pat.front() == '\\' || pat.front() == '/')) pat.erase(pat.begin());
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        std::string fn = e.path().filename().string();
+        if (wild_match(pat, fn)) out.push_back(fn);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Platform::input_line(int max_len) {
+    std::string text;
+    Framebuffer& s = screen_;
+    for (;;) {
+        std::string k = read_key();
+        if (k.empty()) {
+            present();
+            wait_event(1.0);
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(k[0]);
+        if (c == 0) continue;  // extended keys do not edit a line
+        if (c == '\r') break;
+        if (c == 8) {
+            if (!text.empty()) {
+                text.pop_back();
+                int col = s.cursor_col() - 1;
+                if (col >= 1) {
+                    s.put_char(s.cursor_row(), col, ' ');
+                    s.locate(s.cursor_row(), col);
+                }
+            }
+            continue;
+        }
+        if (c == 27) {  // Esc clears what was typed
+            while (!text.empty()) {
+                text.pop_back();
+                int col = s.cursor_col() - 1;
+                if (col < 1) break;
+                s.put_char(s.cursor_row(), col, ' ');
+                s.locate(s.cursor_row(), col);
+            }
+            continue;
+        }
+        if (c < 32) continue;
+        if (int(text.size()) >= max_len || s.cursor_col() > Framebuffer::kCols) continue;
+        text += char(c);
+        s.print(std::string(1, char(c)));
+    }
+    present();
+    return text;
+}
+
+double Platform::random() {
+    // xorshift64*: small, seedable, good enough for back-off jitter.
+    rng_ ^= rng_ >> 12;
+    rng_ ^= rng_ << 25;
+    rng_ ^= rng_ >> 27;
+    uint64_t r = rng_ * 0x2545F4914F6CDD1Dull;
+    return double(r >> 11) * (1.0 / 9007199254740992.0);
+}
+
+// ------------------------------------------------------------------ keys
+
+namespace key {
+
+namespace {
+// BIOS scan codes of the Alt-letters, A to Z.
+constexpr unsigned char kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+}  // namespace
+
+unsigned char alt_scan(char letter) {
+    letter = char(std::toupper((unsigned char)letter));
+    if (letter < 'A' || letter > 'Z') return 0;
+    return kAltScan[letter - 'A'];
+}
+
+char letter_of_alt_scan(unsigned char s) {
+    for (int i = 0; i < 26; ++i)
+        if (kAltScan[i] == s) return char('A' + i);
+    return 0;
+}
+
+std::string from_name(std::string_view name) {
+    if (name.size() == 1) return std::string(name);
+    struct Named { const char* name; std::string code; };
+    static const Named named[] = {
+        {"Enter", "\r"}, {"Esc", "\x1b"}, {"Backspace", "\x08"}, {"Tab", "\t"}, {"Space", " "},
+        {"Up", extended(kUp)}, {"Down", extended(kDown)}, {"Left", extended(kLeft)},
+        {"Right", extended(kRight)}, {"PgUp", extended(kPgUp)}, {"PgDn", extended(kPgDn)},
+        {"Ctrl-PgUp", extended(kCtrlPgUp)}, {"Ctrl-PgDn", extended(kCtrlPgDn)},
+        {"Home", extended(kHome)}, {"End", extended(kEnd)}, {"Ins", extended(kIns)},
+        {"Del", extended(kDel)},
+    };
+    for (const auto& n : named)
+        if (iequal(name, n.name)) return n.code;
+    auto number_after = [&](std::string_view prefix) -> int {
+        if (name.size() <= prefix.size() || !iequal(name.substr(0, prefix.size()), prefix)) return 0;
+        std::string_view rest = name.substr(prefix.size());
+        int v = 0;
+        for (char c : rest) {
+            if (c < '0' || c > '9') return 0;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if (int f = number_after("Shift-F"); f >= 1 && f <= 10) return extended(uint8_t(kShiftF1 + f - 1));
+    if (int f = number_after("F"); f >= 1 && f <= 10) return extended(uint8_t(kF1 + f - 1));
+    if (name.size() == 5 && iequal(name.substr(0, 4), "Alt-")) {
+        unsigned char s = alt_scan(name[4]);
+        if (s) return extended(s);
+    }
+    if (name.size() == 6 && iequal(name.substr(0, 5), "Ctrl-")) {
+        char l = char(std::toupper((unsigned char)name[5]));
+        if (l >= 'A' && l <= 'Z') return std::string(1, char(l - 'A' + 1));
+    }
+    return "";
+}
+
+}  // namespace key
+}  // namespace kova

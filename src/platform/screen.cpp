@@ -1,0 +1,375 @@
+#include "platform/screen.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace kova {
+
+const std::array<uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Framebuffer::Framebuffer() { set_mode(ScreenMode::Ega640x350, Font{}); }
+
+void Framebuffer::set_mode(ScreenMode mode, Font font) {
+    mode_ = mode;
+    font_ = std::move(font);
+    height_ = mode == ScreenMode::Ega640x350 ? 350 : 200;
+    pix_.assign(size_t(kWidth) * size_t(height_), 0);
+    text_.assign(size_t(kRows) * kCols, ' ');
+    row_ = col_ = 1;
+    ++generation_;
+}
+
+int Framebuffer::map_colour(int c) const {
+    c &= 15;
+    if (mode_ == ScreenMode::Cga640x200x2) return c ? 15 : 0;
+    return c;
+}
+
+double Framebuffer::aspect() const {
+    return mode_ == ScreenMode::Ega640x350 ? 187.0 / 256.0 : 107.0 / 256.0;
+}
+
+void Framebuffer::clear(int colour) {
+    std::fill(pix_.begin(), pix_.end(), uint8_t(map_colour(colour)));
+    std::fill(text_.begin(), text_.end(), ' ');
+    row_ = col_ = 1;
+    ++generation_;
+}
+
+uint8_t Framebuffer::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kWidth || y >= height_) return 0;
+    return pix_[size_t(y) * kWidth + size_t(x)];
+}
+
+void Framebuffer::pset(int x, int y, int colour) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
+    pix_[size_t(y) * kWidth + size_t(x)] = uint8_t(map_colour(colour));
+    ++generation_;
+}
+
+void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
+    if (style == 0) return;
+    // The style's phase counts from the first end point, so a line that
+    // starts off screen is walked there too; absurd lengths are refused.
+    long long dx = std::llabs((long long)x2 - x1), dy = -std::llabs((long long)y2 - y1);
+    if (std::max(dx, -dy) > 1000000) return;
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    long long err = dx + dy;
+    long long x = x1, y = y1;
+    uint8_t c = uint8_t(map_colour(colour));
+    unsigned bit = 0;
+    for (;;) {
+        bool on = (style >> (bit & 15)) & 1;
+        ++bit;
+        if (on && x >= 0 && y >= 0 && x < kWidth && y < height_)
+            pix_[size_t(y) * kWidth + size_t(x)] = c;
+        if (x == x2 && y == y2) break;
+        long long e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+    ++generation_;
+}
+
+void Framebuffer::box(int x1, int y1, int x2, int y2, int colour) {
+    line(x1, y1, x2, y1, colour);
+    line(x2, y1, x2, y2, colour);
+    line(x2, y2, x1, y2, colour);
+    line(x1, y2, x1, y1, colour);
+}
+
+void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0); y1 = std::max(y1, 0);
+    x2 = std::min(x2, kWidth - 1); y2 = std::min(y2, height_ - 1);
+    uint8_t c = uint8_t(map_colour(colour));
+    for (int y = y1; y <= y2; ++y)
+        std::fill(pix_.begin() + y * kWidth + x1, pix_.begin() + y * kWidth + x2 + 1, c);
+    ++generation_;
+}
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Points of the ellipse by the midpoint method, one quadrant mirrored.
+template <class F>
+void ellipse_points(int rx, int ry, F&& put) {
+    if (rx <= 0 || ry <= 0) {
+        // Degenerate: a horizontal or vertical line through the centre.
+        for (int x = -rx; x <= rx; ++x) put(x, 0);
+        for (int y = -ry; y <= ry; ++y) put(0, y);
+        return;
+    }
+    long long a2 = (long long)rx * rx, b2 = (long long)ry * ry;
+    long long x = 0, y = ry;
+    long long px = 0, py = 2 * a2 * y;
+    auto quad = [&](long long qx, long long qy) {
+        put(int(qx), int(qy));
+        put(int(-qx), int(qy));
+        put(int(qx), int(-qy));
+        put(int(-qx), int(-qy));
+    };
+    double p = double(b2) - double(a2 * ry) + 0.25 * double(a2);
+    while (px < py) {
+        quad(x, y);
+        ++x;
+        px += 2 * b2;
+        if (p < 0) {
+            p += double(b2 + px);
+        } else {
+            --y;
+            py -= 2 * a2;
+            p += double(b2 + px - py);
+        }
+    }
+    p = double(b2) * (x + 0.5) * (x + 0.5) + double(a2) * double((y - 1) * (y - 1)) - double(a2 * b2);
+    while (y >= 0) {
+        quad(x, y);
+        --y;
+        py -= 2 * a2;
+        if (p > 0) {
+            p += double(a2 - py);
+        } else {
+            ++x;
+            px += 2 * b2;
+            p += double(a2 - py + px);
+        }
+    }
+}
+
+}  // namespace
+
+void Framebuffer::circle(int cx, int cy, int r, int colour) {
+    if (r < 0) return;
+    int ry = int(std::lround(r * aspect()));
+    uint8_t c = uint8_t(map_colour(colour));
+    ellipse_points(r, ry, [&](int dx, int dy) {
+        int x = cx + dx, y = cy + dy;
+        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
+    });
+    ++generation_;
+}
+
+void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double end) {
+    if (r < 0) return;
+    auto norm = [](double a) {
+        a = std::fmod(a, kTwoPi);
+        return a < 0 ? a + kTwoPi : a;
+    };
+    start = norm(start);
+    end = norm(end);
+    int ry = int(std::lround(r * aspect()));
+    uint8_t c = uint8_t(map_colour(colour));
+    ellipse_points(r, ry, [&](int dx, int dy) {
+        // Angle of the point as seen on a round circle, counter-clockwise
+        // from the right with the screen's y growing downwards.
+        double a = norm(std::atan2(ry > 0 ? -double(dy) / ry : 0.0, r > 0 ? double(dx) / r : 0.0));
+        bool in = start <= end ? (a >= start - 1e-6 && a <= end + 1e-6)
+                               : (a >= start - 1e-6 || a <= end + 1e-6);
+        if (!in) return;
+        int x = cx + dx, y = cy + dy;
+        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
+    });
+    ++generation_;
+}
+
+void Framebuffer::flood_fill(int x, int y, int colour, int border) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
+    uint8_t b = uint8_t(map_colour(border)), c = uint8_t(map_colour(colour));
+    if (pixel(x, y) == b) return;
+    std::vector<bool> seen(pix_.size(), false);
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    auto open = [&](int px, int py) {
+        size_t i = size_t(py) * kWidth + size_t(px);
+        return !seen[i] && pix_[i] != b;
+    };
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        if (!open(sx, sy)) continue;
+        int l = sx, r = sx;
+        while (l > 0 && open(l - 1, sy)) --l;
+        while (r < kWidth - 1 && open(r + 1, sy)) ++r;
+        for (int i = l; i <= r; ++i) {
+            size_t k = size_t(sy) * kWidth + size_t(i);
+            seen[k] = true;
+            pix_[k] = c;
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= height_) continue;
+            bool run = false;
+            for (int i = l; i <= r; ++i) {
+                bool o = open(i, ny);
+                if (o && !run) stack.push_back({i, ny});
+                run = o;
+            }
+        }
+    }
+    ++generation_;
+}
+
+// ------------------------------------------------------------------ text
+
+void Framebuffer::locate(int row, int col) {
+    row_ = std::clamp(row, 1, kRows);
+    col_ = std::clamp(col, 1, kCols);
+}
+
+void Framebuffer::draw_glyph(int row, int col, unsigned char ch) {
+    int h = cell_height();
+    int y0 = (row - 1) * h, x0 = (col - 1) * 8;
+    uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
+    for (int gy = 0; gy < h; ++gy) {
+        int y = y0 + gy;
+        if (y >= height_) break;
+        uint8_t bits = font_.empty() || gy >= font_.height ? 0 : font_.glyph(ch)[gy];
+        uint8_t* p = &pix_[size_t(y) * kWidth + size_t(x0)];
+        for (int gx = 0; gx < 8; ++gx) p[gx] = (bits & (0x80 >> gx)) ? f : b;
+    }
+}
+
+void Framebuffer::put_char(int row, int col, unsigned char c) {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return;
+    text_[size_t(row - 1) * kCols + size_t(col - 1)] = c;
+    draw_glyph(row, col, c);
+    ++generation_;
+}
+
+unsigned char Framebuffer::cell(int row, int col) const {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return ' ';
+    return text_[size_t(row - 1) * kCols + size_t(col - 1)];
+}
+
+std::string Framebuffer::row_text(int row) const {
+    if (row < 1 || row > kRows) return std::string(kCols, ' ');
+    return std::string(text_.begin() + (row - 1) * kCols, text_.begin() + row * kCols);
+}
+
+std::string Framebuffer::dump() const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) {
+        out += row_text(r);
+        out += '\n';
+    }
+    return out;
+}
+
+void Framebuffer::scroll_up() {
+    int h = cell_height();
+    size_t shift = size_t(h) * kWidth;
+    size_t text_rows = size_t(kRows) * size_t(h) * kWidth;
+    text_rows = std::min(text_rows, pix_.size());
+    std::move(pix_.begin() + shift, pix_.begin() + text_rows, pix_.begin());
+    std::fill(pix_.begin() + (text_rows - shift), pix_.begin() + text_rows, uint8_t(map_colour(bg_)));
+    std::move(text_.begin() + kCols, text_.end(), text_.begin());
+    std::fill(text_.end() - kCols, text_.end(), ' ');
+    ++generation_;
+}
+
+void Framebuffer::newline() {
+    col_ = 1;
+    if (row_ >= kRows) {
+        scroll_up();
+        row_ = kRows;
+    } else {
+        ++row_;
+    }
+}
+
+void Framebuffer::print(std::string_view text, bool end_line) {
+    for (unsigned char c : text) {
+        if (col_ > kCols) newline();
+        put_char(row_, col_, c);
+        ++col_;
+    }
+    if (end_line) newline();
+}
+
+void Framebuffer::next_zone() {
+    int next = ((col_ - 1) / kZone + 1) * kZone + 1;
+    if (next > kCols) {
+        newline();
+    } else {
+        col_ = next;
+    }
+}
+
+// ------------------------------------------------------------------ fonts
+
+Font load_psf(const std::string& path) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) throw PlatformError(kErrFileNotFound, path);
+    std::vector<uint8_t> data;
+    uint8_t buf[8192];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) data.insert(data.end(), buf, buf + n);
+    gzclose(f);
+    Font font;
+    if (data.size() >= 4 && data[0] == 0x36 && data[1] == 0x04) {
+        int height = data[3];
+        size_t need = 4 + size_t(256) * size_t(height);
+        if (height <= 0 || data.size() < need) throw PlatformError(kErrInputPastEnd, path);
+        font.height = height;
+        font.glyphs.assign(data.begin() + 4, data.begin() + long(need));
+        return font;
+    }
+    if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xb5 && data[2] == 0x4a && data[3] == 0x86) {
+        auto u32 = [&](size_t o) {
+            return uint32_t(data[o]) | uint32_t(data[o + 1]) << 8 | uint32_t(data[o + 2]) << 16 |
+                   uint32_t(data[o + 3]) << 24;
+        };
+        uint32_t hdr = u32(8), count = u32(16), size = u32(20), height = u32(24), width = u32(28);
+        if (width > 8 || count < 256 || size != height || height == 0 ||
+            data.size() < hdr + size_t(256) * size)
+            throw PlatformError(kErrInputPastEnd, path);
+        font.height = int(height);
+        font.glyphs.assign(data.begin() + hdr, data.begin() + long(hdr + 256 * size));
+        return font;
+    }
+    throw PlatformError(kErrBadFileName, path);
+}
+
+Font load_cp437_font(int height, const std::string& dir_in) {
+    std::string dir = dir_in;
+    if (dir.empty()) {
+        const char* env = std::getenv("KOVA_FONT_DIR");
+        dir = env && *env ? env : "/usr/share/consolefonts";
+    }
+    std::string h = std::to_string(height);
+    std::string base = dir + "/cp865-8x" + h + ".psf.gz";
+    std::string extra = dir + "/cp850-8x" + h + ".psf.gz";
+    Font font, patch;
+    try {
+        font = load_psf(base);
+        patch = load_psf(extra);
+    } catch (const PlatformError& e) {
+        throw std::runtime_error("cannot load the screen font " + std::string(e.what()) +
+                                 ": install the Debian package console-data "
+                                 "(scripts/install-deps.sh does)");
+    }
+    if (font.height != height || patch.height != height)
+        throw std::runtime_error("screen font " + base + " has the wrong cell height");
+    // Code page 865 differs from 437 in three places; 850 holds those glyphs.
+    auto copy = [&](int to, int from) {
+        std::copy_n(patch.glyph(static_cast<unsigned char>(from)), height,
+                    font.glyphs.begin() + long(to) * height);
+    };
+    copy(0x9B, 0xBD);  // cent
+    copy(0x9D, 0xBE);  // yen
+    copy(0xAF, 0xAF);  // right guillemet
+    return font;
+}
+
+}  // namespace kova

@@ -1,0 +1,194 @@
+#include "platform/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kova {
+namespace {
+
+// A font whose every glyph is a filled block except blank, so text shows
+// as solid cells without needing the system fonts.
+Font block_font(int h) {
+    Font f;
+    f.height = h;
+    f.glyphs.assign(size_t(256) * h, 0xFF);
+    for (int y = 0; y < h; ++y) f.glyphs[size_t(' ') * h + y] = 0;
+    return f;
+}
+
+struct ScreenTest : ::testing::Test {
+    Framebuffer fb;
+    void SetUp() override { fb.set_mode(ScreenMode::Ega640x350, block_font(14)); }
+    int count(int colour) const {
+        int n = 0;
+        for (uint8_t p : fb.pixels()) n += p == colour;
+        return n;
+    }
+};
+
+TEST_F(ScreenTest, LineStyleRepeatsLowestBitFirst) {
+    fb.line(0, 10, 31, 10, 14, 0x0005);  // bits 0 and 2 of every 16
+    std::string got;
+    for (int x = 0; x < 32; ++x) got += fb.pixel(x, 10) ? '#' : '.';
+    EXPECT_EQ(got, "#.#.............#.#.............");
+    fb.line(0, 20, 100, 20, 14, 0);
+    EXPECT_EQ(fb.pixel(50, 20), 0) << "style 0 draws nothing";
+    fb.line(0, 30, 100, 30, 9, 0xFFFF);
+    for (int x = 0; x <= 100; ++x) ASSERT_EQ(fb.pixel(x, 30), 9);
+}
+
+TEST_F(ScreenTest, LinesClipAtTheEdges) {
+    fb.line(-100, -50, 700, 400, 12);
+    EXPECT_EQ(fb.pixel(0, 0), 0);
+    EXPECT_GT(count(12), 300);
+    fb.line(-5000, 5, -10, 5, 3);  // wholly off screen
+    EXPECT_EQ(count(3), 0);
+}
+
+TEST_F(ScreenTest, BoxAndFilledBox) {
+    fb.box(10, 10, 20, 15, 6);
+    EXPECT_EQ(fb.pixel(10, 10), 6);
+    EXPECT_EQ(fb.pixel(20, 15), 6);
+    EXPECT_EQ(fb.pixel(15, 12), 0);
+    fb.fill_box(30, 30, 20, 20, 2);  // corners in any order
+    EXPECT_EQ(count(2), 11 * 11);
+}
+
+TEST_F(ScreenTest, CircleIsAnEllipseOfTheModeAspect) {
+    fb.circle(320, 175, 100, 15);
+    EXPECT_EQ(fb.pixel(420, 175), 15);
+    EXPECT_EQ(fb.pixel(220, 175), 15);
+    int ry = int(std::lround(100 * 187.0 / 256));
+    EXPECT_EQ(fb.pixel(320, 175 - ry), 15);
+    EXPECT_EQ(fb.pixel(320, 175 + ry), 15);
+    EXPECT_EQ(fb.pixel(320, 175 - 100), 0);
+
+    Framebuffer cga;
+    cga.set_mode(ScreenMode::Cga640x200x16, block_font(8));
+    cga.circle(320, 100, 100, 15);
+    EXPECT_EQ(cga.pixel(320, 100 - int(std::lround(100 * 107.0 / 256))), 15);
+}
+
+TEST_F(ScreenTest, ArcRunsCounterClockwiseAndThroughZero) {
+    // Quarter from 0 to pi/2: right and top, not left or bottom.
+    fb.arc(320, 175, 80, 10, 0, 1.5707963);
+    int ry = int(std::lround(80 * 187.0 / 256));
+    EXPECT_EQ(fb.pixel(400, 175), 10);
+    EXPECT_EQ(fb.pixel(320, 175 - ry), 10);
+    EXPECT_EQ(fb.pixel(240, 175), 0);
+    EXPECT_EQ(fb.pixel(320, 175 + ry), 0);
+
+    // Start above end: from 3pi/2 through 0 to pi/2, the right half only.
+    Framebuffer b;
+    b.set_mode(ScreenMode::Ega640x350, block_font(14));
+    b.arc(320, 175, 80, 10, 4.712389, 1.5707963);
+    EXPECT_EQ(b.pixel(400, 175), 10);
+    EXPECT_EQ(b.pixel(320, 175 + ry), 10);
+    EXPECT_EQ(b.pixel(240, 175), 0);
+    int right = 0, left = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (b.pixel(x, y)) (x > 320 ? right : x < 320 ? left : right)++;
+    EXPECT_GT(right, 100);
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(ScreenTest, FloodFillStopsAtTheBorderColour) {
+    fb.box(100, 100, 200, 150, 4);
+    fb.line(150, 110, 150, 140, 2);  // another colour inside: filled over
+    fb.flood_fill(120, 120, 9, 4);
+    EXPECT_EQ(fb.pixel(120, 120), 9);
+    EXPECT_EQ(fb.pixel(180, 140), 9);
+    EXPECT_EQ(fb.pixel(150, 120), 9);
+    EXPECT_EQ(fb.pixel(100, 120), 4);
+    EXPECT_EQ(fb.pixel(99, 120), 0);
+    EXPECT_EQ(fb.pixel(300, 300), 0);
+    EXPECT_EQ(count(9), 99 * 49);
+    // Starting on the border colour fills nothing.
+    fb.flood_fill(100, 100, 1, 4);
+    EXPECT_EQ(count(1), 0);
+}
+
+TEST_F(ScreenTest, TextDrawsOverGraphicsAndKeepsAShadowGrid) {
+    fb.fill_box(0, 0, 639, 349, 2);
+    fb.set_colour(15, 1);
+    fb.locate(3, 5);
+    fb.print("A B");
+    EXPECT_EQ(fb.row_text(3).substr(4, 3), "A B");
+    // Cell of "A" is solid foreground, cell of the blank is background.
+    EXPECT_EQ(fb.pixel(4 * 8 + 3, 2 * 14 + 5), 15);
+    EXPECT_EQ(fb.pixel(5 * 8 + 3, 2 * 14 + 5), 1);
+    EXPECT_EQ(fb.pixel(8 * 8 + 3, 2 * 14 + 5), 2) << "graphics beside the text stay";
+    EXPECT_EQ(fb.cursor_col(), 8);
+}
+
+TEST_F(ScreenTest, PrintWrapsZonesAndScrollsPastRow25) {
+    fb.locate(1, 78);
+    fb.print("WXYZ");
+    EXPECT_EQ(fb.row_text(1).substr(77), "WXY");
+    EXPECT_EQ(fb.row_text(2).substr(0, 1), "Z");
+    fb.locate(5, 3);
+    fb.next_zone();
+    EXPECT_EQ(fb.cursor_col(), 15);
+    fb.next_zone();
+    EXPECT_EQ(fb.cursor_col(), 29);
+    fb.locate(5, 71);
+    fb.next_zone();
+    EXPECT_EQ(fb.cursor_row(), 6);
+    EXPECT_EQ(fb.cursor_col(), 1);
+
+    fb.locate(25, 1);
+    fb.print("LAST", true);
+    EXPECT_EQ(fb.cursor_row(), 25);
+    EXPECT_EQ(fb.row_text(24).substr(0, 4), "LAST");
+    EXPECT_EQ(fb.row_text(25), std::string(80, ' '));
+    EXPECT_EQ(fb.row_text(1).substr(0, 1), "Z") << "the page moved up one row";
+}
+
+TEST_F(ScreenTest, TwoColourModeMapsColoursToOnOff) {
+    Framebuffer m;
+    m.set_mode(ScreenMode::Cga640x200x2, block_font(8));
+    m.pset(1, 1, 4);
+    m.pset(2, 1, 0);
+    EXPECT_EQ(m.pixel(1, 1), 15);
+    EXPECT_EQ(m.pixel(2, 1), 0);
+    EXPECT_EQ(m.height(), 200);
+    EXPECT_EQ(m.cell_height(), 8);
+}
+
+TEST(Fonts, Cp437FromConsoleFonts) {
+    Font f;
+    try {
+        f = load_cp437_font(14);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << e.what();
+    }
+    EXPECT_EQ(f.height, 14);
+    Font f8 = load_cp437_font(8);
+    EXPECT_EQ(f8.height, 8);
+    // The degree sign (248) has ink; the blank has none.
+    int ink = 0, blank = 0;
+    for (int y = 0; y < 14; ++y) {
+        ink += f.glyph(248)[y] != 0;
+        blank += f.glyph(' ')[y] != 0;
+    }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(blank, 0);
+    // The cent sign differs from code page 865's o-slash at 0x9B.
+    Font cp865 = load_psf("/usr/share/consolefonts/cp865-8x14.psf.gz");
+    EXPECT_NE(std::vector<uint8_t>(f.glyph(0x9B), f.glyph(0x9B) + 14),
+              std::vector<uint8_t>(cp865.glyph(0x9B), cp865.glyph(0x9B) + 14));
+}
+
+TEST(Fonts, MissingFontNamesThePackage) {
+    try {
+        load_cp437_font(14, "/nonexistent");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("console-data"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace kova
