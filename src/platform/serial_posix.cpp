@@ -178,6 +178,7 @@ private:
             if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
         }
         broken_ = true;
+        if (notify_) notify_();  // waits end; the next write opens the device again
     }
 
     void push(const char* p, size_t n) {

@@ -37,14 +37,14 @@ double WallClock::seconds() {
 
 std::string WallClock::date_text() {
     LocalNow n = local_now();
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", n.tm.tm_mon + 1, n.tm.tm_mday, n.tm.tm_year + 1900);
     return buf;
 }
 
 std::string WallClock::time_text() {
     LocalNow n = local_now();
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", n.tm.tm_hour, n.tm.tm_min, n.tm.tm_sec);
     return buf;
 }
