@@ -227,11 +227,11 @@ struct SdlPlatform::Impl {
                 push_nav(*find_nav(pad->nav), false, ctrl);
             }
         } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
-            push("\r");
+            push(ctrl ? "\n" : "\r");  // Ctrl-Enter is a line feed on the PC
         } else if (sym == SDLK_ESCAPE) {
             push("\x1b");
         } else if (sym == SDLK_BACKSPACE) {
-            push("\x08");
+            push(ctrl ? "\x7f" : "\x08");
         } else if (sym == SDLK_TAB) {
             if (shift) push_ext(15);
             else push("\t");
