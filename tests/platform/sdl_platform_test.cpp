@@ -365,5 +365,62 @@ TEST_F(SdlX11, KeysSentToTheWindow) {
     EXPECT_EQ(keys(want.size()), want);
 }
 
+// The speaker through SDL's file-writing audio driver: what comes out is a
+// square wave of the asked frequency and length, with rests silent.
+TEST(SdlSpeaker, TonesComeOutAsQueued) {
+    std::string file = "/tmp/kova-speaker-" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        SdlPlatform plat{Options{}};
+        plat.tone(800, 0.2 * 18.2);  // 0.2 s
+        plat.tone(0, 0.1 * 18.2);    // rest
+        plat.tone(400, 0.1 * 18.2);  // 0.1 s
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    }
+    std::vector<int16_t> s;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        int16_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, sizeof buf[0], 4096, f)) > 0) s.insert(s.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    std::remove(file.c_str());
+    if (s.empty()) GTEST_SKIP() << "no disk audio driver in this SDL";
+
+    // Splits the samples into runs of sound and of silence.
+    struct Run {
+        bool sound;
+        size_t length;
+        int flips;
+        int peak;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool sound = s[i] != 0;
+        if (runs.empty() || runs.back().sound != sound) runs.push_back({sound, 0, 0, 0});
+        Run& r = runs.back();
+        if (sound && r.length > 0 && (s[i] > 0) != (s[i - 1] > 0)) ++r.flips;
+        r.peak = std::max(r.peak, std::abs(int(s[i])));
+        ++r.length;
+    }
+    std::vector<Run> sounds;
+    for (const Run& r : runs)
+        if (r.sound) sounds.push_back(r);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_NEAR(double(sounds[0].length), 0.2 * 44100, 2);
+    EXPECT_NEAR(sounds[0].flips, 2 * 800 * 0.2, 2);  // two sign changes a period
+    EXPECT_NEAR(double(sounds[1].length), 0.1 * 44100, 2);
+    EXPECT_NEAR(sounds[1].flips, 2 * 400 * 0.1, 2);
+    EXPECT_GT(sounds[0].peak, 1000);   // audible
+    EXPECT_LT(sounds[0].peak, 16000);  // but modest
+    // The rest between them lasts its 0.1 s.
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        if (runs[i - 1].sound && runs[i + 1].sound) {
+            EXPECT_NEAR(double(runs[i].length), 0.1 * 44100, 2);
+        }
+}
+
 }  // namespace
 }  // namespace kova
