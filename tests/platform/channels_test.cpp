@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("/dev/null")},  // not a serial device
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", plain_file()},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp:no-such-host.invalid:4001")},
-                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp::4001")}));
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp::4001")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("sim:no-such-device")}));
 
 }  // namespace
 }  // namespace kova
