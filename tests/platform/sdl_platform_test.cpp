@@ -422,5 +422,33 @@ TEST(SdlSpeaker, TonesComeOutAsQueued) {
         }
 }
 
+#if __has_include("sim/sim_channel.h")
+// A simulated device's next output ends the wait, on the wall clock.
+TEST(SdlSim, NextOutputOfASimulatedDeviceEndsTheWait) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string traffic = "/tmp/kova-traffic-" + std::to_string(getpid()) + ".txt";
+    if (FILE* f = std::fopen(traffic.c_str(), "w")) {
+        std::fputs("0.4 N0CALL>APRS:>hello\n", f);
+        std::fclose(f);
+    }
+    Options o;
+    o.ports = {{"COM1:", "sim:tnc:" + traffic}};
+    SdlPlatform plat(o);
+    auto ch = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    std::remove(traffic.c_str());
+    Clock& c = plat.clock();
+    double t0 = c.monotonic();
+    std::string got;
+    while (got.find("hello") == std::string::npos && c.monotonic() - t0 < 20) {
+        plat.wait_event(30);
+        got += ch->take(ch->waiting());
+    }
+    EXPECT_NE(got.find("N0CALL>APRS:>hello"), std::string::npos) << got;
+    EXPECT_GE(c.monotonic() - t0, 0.35);
+    EXPECT_LT(c.monotonic() - t0, 20.0);
+}
+#endif
+
 }  // namespace
 }  // namespace kova
