@@ -19,7 +19,6 @@ void beam_heading_cancel(App&) {}
 void cursor_readout(App&) {}
 bool cursor_readout_pending(App&) { return false; }
 
-void load_map_list(App&) {}
 void select_and_draw_map(App&) {}
 void zoom_map(App&) {}
 void show_own_station(App&, bool) {}
