@@ -3,6 +3,7 @@
 // start-up, the four-slot store of loaded maps and the choice of map for the
 // window. The window's centre and range live in Settings (map_lat, map_lon,
 // map_range); borders mode lives in CoreState.
+#include "map/plot.h"
 #include "map/projection.h"
 #include <array>
 #include <cstdint>
@@ -71,6 +72,10 @@ struct MapState {
 
     // ---- the projection of the last redraw
     Projection proj;
+
+    // ---- display flags and station plotting
+    DisplayFlags display;
+    PlotState plot;
 
     // ---- border overview
     double min_border_range = 256;

@@ -1,0 +1,82 @@
+#pragma once
+// Station plotting: every POSITS entry with a position drawn on the map as
+// its symbol, in the colour of its owner and age, with its call, a course
+// vector, a dead-reckoned offset for movers and a bearing line for DF
+// reports. Also the switches and filters that decide what is drawn.
+//
+// Kept light (no App include) because MapState holds the structs below.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kova {
+
+struct App;
+struct FeatureFlags;
+
+// The map's display flags, switched by the Select menu (Alt-F). All but Dim
+// and Tint are on at start-up.
+struct DisplayFlags {
+    bool all = true;      // A: vector maps drawn
+    bool boarder = true;  // B: line colour 6
+    bool call = true;     // C: station calls
+    bool dim = false;     // D: bright map colours drawn dark
+    bool heading = true;  // H: course vectors
+    bool label = true;    // L: map labels
+    bool road = true;     // R: line colours 12, 4 and 7
+    bool water = true;    // W: line colour 11
+    bool tint = false;    // T: dark text on a light ground
+};
+
+// What plotting keeps between calls. The filter itself is the core's
+// show-all flag (false while only marked or selected stations are drawn).
+struct PlotState {
+    std::string selected_symbol;  // the symbol filter's choice, "" for none
+    // A DF code above 8 reuses the style of the last DF line drawn.
+    uint16_t df_style = 0;
+    bool df_style_set = false;
+};
+
+// One POSITS entry taken apart for drawing.
+struct PlotEntry {
+    std::string call;         // columns 1-9, trailing blanks removed
+    std::string heard;        // "@" + columns 11-16: never read as UTC
+    std::string report_time;  // columns 18-24: kind character and DDHHMM
+    char kind = ' ';          // column 18
+    char symbol = ' ';        // column 44, a blank for a killed object
+    float lat = 0, lon = 0;   // west positive
+    double course = 0, speed = 0;
+    bool wide = false;        // columns 45-48 read "WIDE"
+    bool marked = false;
+};
+
+PlotEntry unpack_entry(std::string_view record, double mark);
+
+// Hours from the present stamp (DDHHMM) back to a time of 7 characters
+// (a lead character, then DDHHMM); "z" or "Z" times are UTC and get the
+// offset (hours, negative west). A month of 31 days is added across the
+// month's end; at most 48.
+double age_hours(std::string_view now_dtg, std::string_view time, double utc_offset);
+
+// Colour by owner, kind, weather, WIDE and age of the time heard (the
+// dead-reckoned cyan is decided while plotting).
+int station_colour(const PlotEntry& e, double heard_age);
+
+// The line style of a DF report's speed field (hits * 100 + quality): solid
+// for code 8, the low 2 * code bits below 8; nullopt-like false above 8.
+bool df_line_style(double speed, uint16_t& style);
+
+// Draws one unpacked entry over the present picture.
+void plot_one_entry(App& app, const PlotEntry& e);
+// Draws POSITS entry slot.
+void plot_entry(App& app, int slot);
+// Draws entries 0 to the POSITS count in list order, over the present picture.
+void plot_all_entries(App& app);
+
+// Row-1 caption of the symbol filter: "Displaying Just", the symbol, "Symbols".
+void show_filter_caption(App& app);
+
+// The display flags in the form the features-off notice takes.
+FeatureFlags feature_flags(const DisplayFlags& d);
+
+}  // namespace kova
