@@ -73,8 +73,9 @@ struct MapState {
     // ---- the projection of the last redraw
     Projection proj;
 
-    // ---- display flags and station plotting
-    DisplayFlags display;
+    DisplayFlags flags;
+
+    // ---- station plotting
     PlotState plot;
 
     // ---- border overview

@@ -14,23 +14,24 @@ namespace kova {
 struct App;
 struct FeatureFlags;
 
-// The map's display flags, switched by the Select menu (Alt-F). All but Dim
-// and Tint are on at start-up.
+// The map display flags, switched by the Select menu. Truth values: -1
+// shown, 0 switched off (Dim: -1 dimmed). Held here until the map drawing,
+// which owns them, defines them with the projection.
 struct DisplayFlags {
-    bool all = true;      // A: vector maps drawn
-    bool boarder = true;  // B: line colour 6
-    bool call = true;     // C: station calls
-    bool dim = false;     // D: bright map colours drawn dark
-    bool heading = true;  // H: course vectors
-    bool label = true;    // L: map labels
-    bool road = true;     // R: line colours 12, 4 and 7
-    bool water = true;    // W: line colour 11
-    bool tint = false;    // T: dark text on a light ground
+    double all = -1;      // vector maps drawn
+    double boarder = -1;  // lines of colour 6
+    double call = -1;     // station calls
+    double heading = -1;  // course vectors
+    double label = -1;    // map labels
+    double road = -1;     // lines of colours 12, 4 and 7
+    double water = -1;    // lines of colour 11
+    double dim = 0;       // bright line colours drawn dark
 };
 
 // What plotting keeps between calls. The filter itself is the core's
 // show-all flag (false while only marked or selected stations are drawn).
 struct PlotState {
+    double tint = 0;              // dark text on a light ground; the centre mark turns red
     std::string selected_symbol;  // the symbol filter's choice, "" for none
     // A DF code above 8 reuses the style of the last DF line drawn.
     uint16_t df_style = 0;

@@ -26,6 +26,4 @@ bool map_is_shown(const App&) {
 
 void follow_tracked_station(App&, int) {}
 
-void plot_entry(App&, int) {}
-
 }  // namespace kova

@@ -27,7 +27,4 @@ bool map_is_shown(const App& app);
 // edge. Here: nothing, until the map exists.
 void follow_tracked_station(App& app, int slot);
 
-// Plots POSITS entry slot on the map. Here: nothing, until the map exists.
-void plot_entry(App& app, int slot);
-
 }  // namespace kova

@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/numbers.h"
+#include "map/plot.h"
 #include "stations/handoffs.h"
 
 namespace kova {

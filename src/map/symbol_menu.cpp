@@ -1,0 +1,65 @@
+#include "map/symbol_menu.h"
+
+#include "core/app.h"
+#include "core/screen_areas.h"
+
+namespace kova {
+
+namespace {
+
+// Symbols of the keys "@" to "Z", by the key's code minus that of "@".
+constexpr std::string_view kObjectSymbols = "@'[o#!:&)},+.]x/;-=~\\(>W%Yz";
+static_assert(kObjectSymbols.size() == size_t('Z' - '@' + 1));
+
+void show_menu(App& app, std::string_view row1, std::string_view row2) {
+    write_at(app, 24, 1, row1);
+    write_at(app, 25, 1, row2);
+}
+
+std::string ask(App& app) {
+    open_prompt_box(app);
+    app.plat.screen().print(kObjectTypeQuestion);
+    std::string k = key_wait(app);
+    close_prompt_box(app);
+    return k;
+}
+
+}  // namespace
+
+std::string object_menu_symbol(std::string_view key) {
+    if (key.size() != 1) return {};
+    char c = key[0];
+    if (c >= '@' && c <= 'Z') return std::string(1, kObjectSymbols[size_t(c - '@')]);
+    return std::string(key);
+}
+
+std::string weather_menu_symbol(std::string_view key) {
+    if (key.size() != 1) return {};
+    switch (key[0]) {
+    case 'A': return "a";
+    case 'C': return "(";
+    case 'E': return "e";
+    case 'F': return "w";
+    case 'G': return "g";
+    case 'P': return "p";
+    case 'R': return "\"";
+    case 'S': return "*";
+    case 'W': return "_";
+    default: return std::string(key);
+    }
+}
+
+std::string choose_symbol(App& app, std::string_view current) {
+    show_menu(app, kSymbolMenuRow1, kSymbolMenuRow2);
+    std::string k = ask(app);
+    std::string sym;
+    if (k.size() == 1 && k[0] == kWeatherMenuKey) {
+        show_menu(app, kWeatherMenuRow1, kWeatherMenuRow2);
+        sym = weather_menu_symbol(ask(app));
+    } else {
+        sym = object_menu_symbol(k);
+    }
+    return sym.empty() ? std::string(current) : sym;
+}
+
+}  // namespace kova

@@ -1,0 +1,192 @@
+#include "map/symbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/numbers.h"
+
+namespace kova {
+
+namespace {
+
+// Drawing relative to the symbol's point.
+struct Pen {
+    Framebuffer& s;
+    int x, y, colour;
+
+    void line(int x1, int y1, int x2, int y2) const { line_in(colour, x1, y1, x2, y2); }
+    void line_in(int c, int x1, int y1, int x2, int y2) const { s.line(x + x1, y + y1, x + x2, y + y2, c); }
+    void box(int x1, int y1, int x2, int y2) const { s.box(x + x1, y + y1, x + x2, y + y2, colour); }
+    void fill_box(int x1, int y1, int x2, int y2) const { fill_box_in(colour, x1, y1, x2, y2); }
+    void fill_box_in(int c, int x1, int y1, int x2, int y2) const {
+        s.fill_box(x + x1, y + y1, x + x2, y + y2, c);
+    }
+    void circle(int dx, int dy, int r) const { circle_in(colour, dx, dy, r); }
+    void circle_in(int c, int dx, int dy, int r) const { s.circle(x + dx, y + dy, r, c); }
+    void arc(int dx, int dy, int r, double a, double b) const { arc_in(colour, dx, dy, r, a, b); }
+    void arc_in(int c, int dx, int dy, int r, double a, double b) const { s.arc(x + dx, y + dy, r, c, a, b); }
+    // Floods the region around the pixel up to pixels of the fill colour.
+    void fill(int dx, int dy) const { fill_in(colour, dx, dy); }
+    void fill_in(int c, int dx, int dy) const { s.flood_fill(x + dx, y + dy, c, c); }
+};
+
+bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+void snowflake(const Pen& p, int cx, int cy) {
+    p.line(cx - 5, cy - 5, cx + 5, cy + 5);
+    p.line(cx - 5, cy + 5, cx + 5, cy - 5);
+    p.line(cx - 7, cy, cx + 7, cy);
+    p.line(cx, cy - 6, cx, cy + 6);
+}
+
+// The first stage: at most one picture, the first row that matches.
+void stage_one(const Pen& p, char c) {
+    switch (c) {
+    case ']': case '[':
+        p.box(-6, -6, 6, 6);
+        break;
+    case '&': case '}': case 'x':
+        p.line(0, -6, 8, 0); p.line(0, -6, -8, 0); p.line(0, 6, 8, 0); p.line(0, 6, -8, 0);
+        break;
+    case ';':
+        p.line(0, -10, -5, 0); p.line(0, -10, 5, 0); p.line(0, -9, -4, 0); p.line(0, -9, 4, 0);
+        break;
+    case '#':
+        p.line(0, -6, 6, 6); p.line(0, -6, -6, 6); p.line(-6, 6, 8, -1); p.line(6, 6, -8, -1);
+        p.line(-8, -1, 8, -1);
+        p.fill(0, 0);
+        break;
+    case '=': case '>':
+        p.fill_box(-8, -1, 8, 2);
+        p.circle(-4, 4, 3); p.circle(4, 4, 3);
+        break;
+    case '\'':
+        p.line(0, -2, -8, 2); p.line(0, -2, 8, 2); p.line(-8, 2, 8, 2);
+        p.fill(0, 0);
+        p.line(0, -8, -2, 8); p.line(0, -8, 2, 8); p.line(-2, 8, 2, 8);
+        break;
+    case 'Y': case '~':
+        p.fill_box(-8, 3, 8, 5);
+        p.line(8, 5, 12, 3); p.line(8, 3, 12, 3);
+        break;
+    case 'o':
+        p.circle(0, 0, 8);
+        break;
+    case ')':
+        p.arc(0, 0, 8, 0, 3.2);
+        break;
+    case 'u':
+        p.arc(0, 0, 8, 3.2, 0);
+        break;
+    case '!':
+        p.fill_box(-7, -5, -5, 5); p.fill_box(-2, -5, 2, 5); p.fill_box(5, -5, 7, 5);
+        break;
+    case ',':
+        p.fill_box(-7, 1, 7, 5); p.fill_box(1, -5, 7, 5);
+        break;
+    case '+':
+        p.fill_box(-3, -5, 3, 5); p.fill_box(-7, -2, 7, 2);
+        break;
+    case '-':
+        p.line(0, -8, -7, -1); p.line(0, -8, 7, -1);
+        p.box(-5, -2, 5, 4);
+        break;
+    case '@': case 'H':
+        p.arc(-7, 0, 18, 0, 2.1); p.arc(5, -4, 18, 4.2, 6.2); p.arc(5, 4, 18, 2.1, 4.2);
+        break;
+    case '`': case 'p': case 'T': case '(':
+        p.arc(3, -3, 14, 0, 3.1); p.arc(26, 0, 16, 0, 2.5); p.arc(-21, 0, 13, 0, 3.3);
+        p.arc(8, -16, 18, 0, 2.7); p.arc(-12, -12, 10, 0.4, 3.4);
+        p.line(-35, 2, 17, 2); p.line(-12, 0, 41, 0);
+        break;
+    case ':':
+        p.fill_box_in(12, -16, -3, 16, 0);
+        p.fill_box_in(6, -2, -22, 4, 0);
+        p.circle_in(6, -9, -8, 6); p.fill_in(6, -9, -8);
+        p.circle_in(6, 9, -6, 5); p.fill_in(6, 9, -6);
+        p.circle_in(4, 0, -6, 6); p.fill_in(4, 0, -6);
+        p.arc_in(14, -20, -20, 30, 5.5, 1); p.arc_in(14, 20, -20, 26, 2.2, 4);
+        p.arc_in(14, -22, -14, 20, 5.5, 1); p.arc_in(14, 7, -16, 22, 2.2, 4);
+        p.arc_in(14, 21, -14, 15, 2.2, 4); p.arc_in(14, -3, -14, 17, 5.5, 1);
+        break;
+    case '\\':
+        p.line(0, -5, -7, 5); p.line(0, -5, 7, 5); p.line(-7, 5, 7, 5);
+        break;
+    case '%':
+        p.circle(0, -3, 4); p.circle(-4, 3, 4); p.circle(4, 3, 4);
+        break;
+    case 'z':
+        p.fill_box(-7, -5, 7, -4); p.fill_box(-7, -1, 7, 1); p.fill_box(-7, 4, 7, 5);
+        break;
+    case 'w':
+        for (auto [dx, dy] : {std::pair{0, 0}, {-20, 0}, {20, 0}, {-10, 10}, {-30, 10}, {10, 10}, {30, 10}})
+            p.arc(dx, dy, 10, 3.1, 0);
+        break;
+    case '$':
+        p.circle_in(14, 0, 0, 20);
+        p.line_in(14, -25, -20, -20, -15); p.line_in(14, 25, -20, 20, -15); p.line_in(14, 0, -27, 0, -20);
+        break;
+    case 'a': case 'g':
+        p.line_in(12, -10, -20, 10, 20); p.line_in(12, -10, -20, 10, -20); p.line_in(12, 10, -20, -4, -10);
+        p.fill_in(12, -5, -15);
+        break;
+    case '*': case 'e':
+        snowflake(p, 0, 0); snowflake(p, 25, 0); snowflake(p, -22, 0);
+        break;
+    case 'O':
+        p.box(-25, 10, 50, -20);
+        break;
+    default:
+        break;
+    }
+}
+
+// The second stage: every row that matches, in order.
+void stage_two(const Pen& p, char c, bool tint) {
+    if (c == 'Y') { p.line(5, -8, 5, 3); p.line(5, -8, -6, 3); }
+    if (c == '~') { p.fill_box(-2, -1, 6, 3); p.line(8, 3, 2, -5); }
+    if (c == 'g') {
+        p.line_in(12, -4, -10, 16, -10); p.line_in(12, 16, -10, 0, 0);
+        p.fill_in(12, 5, -5);
+    }
+    if (c == '$' || c == 'p') {
+        p.arc_in(14, 0, 0, 20, 3.1, 0);
+        p.line_in(14, -38, 0, -30, 0); p.line_in(14, 30, 0, 38, 0); p.line_in(14, -25, 20, -20, 15);
+        p.line_in(14, 25, 20, 20, 15); p.line_in(14, 0, 27, 0, 20);
+    }
+    if (is_one_of(c, "\"eT")) {
+        for (int x = -30; x <= 40; x += 14) p.line(x, 8, x - 5, 15);
+    }
+    if (c == '/' || c == '@') { p.circle(0, 0, 4); p.fill(0, 0); }
+    if (c == '.' || c == ']') { p.line(-5, -5, 5, 5); p.line(-5, 5, 5, -5); }
+    if (c == '}') { p.line(-7, 0, 7, 0); p.line(0, -6, 0, 6); }
+    if (is_one_of(c, "[&\\Y")) p.fill(0, 0);
+    if (c == '>') p.circle(0, -2, 4);
+    if (c == '_' || c == 'W') { p.circle(0, 0, 8); p.fill(0, 0); }
+    if (c != '?' && c != 'G') p.circle_in(tint ? 4 : 15, 0, 0, 1);
+}
+
+}  // namespace
+
+int pixel_coord(double v) {
+    // Far-off stations still draw (the screen cuts them) but must not
+    // overflow the integer coordinates.
+    constexpr double kLimit = 1e8;
+    if (!(v == v)) return int(-kLimit);  // undefined: far off the screen
+    return int(round_even(std::clamp(v, -kLimit, kLimit)));
+}
+
+void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint) {
+    if (symbol == '?' || symbol == 'G') return;
+    Pen p{screen, x, y, colour};
+    stage_one(p, symbol);
+    stage_two(p, symbol, tint);
+}
+
+void draw_symbol(App& app, char symbol, int x, int y, int colour) {
+    draw_symbol(app.plat.screen(), symbol, x, y, colour, truth(app.map.plot.tint));
+}
+
+}  // namespace kova

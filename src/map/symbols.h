@@ -1,0 +1,22 @@
+#pragma once
+// The small vector pictures of the station symbols. Offsets are screen
+// pixels around the station's point and are not scaled for the 640x200
+// screen; circles follow the screen's aspect.
+#include "platform/screen.h"
+
+namespace kova {
+
+struct App;
+
+// Draws the picture of symbol with its centre at (x, y) in colour (rows of
+// the picture that name their own colour keep it). The centre mark is
+// colour 15, or 4 while tint is on. "?" and "G" draw nothing.
+void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint);
+// The same on the program's screen with the Tint flag in force.
+void draw_symbol(App& app, char symbol, int x, int y, int colour);
+
+// A screen coordinate from a projected one: rounded halves to even, kept
+// within a range the drawing can take.
+int pixel_coord(double v);
+
+}  // namespace kova
