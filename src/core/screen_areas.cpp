@@ -61,9 +61,10 @@ void delay(App& app, double seconds) {
         double now = clock.seconds();
         if (now < start) start = now;  // midnight: the wait starts again from there
         double waited = now - start;
-        if (waited >= seconds) return;
+        if (waited + 1e-6 >= seconds) return;  // readings are in hundredths
         app.plat.present();
-        app.plat.wait_event(seconds - waited);
+        // Not past midnight, so that the first reading after it is midnight's.
+        app.plat.wait_event(std::max(std::min(seconds - waited, kDaySeconds - now), 0.01));
     }
 }
 
