@@ -76,7 +76,9 @@ std::string config_name_from_args(const std::vector<std::string>& args) {
     }
     size_t slash = line.find('/');
     std::string ext = slash == std::string::npos ? kDefaultExtension : line.substr(slash + 1, 3);
-    return kConfigStem + ext;
+    // A blank among the three (a short switch followed by another argument)
+    // is no part of the name.
+    return kConfigStem + rtrim(ext);
 }
 
 std::vector<std::string> config_lines(const App& app) {
