@@ -1,0 +1,30 @@
+#include "stations/handoffs.h"
+
+#include "core/app.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+void write_track_history(App& app) {
+    // The file itself is written by the log-file module; the buffer must be
+    // cut back in any case so the next point has room.
+    reseed_track_history(app.tables);
+}
+
+void add_log_line(App& app, std::string_view line) {
+    if (store_log_line(app.tables, line)) write_beacon_log(app);
+}
+
+void write_beacon_log(App& app) {
+    keep_last_log_lines(app.tables);
+}
+
+bool map_is_shown(const App&) {
+    return false;
+}
+
+void follow_tracked_station(App&, int) {}
+
+void plot_entry(App&, int) {}
+
+}  // namespace kova

@@ -1,0 +1,33 @@
+#pragma once
+// Where the station tables hand over to the map and the log files. Each one
+// does here only what needs no other subsystem; the map and file modules
+// take them over.
+#include <string_view>
+
+namespace kova {
+
+struct App;
+
+// Writes the track history file (when logging is on or a save forces it),
+// then refills the buffer from the POSITS list. Here: the refill only.
+void write_track_history(App& app);
+
+// Stores a line as the next ALL entry; writes and cuts the list when full.
+void add_log_line(App& app, std::string_view line);
+
+// Writes the beacon log file (when logging is on or a save forces it), then
+// keeps the last 10 lines. Here: the cut-back only.
+void write_beacon_log(App& app);
+
+// True while the map is on the screen (display mode marker "MAP"). Here:
+// false, since nothing draws a map yet.
+bool map_is_shown(const App& app);
+
+// Re-centres the map when the tracked station at slot nears the window's
+// edge. Here: nothing, until the map exists.
+void follow_tracked_station(App& app, int slot);
+
+// Plots POSITS entry slot on the map. Here: nothing, until the map exists.
+void plot_entry(App& app, int slot);
+
+}  // namespace kova
