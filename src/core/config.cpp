@@ -207,10 +207,12 @@ void first_run_dialogue(App& app) {
         a = ask(app, "TNC baud rate (9600)");
         if (!a.empty()) s.tnc_speed = a;
         a = ask(app, "Band HF or VHF (VHF)");
-        s.hf = as_truth(!a.empty() && (a[0] == 'H' || a[0] == 'h'));
+        s.hf = as_truth(!a.empty() && (a[0] == 'H' || a[0] == 'h'));  // off for VHF too
     }
 
     a = ask(app, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)");
+    // The answers decide every instrument flag, whatever a short file left.
+    s.gps_present = s.wx_present = s.df_present = s.rain_present = kFalse;
     if (a == "1" || a == "2") {
         s.inst_port = a == "1" ? "COM1:" : "COM2:";
         if (s.inst_port == s.tnc_port) {

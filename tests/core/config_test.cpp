@@ -302,3 +302,22 @@ TEST_F(ConfigTest, AltCOtherKeyOrTimeOutDoesNothing) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(ConfigTest, DialogueOverridesWhatAShortFileLeft) {
+    write_file("CFIG308.KOV", std::string("N0CALL\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n\r\n") +
+                                  "RELAY\r\n-1 \r\n-1 \r\n");
+    read_config(app, "\\CFIG308.KOV");
+    ASSERT_EQ(app.core.last_error, 62);
+    ASSERT_EQ(app.settings.gps_present, kTrue);
+    answers({"n0call", "", "", "v", "", ""});
+    first_run_dialogue(app);
+    EXPECT_EQ(app.settings.gps_present, kFalse);
+    EXPECT_EQ(app.settings.hf, kFalse);
+    EXPECT_EQ(app.settings.inst_port, "NONE");
+}
+
+}  // namespace
+}  // namespace kova
