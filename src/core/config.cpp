@@ -264,6 +264,8 @@ void configuration_key(App& app) {
         save_configuration(app);
     } else if (k == "D") {
         const std::string& name = app.core.config_name;
+        // Named in a failure report as itself, not as whatever file came last.
+        app.core.current_file = name;
         guarded(app, [&] { app.plat.remove_file(name); });
         app.settings.own_call = std::string(kKeyLen, ' ');
         open_prompt_box(app);
