@@ -19,14 +19,14 @@ constexpr const char* kDefaultExtension = "KOV";
 // a text taken whole, or a number.
 enum class LineForm { Field, Whole, Number };
 
-struct LineSpec {
+struct LineRule {
     LineForm form;
     std::string Settings::*text;
     double Settings::*number;
 };
 
 // Lines 2..23 in file order.
-const LineSpec kLineSpecs[kConfigLines - 1] = {
+const LineRule kLineRules[kConfigLines - 1] = {
     {LineForm::Field, &Settings::tnc_port, nullptr},
     {LineForm::Field, &Settings::tnc_kind, nullptr},
     {LineForm::Number, nullptr, &Settings::tnc_present},
@@ -85,8 +85,8 @@ std::vector<std::string> config_lines(const App& app) {
     const Settings& s = app.settings;
     std::vector<std::string> lines;
     lines.push_back(rtrim(app.tables.posits[0]));
-    for (const LineSpec& spec : kLineSpecs) {
-        lines.push_back(spec.form == LineForm::Number ? number_display(s.*spec.number) : s.*spec.text);
+    for (const LineRule& rule : kLineRules) {
+        lines.push_back(rule.form == LineForm::Number ? number_display(s.*rule.number) : s.*rule.text);
     }
     return lines;
 }
@@ -100,11 +100,11 @@ void apply_config_line(App& app, int n, std::string_view line) {
         return;
     }
     if (n < 2 || n > kConfigLines) return;
-    const LineSpec& spec = kLineSpecs[n - 2];
-    switch (spec.form) {
-    case LineForm::Whole: app.settings.*spec.text = std::string(line); break;
-    case LineForm::Field: app.settings.*spec.text = field_of(line); break;
-    case LineForm::Number: app.settings.*spec.number = text_to_number(field_of(line)); break;
+    const LineRule& rule = kLineRules[n - 2];
+    switch (rule.form) {
+    case LineForm::Whole: app.settings.*rule.text = std::string(line); break;
+    case LineForm::Field: app.settings.*rule.text = field_of(line); break;
+    case LineForm::Number: app.settings.*rule.number = text_to_number(field_of(line)); break;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Call points into Parts that are built later. Each is defined in
+// Call points into modules that are built later. Each is defined in
 // handoffs.cpp as doing nothing (or reporting "nothing waiting") until the
-// Part that owns it moves the definition into its own subsystem.
+// module that owns it moves the definition into its own subsystem.
 #include "core/app.h"
 
 namespace kova {
