@@ -75,6 +75,11 @@ void row25_message(App& app, int col, std::string_view text) {
     write_at(app, 25, col, text.substr(0, size_t(std::max(room, 0))));
 }
 
+void banner(App& app, std::string_view text, int colour) {
+    write_at(app, 25, 1, text);
+    frame_rows(app, 25, 25, colour);
+}
+
 std::string control_panel_text(const Settings& s) {
     std::string inst = "| TNC ";
     if (truth(s.wx_present)) inst = "| WX  ";

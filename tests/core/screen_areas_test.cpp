@@ -126,6 +126,13 @@ TEST_F(ScreenAreasTest, Row25Message) {
     }
 }
 
+TEST_F(ScreenAreasTest, BannerIsFramed) {
+    banner(app, "****  VIEW IS ON  ****", 12);
+    EXPECT_EQ(plat.at(25, 1, 22), "****  VIEW IS ON  ****");
+    EXPECT_EQ(plat.screen().pixel(0, 24 * 14), 12);
+    EXPECT_EQ(plat.screen().pixel(639, 25 * 14 - 1), 12);
+}
+
 TEST_F(ScreenAreasTest, BeepsSwitch) {
     beeps_switch(app);
     EXPECT_EQ(plat.at(4, 1, 16), " Beeps are  OFF ");
