@@ -4,6 +4,7 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "map/select_menu.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -65,8 +66,12 @@ struct ExtendedKey {
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel},
+    {'J', symbol_filter},
     {'Q', quit_screen},
+    {'#', mark_filter},
+    {'X', df_lines_switch},
     {ctrl('C'), cmd_cw},
+    {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
     {ctrl('N'), cmd_netcon},
@@ -80,6 +85,7 @@ const SingleKey kSingleKeys[] = {
 const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
     {31, cmd_periods},       // Alt-S
+    {33, select_menu},       // Alt-F
     {44, cmd_zero_memory},   // Alt-Z
     {87, cmd_beeps},         // Shift-F4
 };

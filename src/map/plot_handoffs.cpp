@@ -1,0 +1,26 @@
+#include "map/plot_handoffs.h"
+
+#include "core/app.h"
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+
+namespace kova {
+
+void draw_map_labels(App&) {}
+
+void show_posits_list_head(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(app.core.text_bg);
+    app.core.display_mode = "POSITS";
+    bool ten_yards = truth(app.settings.posit_filter);
+    s.fill_box(0, 0, 639, int(round_even(32 * app.geo.cell_factor)), ten_yards ? 1 : 3);
+    write_at(app, 2, 4,
+             ten_yards ? " PosFilter = 10 yds & all WX data will be saved "
+                       : " POSITIONS!  (80 yard Pos filter is on) ");
+    write_at(app, 2, 54, " Hook with cursr & Enter ");
+    write_at(app, 4, 1, "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments ");
+    write_at(app, 5, 1, "--------- ------ ------- --------k---------$--- --- ----------------------------");
+    s.newline();
+}
+
+}  // namespace kova

@@ -1,0 +1,128 @@
+#include "map/select_menu.h"
+
+#include <string>
+
+#include "core/app.h"
+#include "core/handoffs.h"
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+#include "map/plot.h"
+#include "map/plot_handoffs.h"
+#include "map/symbol_menu.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kFeaturesRow = 1, kFeaturesColumn = 18, kFeaturesWidth = 32;
+
+bool map_on_screen(const App& app) { return app.core.display_mode == "MAP"; }
+
+// Turns a flag over; true when it is now on.
+bool toggle(double& flag) {
+    flag = flip(flag);
+    return truth(flag);
+}
+
+void set_tint(App& app, bool on) {
+    app.core.text_fg = on ? 8 : 15;
+    app.core.text_bg = on ? 15 : 0;
+    app.plat.screen().set_colour(app.core.text_fg, app.core.text_bg);
+}
+
+// The symbol filter's list screen: the entries of the chosen type.
+void show_selected_type_list(App& app) {
+    show_posits_list_head(app);
+    const StationTables& t = app.tables;
+    Framebuffer& s = app.plat.screen();
+    const std::string& sym = app.map.plot.selected_symbol;
+    for (int i = 0; i <= std::min(t.posits_count, kPositsLast); ++i) {
+        const std::string& rec = t.posits[size_t(i)];
+        if (columns(rec, posits_col::kSymbol, 1) != sym) continue;
+        char mark = truth(t.mark[size_t(i)]) ? '#' : ' ';
+        if (i == t.alarm_station) mark = 'A';
+        if (i == t.tracked) mark = 'T';
+        s.print(pad(columns(rec, posits_col::kKey, kKeyLen), kKeyLen) + mark +
+                    std::string(columns(rec, posits_col::kRecvTime, kPositsWidth - posits_col::kRecvTime + 1)),
+                true);
+    }
+    write_at(app, 24, 1, kJustTypesNotice);
+    frame_rows(app, 24, 24, 14);
+}
+
+}  // namespace
+
+SelectRedraw apply_select_key(App& app, std::string_view key) {
+    DisplayFlags& f = app.map.flags;
+    SelectRedraw r = key.empty() ? SelectRedraw::None : SelectRedraw::Show;
+    if (key.size() != 1) return r;
+    switch (key[0]) {
+    case 'D': toggle(f.dim); break;
+    case 'M': break;  // the message trace does not touch the map
+    case 'W': toggle(f.water); break;
+    case 'R': toggle(f.road); break;
+    case 'B': toggle(f.boarder); break;
+    case 'C': if (toggle(f.call)) r = SelectRedraw::PlotStations; break;
+    case 'L': if (toggle(f.label)) r = SelectRedraw::Labels; break;
+    case 'H': if (toggle(f.heading)) r = SelectRedraw::PlotStations; break;
+    case 'T': set_tint(app, toggle(app.map.plot.tint)); break;
+    case 'A': {
+        double v = toggle(f.all) ? kTrue : kFalse;
+        f.water = f.road = f.boarder = f.call = f.label = f.heading = v;
+        if (truth(v)) f.dim = kFalse;
+        break;
+    }
+    default: break;
+    }
+    return r;
+}
+
+void select_menu(App& app) {
+    open_prompt_box(app);
+    app.plat.screen().print(kSelectQuestion);
+    std::string k = key_wait(app);
+    write_at(app, kFeaturesRow, kFeaturesColumn, std::string(kFeaturesWidth, ' '));
+    close_prompt_box(app);
+    switch (apply_select_key(app, k)) {
+    case SelectRedraw::Show: select_and_draw_map(app); break;
+    // Drawing over a list screen would only spoil it; the next show of the
+    // map draws with the new flags anyway.
+    case SelectRedraw::PlotStations: if (map_on_screen(app)) plot_all_entries(app); break;
+    case SelectRedraw::Labels: if (map_on_screen(app)) draw_map_labels(app); break;
+    case SelectRedraw::None: break;
+    }
+}
+
+void symbol_filter(App& app) {
+    std::string sym = choose_symbol(app, "");
+    if (!sym.empty()) {
+        app.core.show_all = kFalse;
+        app.map.plot.selected_symbol = sym;
+    }
+    if (app.core.display_mode == "POSITS") {
+        show_selected_type_list(app);
+        return;
+    }
+    select_and_draw_map(app);
+    if (!truth(app.core.show_all)) show_filter_caption(app);
+}
+
+void mark_filter(App& app) {
+    app.core.show_all = kFalse;
+    select_and_draw_map(app);
+}
+
+void df_lines_switch(App& app) {
+    app.settings.df = flip(app.settings.df);
+    app.core.panel_refresh = kTrue;
+    if (truth(app.settings.df) && map_on_screen(app)) plot_all_entries(app);
+}
+
+void dead_reckoning_switch(App& app) {
+    app.settings.dr = flip(app.settings.dr);
+    app.core.panel_refresh = kTrue;
+    if (truth(app.settings.dr) && map_on_screen(app)) plot_all_entries(app);
+}
+
+}  // namespace kova

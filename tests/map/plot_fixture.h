@@ -1,0 +1,74 @@
+#pragma once
+// A map window ready for plotting: centre 39 N 77 W, window range 8 on the
+// 640x350 screen (e = 1250), present stamp 151200, the screen black.
+#include <cmath>
+#include <string>
+
+#include "core/app.h"
+#include "core/fake_platform.h"
+#include "core/numbers.h"
+#include "core/geometry.h"
+#include "map/plot.h"
+#include "map/projection.h"
+
+namespace kova::test {
+
+struct PlotFixture {
+    static constexpr double kLat = 39, kLon = 77, kRange = 8;
+
+    FakePlatform plat;
+    App app{plat};
+
+    PlotFixture() {
+        plat.set_screen_mode(ScreenMode::Ega640x350);
+        app.geo = geometry_for(ScreenMode::Ega640x350);
+        app.settings.map_lat = kLat;
+        app.settings.map_lon = kLon;
+        app.settings.map_range = kRange;
+        app.map.centre_cos = std::cos(kLat / 57.296);
+        Projection& p = app.map.proj;
+        p.valid = true;
+        p.e = 10000 / kRange;
+        p.f = 1.3714286 * app.map.centre_cos;
+        p.ev = p.e * app.geo.vscale;
+        p.centre_lat = kLat;
+        p.centre_lon = kLon;
+        app.core.dtg = "151200";
+        app.core.display_mode = "MAP";
+    }
+
+    Framebuffer& screen() { return plat.screen(); }
+    uint8_t px(int x, int y) { return screen().pixel(x, y); }
+
+    // Longitude (west positive) whose point lies at screen x on the centre row.
+    double lon_at_x(double x) const {
+        const Projection& p = app.map.proj;
+        return kLon - (x - 320) / (p.e * p.f);
+    }
+
+    // An entry heard now at the centre, with the given kind and symbol.
+    static PlotEntry entry(char kind = '@', char symbol = 'o') {
+        PlotEntry e;
+        e.call = "N0CALL-9";
+        e.heard = "@151200";
+        e.report_time = std::string(1, kind) + "151200";
+        e.kind = kind;
+        e.symbol = symbol;
+        e.lat = float(kLat);
+        e.lon = float(kLon);
+        return e;
+    }
+
+    int count_colour(int colour) {
+        int n = 0;
+        for (uint8_t v : screen().pixels()) n += v == colour;
+        return n;
+    }
+    int count_lit() {
+        int n = 0;
+        for (uint8_t v : screen().pixels()) n += v != 0;
+        return n;
+    }
+};
+
+}  // namespace kova::test
