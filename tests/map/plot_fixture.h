@@ -24,17 +24,26 @@ struct PlotFixture {
         app.geo = geometry_for(ScreenMode::Ega640x350);
         app.settings.map_lat = kLat;
         app.settings.map_lon = kLon;
-        app.settings.map_range = kRange;
         app.map.centre_cos = std::cos(kLat / 57.296);
         Projection& p = app.map.proj;
         p.valid = true;
-        p.e = 10000 / kRange;
         p.f = 1.3714286 * app.map.centre_cos;
-        p.ev = p.e * app.geo.vscale;
         p.centre_lat = kLat;
         p.centre_lon = kLon;
+        set_range(kRange);
         app.core.dtg = "151200";
         app.core.display_mode = "MAP";
+    }
+
+    void set_range(double range) {
+        app.settings.map_range = range;
+        app.map.proj.e = 10000 / range;
+        app.map.proj.ev = app.map.proj.e * app.geo.vscale;
+    }
+
+    // Screen pixels of a distance (nautical miles) due east.
+    double east_pixels(double miles) const {
+        return miles / (60 * app.map.centre_cos) * app.map.proj.e * app.map.proj.f;
     }
 
     Framebuffer& screen() { return plat.screen(); }
