@@ -1,0 +1,245 @@
+// The map-feature keys: the Select menu, the object-type question, the
+// symbol and mark filters and the two plotting switches.
+#include "map/select_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/numbers.h"
+#include "map/plot.h"
+#include "map/plot_fixture.h"
+#include "map/symbol_menu.h"
+#include "stations/tables.h"
+#include "ui/dispatcher.h"
+
+namespace kova {
+namespace {
+
+using test::PlotFixture;
+
+std::string record(const std::string& call, const std::string& tail) {
+    return fit(station_key(call) + "151200 " + tail, kPositsWidth);
+}
+
+struct KeysTest : PlotFixture, ::testing::Test {
+    DisplayFlags& flags() { return app.map.flags; }
+};
+
+TEST_F(KeysTest, SelectAnswers) {
+    using R = SelectRedraw;
+    const struct {
+        const char* key;
+        double DisplayFlags::*flag;
+        double before, after;
+        R redraw;
+    } cases[] = {
+        {"", &DisplayFlags::call, kTrue, kTrue, R::None},
+        {"D", &DisplayFlags::dim, kFalse, kTrue, R::Show},
+        {"D", &DisplayFlags::dim, kTrue, kFalse, R::Show},
+        {"W", &DisplayFlags::water, kTrue, kFalse, R::Show},
+        {"R", &DisplayFlags::road, kFalse, kTrue, R::Show},
+        {"B", &DisplayFlags::boarder, kTrue, kFalse, R::Show},
+        {"C", &DisplayFlags::call, kTrue, kFalse, R::Show},         // removing needs a new picture
+        {"C", &DisplayFlags::call, kFalse, kTrue, R::PlotStations}, // adding draws over it
+        {"H", &DisplayFlags::heading, kTrue, kFalse, R::Show},
+        {"H", &DisplayFlags::heading, kFalse, kTrue, R::PlotStations},
+        {"L", &DisplayFlags::label, kTrue, kFalse, R::Show},
+        {"L", &DisplayFlags::label, kFalse, kTrue, R::Labels},
+        {"M", &DisplayFlags::call, kTrue, kTrue, R::Show},
+        {"Z", &DisplayFlags::call, kTrue, kTrue, R::Show},          // any other key still redraws
+    };
+    for (const auto& c : cases) {
+        app.map.flags = DisplayFlags{};
+        flags().*c.flag = c.before;
+        EXPECT_EQ(apply_select_key(app, c.key), c.redraw) << c.key << c.before;
+        EXPECT_EQ(flags().*c.flag, c.after) << c.key << c.before;
+    }
+}
+
+TEST_F(KeysTest, SelectAllSetsTheFeaturesTogether) {
+    flags().all = kFalse;
+    flags().water = flags().road = flags().call = kFalse;
+    flags().dim = kTrue;
+    EXPECT_EQ(apply_select_key(app, "A"), SelectRedraw::Show);
+    const DisplayFlags& f = flags();
+    for (double v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_EQ(v, kTrue);
+    EXPECT_EQ(f.dim, kFalse);
+
+    flags().dim = kTrue;
+    apply_select_key(app, "A");
+    for (double v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_EQ(v, kFalse);
+    EXPECT_EQ(f.dim, kTrue);  // turning All off leaves Dim
+}
+
+TEST_F(KeysTest, SelectTintChangesTextColoursAndTheCentreMark) {
+    apply_select_key(app, "T");
+    EXPECT_EQ(app.core.text_fg, 8);
+    EXPECT_EQ(app.core.text_bg, 15);
+    EXPECT_EQ(screen().fg(), 8);
+    app.map.flags.call = kFalse;
+    plot_one_entry(app, entry('@', 'q'));
+    EXPECT_EQ(px(321, 175), 4);
+
+    apply_select_key(app, "T");
+    EXPECT_EQ(app.core.text_fg, 15);
+    EXPECT_EQ(app.core.text_bg, 0);
+}
+
+TEST_F(KeysTest, SelectMenuAsksClearsTheCaptionAndPlotsOverThePicture) {
+    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    flags().heading = kFalse;
+    screen().locate(1, 18);
+    screen().print(" Features OFF = H ");
+    plat.press("h");
+    select_menu(app);
+    EXPECT_EQ(flags().heading, kTrue);
+    EXPECT_EQ(screen().row_text(1).substr(17, 32), std::string(32, ' '));
+    EXPECT_EQ(screen().row_text(23), std::string(80, ' '));  // prompt box closed
+    EXPECT_EQ(px(323, 178), 14);                             // own station drawn again
+}
+
+TEST_F(KeysTest, SelectMenuWithoutAnswerChangesNothing) {
+    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    double start = plat.clk.mono;
+    select_menu(app);
+    EXPECT_GT(plat.clk.mono - start, 15);  // the whole key wait
+    EXPECT_EQ(app.map.flags.call, kTrue);
+    EXPECT_EQ(app.map.flags.dim, kFalse);
+    EXPECT_EQ(px(323, 178), 0);  // nothing plotted
+}
+
+TEST(ObjectMenu, KeysToSymbols) {
+    const struct {
+        const char* key;
+        const char* symbol;
+    } cases[] = {
+        {"@", "@"}, {"A", "'"}, {"B", "["}, {"C", "o"}, {"D", "#"}, {"E", "!"}, {"F", ":"},
+        {"G", "&"}, {"H", ")"}, {"I", "}"}, {"J", ","}, {"K", "+"}, {"L", "."}, {"M", "]"},
+        {"N", "x"}, {"O", "/"}, {"P", ";"}, {"Q", "-"}, {"R", "="}, {"S", "~"}, {"T", "\\"},
+        {"U", "("}, {"V", ">"}, {"X", "%"}, {"Y", "Y"}, {"Z", "z"}, {"`", "`"}, {"*", "*"},
+        {"", ""},   {"\0;", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(object_menu_symbol(c.key), c.symbol) << c.key;
+    const struct {
+        const char* key;
+        const char* symbol;
+    } weather[] = {
+        {"A", "a"}, {"C", "("}, {"E", "e"}, {"F", "w"}, {"G", "g"}, {"P", "p"}, {"R", "\""},
+        {"S", "*"}, {"W", "_"}, {"H", "H"}, {"O", "O"}, {"T", "T"}, {"$", "$"}, {"", ""},
+    };
+    for (const auto& c : weather) EXPECT_EQ(weather_menu_symbol(c.key), c.symbol) << c.key;
+}
+
+TEST_F(KeysTest, ChooseSymbolThroughTheWeatherMenu) {
+    const struct {
+        std::vector<std::string> keys;
+        const char* current;
+        const char* symbol;
+    } cases[] = {
+        {{"w", "w"}, "", "_"},
+        {{"w", "s"}, "", "*"},
+        {{"y"}, "", "Y"},
+        {{"\r"}, "o", "o"},
+        {{"w", "\r"}, ">", ">"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& k : c.keys) plat.press(k);
+        EXPECT_EQ(choose_symbol(app, c.current), c.symbol);
+    }
+    // The menu rows and the question were on the screen.
+    plat.press("\r");
+    choose_symbol(app, "");
+    EXPECT_EQ(screen().row_text(24).substr(0, kSymbolMenuRow1.size()), kSymbolMenuRow1);
+    EXPECT_EQ(screen().row_text(25).substr(0, kSymbolMenuRow2.size()), kSymbolMenuRow2);
+}
+
+TEST_F(KeysTest, SymbolFilterOnTheMap) {
+    app.core.display_mode = "MAP";
+    plat.press("y");
+    symbol_filter(app);
+    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_EQ(app.map.plot.selected_symbol, "Y");
+    EXPECT_EQ(screen().row_text(1).substr(17, 27), "Displaying Just     Symbols");
+}
+
+TEST_F(KeysTest, SymbolFilterWithoutAnswerTurnsNothingOn) {
+    plat.press("\r");
+    symbol_filter(app);
+    EXPECT_EQ(app.core.show_all, kTrue);
+    EXPECT_EQ(app.map.plot.selected_symbol, "");
+    EXPECT_EQ(screen().row_text(1).find("Displaying"), std::string::npos);
+}
+
+TEST_F(KeysTest, SymbolFilterOnThePositsList) {
+    app.core.display_mode = "POSITS";
+    StationTables& t = app.tables;
+    t.posits[0] = record("OWN", "+151200/3900.00N/07700.00W-");
+    t.posits[1] = record("BOAT1", "@151200/3901.00N/07700.00WY090/005/");
+    t.posits[2] = record("CAR", "@151200/3902.00N/07700.00W>");
+    t.posits[3] = record("BOAT2", "@151200/3903.00N/07700.00WY");
+    t.posits[4] = record("BOAT3", "@151200/3904.00N/07700.00WY");
+    t.posits_count = 4;
+    t.mark[1] = kTrue;
+    t.mark[3] = kTrue;
+    t.alarm_station = 3;
+    t.tracked = 4;
+    plat.press("y");
+    symbol_filter(app);
+    EXPECT_EQ(screen().row_text(4).substr(0, 10), "UNIT      ");
+    EXPECT_EQ(rtrim(screen().row_text(6)), "BOAT1    #151200 @151200/3901.00N/07700.00WY090/005/");
+    EXPECT_EQ(screen().row_text(7).substr(0, 10), "BOAT2    A");  // the alarm wins over the mark
+    EXPECT_EQ(screen().row_text(8).substr(0, 10), "BOAT3    T");
+    EXPECT_EQ(rtrim(screen().row_text(9)), "");
+    EXPECT_EQ(screen().row_text(24), std::string(kJustTypesNotice));
+    EXPECT_EQ(px(0, 23 * 14), 14);
+}
+
+TEST_F(KeysTest, MarkFilter) {
+    app.map.plot.selected_symbol = "Y";
+    mark_filter(app);
+    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_EQ(app.map.plot.selected_symbol, "Y");
+}
+
+TEST_F(KeysTest, SwitchesPlotOnlyWhenTurnedOnOverTheMap) {
+    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    const struct {
+        void (*run)(App&);
+        double Settings::*sw;
+    } cases[] = {{df_lines_switch, &Settings::df}, {dead_reckoning_switch, &Settings::dr}};
+    for (const auto& c : cases) {
+        screen().clear();
+        app.settings.*c.sw = kTrue;
+        app.core.panel_refresh = kFalse;
+        c.run(app);
+        EXPECT_EQ(app.settings.*c.sw, kFalse);
+        EXPECT_EQ(app.core.panel_refresh, kTrue);
+        EXPECT_EQ(count_lit(), 0);  // turning off erases nothing and draws nothing
+        c.run(app);
+        EXPECT_EQ(app.settings.*c.sw, kTrue);
+        EXPECT_EQ(px(323, 178), 14);
+
+        screen().clear();
+        app.core.display_mode = "LATEST";
+        c.run(app);
+        c.run(app);
+        EXPECT_EQ(count_lit(), 0);  // not over a list screen
+        app.core.display_mode = "MAP";
+    }
+}
+
+TEST_F(KeysTest, KeysAreBound) {
+    const struct {
+        std::string key;
+        KeyHandler run;
+    } cases[] = {
+        {"J", symbol_filter}, {"#", mark_filter}, {"X", df_lines_switch},
+        {std::string(1, char(4)), dead_reckoning_switch},
+    };
+    for (const auto& c : cases) EXPECT_EQ(single_key_handler(c.key[0]), c.run) << c.key;
+    EXPECT_EQ(extended_key_handler(33), select_menu);
+}
+
+}  // namespace
+}  // namespace kova
