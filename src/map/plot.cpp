@@ -190,16 +190,4 @@ void show_filter_caption(App& app) {
     app.plat.screen().box(132, 0, 356, app.geo.cell, 14);
 }
 
-FeatureFlags feature_flags(const DisplayFlags& d) {
-    FeatureFlags f;
-    f.all = truth(d.all);
-    f.border = truth(d.boarder);
-    f.call = truth(d.call);
-    f.heading = truth(d.heading);
-    f.label = truth(d.label);
-    f.road = truth(d.road);
-    f.water = truth(d.water);
-    return f;
-}
-
 }  // namespace kova

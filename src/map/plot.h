@@ -12,7 +12,6 @@
 namespace kova {
 
 struct App;
-struct FeatureFlags;
 
 // The map display flags, switched by the Select menu. Truth values: -1
 // shown, 0 switched off (Dim: -1 dimmed). Held here until the map drawing,
@@ -76,8 +75,5 @@ void plot_all_entries(App& app);
 
 // Row-1 caption of the symbol filter: "Displaying Just", the symbol, "Symbols".
 void show_filter_caption(App& app);
-
-// The display flags in the form the features-off notice takes.
-FeatureFlags feature_flags(const DisplayFlags& d);
 
 }  // namespace kova

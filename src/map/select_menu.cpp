@@ -113,6 +113,8 @@ void mark_filter(App& app) {
     select_and_draw_map(app);
 }
 
+// Turned on over a list screen, the switches only take effect at the next
+// show of the map: drawing stations there would spoil the list.
 void df_lines_switch(App& app) {
     app.settings.df = flip(app.settings.df);
     app.core.panel_refresh = kTrue;
