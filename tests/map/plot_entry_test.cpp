@@ -460,3 +460,28 @@ TEST_F(PlotTest, FilterCaption) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+// On the 640x200 screen the vector's vertical part and the call row shrink
+// with the map; the symbol pictures do not.
+TEST(PlotCga, VerticalScale) {
+    PlotFixture f;
+    f.plat.set_screen_mode(ScreenMode::Cga640x200x16);
+    f.app.geo = geometry_for(ScreenMode::Cga640x200x16);
+    f.set_range(PlotFixture::kRange);
+    f.app.settings.dr = kFalse;
+    PlotEntry e = PlotFixture::entry('@', '[');
+    e.course = 180;
+    e.speed = 20;  // 27.8 pixels, half of it here
+    plot_one_entry(f.app, e);
+    EXPECT_EQ(f.px(320, 100 + 13), 15);
+    EXPECT_EQ(f.px(320, 100 + 16), 0);
+    EXPECT_EQ(f.px(320 + 5, 100 - 6), 15);  // the box is 13 pixels high still
+    EXPECT_EQ(f.px(320 + 5, 100 - 7), 0);
+    EXPECT_EQ(f.screen().row_text(14).substr(size_t(round_even(320.0 / 8 + 3)) - 1, 8), "N0CALL-9");
+}
+
+}  // namespace
+}  // namespace kova
