@@ -16,6 +16,22 @@ constexpr double kNoticeWait = 3;
 // No real list or map comes near this; a runaway file is cut here instead
 // of filling memory.
 constexpr size_t kMaxFileLines = 200000;
+constexpr int kWrapWidth = 78;
+
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char ch : text) {
+        if (ch == ' ') {
+            if (!w.empty()) words.push_back(std::move(w));
+            w.clear();
+        } else {
+            w += ch;
+        }
+    }
+    if (!w.empty()) words.push_back(std::move(w));
+    return words;
+}
 }  // namespace
 
 MapListRead parse_map_list(MapState& m, const std::vector<std::string>& lines) {
@@ -112,9 +128,20 @@ void load_map_list(App& app) {
     c.current_file = kMapListName;
     if (!guarded(app, [&] { c.file3 = app.plat.open_read(kMapListName); }) || !c.file3) {
         // The trap has printed the name with "-NotFound"; start-up cannot go on.
+        // On a clear screen, broken between words, so that the name of the
+        // directory reads whole.
         Framebuffer& scr = app.plat.screen();
-        scr.locate(12, 1);
-        scr.print(map_list_missing_text(app.plat.station_dir()), true);
+        scr.clear(0);
+        int row = 12;
+        std::string line;
+        for (const std::string& word : split_words(map_list_missing_text(app.plat.station_dir()))) {
+            if (!line.empty() && line.size() + 1 + word.size() > size_t(kWrapWidth)) {
+                write_at(app, row++, 2, line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        write_at(app, row, 2, line);
         key_wait(app);
         throw ProgramExit{1};
     }
@@ -125,8 +152,8 @@ void load_map_list(App& app) {
     s.map_lat = m.default_lat;
     s.map_lon = m.default_lon;
     s.map_range = range_down_to_power_of_two(m.default_range);
-    m.cursor_lat = s.map_lat;
-    m.cursor_lon = s.map_lon;
+    app.coords.cursor_lat = float(s.map_lat);
+    app.coords.cursor_lon = float(s.map_lon);
 
     if (!r.begin_found) {
         m.notice = no_begin_text();
