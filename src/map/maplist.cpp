@@ -128,10 +128,9 @@ void load_map_list(App& app) {
     c.current_file = kMapListName;
     if (!guarded(app, [&] { c.file3 = app.plat.open_read(kMapListName); }) || !c.file3) {
         // The trap has printed the name with "-NotFound"; start-up cannot go on.
-        // On a clear screen, broken between words, so that the name of the
-        // directory reads whole.
-        Framebuffer& scr = app.plat.screen();
-        scr.clear(0);
+        // Below the trap's notice on row 1, over the title screen, broken
+        // between words so that the name of the directory reads whole.
+        for (int r = 2; r <= 25; ++r) write_at(app, r, 1, std::string(80, ' '));
         int row = 12;
         std::string line;
         for (const std::string& word : split_words(map_list_missing_text(app.plat.station_dir()))) {
