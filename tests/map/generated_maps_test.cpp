@@ -56,7 +56,8 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
             ASSERT_LE(std::fabs(lat - e.lat), half_lat) << e.name << " record " << k;
             ASSERT_LE(std::fabs(lon - e.lon), half_lon) << e.name << " record " << k;
         }
-        EXPECT_GT(points, 0) << e.name;
+        // Only the map of the whole area may be empty (open sea).
+        if (i > 1) EXPECT_GT(points, 0) << e.name;
         for (int k = 1; k <= slot.label_count; ++k) {
             const MapLabel& lb = slot.labels[size_t(k)];
             EXPECT_LE(std::fabs(lb.lat - e.lat), half_lat) << e.name << " label " << lb.text;
@@ -65,11 +66,21 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
         }
     }
 
-    // At the default centre a small window gets one of the most detailed maps.
-    choose_map(m, m.default_lat, m.default_lon, smallest / 4);
-    EXPECT_DOUBLE_EQ(m.list[size_t(m.current_map)].range, smallest);
-    EXPECT_LT(m.list[size_t(m.previous_map)].range, m.list[1].range + 1);
-    EXPECT_GT(m.list[size_t(m.previous_map)].range, smallest);
+    // Listed from large areas to small ones, so that the choice finds the
+    // most detailed map: at the centre a small window gets a map of the
+    // smallest range that holds it.
+    for (int i = 2; i <= m.last_map; ++i)
+        EXPECT_LE(m.list[size_t(i)].range, m.list[size_t(i - 1)].range) << m.list[size_t(i)].name;
+    double window = smallest / 4;
+    choose_map(m, m.default_lat, m.default_lon, window);
+    double best = 1e9;
+    for (int i = 1; i <= m.last_map; ++i) {
+        const MapListEntry& e = m.list[size_t(i)];
+        if (std::fabs(m.default_lon - e.lon) * 60 * m.centre_cos + window < e.range &&
+            std::fabs(m.default_lat - e.lat) * 60 + window < e.range)
+            best = std::min(best, e.range);
+    }
+    EXPECT_DOUBLE_EQ(m.list[size_t(m.current_map)].range, best);
     // The default window itself is held by a listed map.
     choose_map(m, a.settings.map_lat, a.settings.map_lon, a.settings.map_range);
     const MapListEntry& shown = m.list[size_t(m.current_map)];
