@@ -1,4 +1,4 @@
-// The Parts behind these call points are not built yet: each does nothing.
+// The modules behind these call points are not built yet: each does nothing.
 #include "core/handoffs.h"
 
 namespace kova {
@@ -16,8 +16,6 @@ void gps_reading(App&) {}
 void weather_reading(App&) {}
 void df_reading(App&) {}
 void beam_heading_cancel(App&) {}
-void cursor_readout(App&) {}
-bool cursor_readout_pending(App&) { return false; }
 
 void select_and_draw_map(App&) {}
 void zoom_map(App&) {}

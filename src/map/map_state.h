@@ -3,6 +3,7 @@
 // start-up, the four-slot store of loaded maps and the choice of map for the
 // window. The window's centre and range live in Settings (map_lat, map_lon,
 // map_range); borders mode lives in CoreState.
+#include "map/projection.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -67,6 +68,9 @@ struct MapState {
     // ---- the store
     std::array<MapSlot, kMapSlots> slots{};
     int next_slot = 0;
+
+    // ---- the projection of the last redraw
+    Projection proj;
 
     // ---- border overview
     double min_border_range = 256;
