@@ -10,6 +10,12 @@
 #include <sstream>
 
 #include "platform/png_writer.h"
+// The shared channel factory, once it is in the tree; until then the
+// simulated devices are looked up here.
+#if __has_include("platform/channels.h")
+#include "platform/channels.h"
+#define KOVA_HAVE_CHANNELS 1
+#endif
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 
@@ -24,6 +30,7 @@ constexpr double kTicksPerSecond = 18.2;
 // is polling with wait_event(0) and would never get anywhere.
 constexpr long kMaxSpins = 1000000;
 
+#ifndef KOVA_HAVE_CHANNELS
 // "COM1:9600,N,8,1,..." -> "COM1:"; the speed must be there too.
 std::string port_of(std::string_view device_string) {
     size_t colon = device_string.find(':');
@@ -38,6 +45,7 @@ std::string port_of(std::string_view device_string) {
         throw PlatformError(kErrBadFileNumber, "bad speed in device string " + std::string(device_string));
     return port;
 }
+#endif
 
 bool is_absolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
@@ -176,31 +184,35 @@ void HeadlessPlatform::save_wav(const std::string& path) const {
 }
 
 std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
+#ifdef KOVA_HAVE_CHANNELS
+    auto channel = open_channel(options_, device_string, buffer_size, clock_);
+#else
     std::string port = port_of(device_string);
     auto it = options_.ports.find(port);
-    if (it == options_.ports.end())
-        throw PlatformError(kErrBadFileNumber, "no port " + port);
-    return open_device(it->second, buffer_size);
+    if (it == options_.ports.end()) throw PlatformError(kErrBadFileNumber, "no port " + port);
+    const std::string& spec = it->second;
+    if (spec.empty() || spec == "none" || spec == "NONE")
+        throw PlatformError(kErrBadFileNumber, std::string(device_string) + ": port set to none");
+    if (spec.rfind("sim:", 0) != 0)
+        throw PlatformError(kErrBadFileNumber, "a headless run has only simulated devices: " + spec);
+    auto channel = sim::open_sim_channel(spec, buffer_size, clock_);
+#endif
+    track(channel.get());
+    return channel;
 }
 
-std::unique_ptr<SerialChannel> HeadlessPlatform::open_device(const std::string& spec, int buffer_size) {
-    if (spec.empty() || spec == "none") throw PlatformError(kErrDeviceIO, "nothing is connected to this port");
-    if (spec.rfind("sim:", 0) != 0)
-        throw PlatformError(kErrDeviceIO, "a headless run has only simulated devices: " + spec);
-    auto channel = sim::open_sim_channel(spec, buffer_size, clock_);
-    if (auto* simch = dynamic_cast<sim::SimChannel*>(channel.get())) {
-        const auto& line = simch->line();
-        lines_.push_back(line);
-        if (line->device->kind() == "tnc") {
-            tncs_.push_back(line->device);
-            auto& tnc = static_cast<sim::SimTnc&>(*line->device);
-            if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
-            for (const auto& path : pending_traffic_)
-                tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
-            pending_traffic_.clear();
-        }
-    }
-    return channel;
+void HeadlessPlatform::track(SerialChannel* channel) {
+    auto* simch = dynamic_cast<sim::SimChannel*>(channel);
+    if (!simch) return;
+    const auto& line = simch->line();
+    lines_.push_back(line);
+    if (line->device->kind() != "tnc") return;
+    tncs_.push_back(line->device);
+    auto& tnc = static_cast<sim::SimTnc&>(*line->device);
+    if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
+    for (const auto& path : pending_traffic_)
+        tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
+    pending_traffic_.clear();
 }
 
 std::shared_ptr<sim::SimLine> HeadlessPlatform::open_line(bool tnc) {

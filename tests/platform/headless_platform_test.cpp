@@ -88,7 +88,7 @@ TEST_F(HeadlessTest, SetUpLinesChooseClockArgsAndPorts) {
     EXPECT_EQ(p->program_args(), (std::vector<std::string>{"/WX"}));
     EXPECT_EQ(p->clock().date_text(), "12-31-2025");
     auto tnc = p->open_serial(kTnc, 2048);
-    auto aux = p->open_serial("com2:4800,n,8,1", 1024);  // any case, as the SATNAV string has it
+    auto aux = p->open_serial("com2:600,n,8,1,cs0,ds0,cd0", 1024);  // any case, as the SATNAV string has it
     EXPECT_EQ(run_out(*p), 0);
     EXPECT_EQ(p->clock().date_text(), "01-01-2026");
     EXPECT_EQ(p->clock().time_text(), "00:00:02");
@@ -111,7 +111,7 @@ TEST_F(HeadlessTest, PortsOfTheScriptAndBadDeviceStrings) {
         return 0;
     };
     EXPECT_EQ(number(kTnc), 0);
-    EXPECT_EQ(number(kAux), kErrDeviceIO);  // com2 is none by default
+    EXPECT_EQ(number(kAux), kErrBadFileNumber);  // com2 is none by default
     EXPECT_EQ(number("COM3:9600,N,8,1"), kErrBadFileNumber);
     EXPECT_EQ(number("COM1:fast,N,8,1"), kErrBadFileNumber);
     EXPECT_EQ(number("COM1"), kErrBadFileNumber);
