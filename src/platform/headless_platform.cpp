@@ -1,7 +1,6 @@
 #include "platform/headless_platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,12 +9,7 @@
 #include <sstream>
 
 #include "platform/png_writer.h"
-// The shared channel factory, once it is in the tree; until then the
-// simulated devices are looked up here.
-#if __has_include("platform/channels.h")
 #include "platform/channels.h"
-#define KOVA_HAVE_CHANNELS 1
-#endif
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 
@@ -29,23 +23,6 @@ constexpr double kTicksPerSecond = 18.2;
 // Waits in a row that neither move the clock nor the script: the program
 // is polling with wait_event(0) and would never get anywhere.
 constexpr long kMaxSpins = 1000000;
-
-#ifndef KOVA_HAVE_CHANNELS
-// "COM1:9600,N,8,1,..." -> "COM1:"; the speed must be there too.
-std::string port_of(std::string_view device_string) {
-    size_t colon = device_string.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        throw PlatformError(kErrBadFileNumber, "bad device string " + std::string(device_string));
-    std::string port;
-    for (char c : device_string.substr(0, colon + 1)) port += char(std::toupper((unsigned char)c));
-    std::string_view rest = device_string.substr(colon + 1);
-    size_t digits = 0;
-    while (digits < rest.size() && std::isdigit((unsigned char)rest[digits])) ++digits;
-    if (digits == 0 || (digits < rest.size() && rest[digits] != ','))
-        throw PlatformError(kErrBadFileNumber, "bad speed in device string " + std::string(device_string));
-    return port;
-}
-#endif
 
 bool is_absolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
@@ -184,19 +161,9 @@ void HeadlessPlatform::save_wav(const std::string& path) const {
 }
 
 std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
-#ifdef KOVA_HAVE_CHANNELS
+    // Real devices work too, but nothing wakes a headless wait for them:
+    // their input is seen when the program next looks.
     auto channel = open_channel(options_, device_string, buffer_size, clock_);
-#else
-    std::string port = port_of(device_string);
-    auto it = options_.ports.find(port);
-    if (it == options_.ports.end()) throw PlatformError(kErrBadFileNumber, "no port " + port);
-    const std::string& spec = it->second;
-    if (spec.empty() || spec == "none" || spec == "NONE")
-        throw PlatformError(kErrBadFileNumber, std::string(device_string) + ": port set to none");
-    if (spec.rfind("sim:", 0) != 0)
-        throw PlatformError(kErrBadFileNumber, "a headless run has only simulated devices: " + spec);
-    auto channel = sim::open_sim_channel(spec, buffer_size, clock_);
-#endif
     track(channel.get());
     return channel;
 }
