@@ -219,7 +219,15 @@ void HeadlessPlatform::wait_event(double max_seconds) {
         return;
     }
     double now = clock_.monotonic();
-    double target = now + (max_seconds > 0 ? max_seconds : 0.0);
+    double target = now;
+    if (max_seconds > 0) {
+        // The program reads the clock in hundredths, and differences of
+        // such readings fall a hair short of what it asked for. Waking
+        // before the next hundredth would show it no change, and it would
+        // ask again for almost nothing, for ever.
+        double next_tick = (std::floor(now * 100 + 1e-6) + 1) / 100;
+        target = std::max(now + max_seconds, next_tick);
+    }
     target = std::min(target, r.until);
     for (auto& l : lines_)
         if (auto t = l->device->next_output_time()) target = std::min(target, std::max(*t, now));

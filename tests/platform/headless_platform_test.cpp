@@ -213,6 +213,23 @@ TEST_F(HeadlessTest, TonesQueueBackToBackAndWriteAWav) {
     EXPECT_EQ(fs::file_size(dir_ / "tones.wav"), 44u + 2u * 112455u);
 }
 
+TEST_F(HeadlessTest, WaitsMeasuredInClockHundredthsEnd) {
+    auto p = make("wait 100\n");
+    Clock& c = p->clock();
+    for (double want : {0.05, 0.05, 0.2, 0.04, 1.0}) {
+        double start_mono = c.monotonic();
+        double start = c.seconds();
+        int calls = 0;
+        while (c.seconds() - start < want && calls < 100) {
+            p->wait_event(want - (c.seconds() - start));
+            ++calls;
+        }
+        EXPECT_LE(calls, 3) << want;
+        EXPECT_GE(c.monotonic() - start_mono, want - 1e-9);
+        EXPECT_LE(c.monotonic() - start_mono, want + 0.0100001) << want;
+    }
+}
+
 TEST_F(HeadlessTest, PollingWithoutTimeEndsTheRunInsteadOfHanging) {
     auto p = make("wait 1\n");
     EXPECT_EQ(run_out(*p, 0.0, 2000000), 1);
