@@ -112,11 +112,11 @@ HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
         if (sc.date) clock_.set(*sc.date, *sc.time);
     }
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
-    for (auto& [port, spec] : options_.ports) {
+    for (auto& [port, device] : options_.ports) {
         const std::string prefix = "sim:tnc:";
-        if (spec.rfind(prefix, 0) == 0 && spec != "sim:tnc:demo") {
-            std::string file = spec.substr(prefix.size());
-            if (!is_absolute(file)) spec = prefix + (fs::path(station_dir()) / file).string();
+        if (device.rfind(prefix, 0) == 0 && device != "sim:tnc:demo") {
+            std::string file = device.substr(prefix.size());
+            if (!is_absolute(file)) device = prefix + (fs::path(station_dir()) / file).string();
         }
     }
     program_args_ = sc.args ? *sc.args : options_.program_args;

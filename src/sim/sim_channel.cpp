@@ -188,9 +188,9 @@ std::optional<double> SimChannel::next_event_time() {
 
 // ---------------------------------------------------------------- factory
 
-std::unique_ptr<SerialChannel> open_sim_channel(std::string_view spec, int buffer_size, Clock& clock) {
+std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buffer_size, Clock& clock) {
     // The device names in any case; a traffic file name as it stands.
-    std::string s(spec);
+    std::string s(device);
     std::string head = s.substr(0, 8);
     for (char& c : head) c = char(std::tolower((unsigned char)c));
     if (head == "sim:aux" && s.size() == 7)
