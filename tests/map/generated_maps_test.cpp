@@ -47,7 +47,9 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
         for (int k = 1; k <= slot.record_count; ++k) {
             const MapRecord& r = slot.records[size_t(k)];
             if (r.x == 0) {
-                if (k < slot.record_count) EXPECT_TRUE(r.y == 11 || r.y == 6) << e.name << " colour " << r.y;
+                if (k < slot.record_count) {
+                    EXPECT_TRUE(r.y == 11 || r.y == 6) << e.name << " colour " << r.y;
+                }
                 continue;
             }
             ++points;
@@ -57,7 +59,9 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
             ASSERT_LE(std::fabs(lon - e.lon), half_lon) << e.name << " record " << k;
         }
         // Only the map of the whole area may be empty (open sea).
-        if (i > 1) EXPECT_GT(points, 0) << e.name;
+        if (i > 1) {
+            EXPECT_GT(points, 0) << e.name;
+        }
         for (int k = 1; k <= slot.label_count; ++k) {
             const MapLabel& lb = slot.labels[size_t(k)];
             EXPECT_LE(std::fabs(lb.lat - e.lat), half_lat) << e.name << " label " << lb.text;
