@@ -16,22 +16,6 @@ constexpr double kNoticeWait = 3;
 // No real list or map comes near this; a runaway file is cut here instead
 // of filling memory.
 constexpr size_t kMaxFileLines = 200000;
-constexpr int kWrapWidth = 78;
-
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (char ch : text) {
-        if (ch == ' ') {
-            if (!w.empty()) words.push_back(std::move(w));
-            w.clear();
-        } else {
-            w += ch;
-        }
-    }
-    if (!w.empty()) words.push_back(std::move(w));
-    return words;
-}
 }  // namespace
 
 MapListRead parse_map_list(MapState& m, const std::vector<std::string>& lines) {
@@ -129,19 +113,9 @@ void load_map_list(App& app) {
     c.current_file = kMapListName;
     if (!guarded(app, [&] { c.file3 = app.plat.open_read(kMapListName); }) || !c.file3) {
         // The trap has printed the name with "-NotFound"; start-up cannot go on.
-        // Below the trap's notice on row 1, over the title screen, broken
-        // between words so that the name of the directory reads whole.
-        for (int r = 2; r <= 25; ++r) write_at(app, r, 1, std::string(80, ' '));
-        int row = 12;
-        std::string line;
-        for (const std::string& word : split_words(map_list_missing_text(app.plat.station_dir()))) {
-            if (!line.empty() && line.size() + 1 + word.size() > size_t(kWrapWidth)) {
-                write_at(app, row++, 2, line);
-                line.clear();
-            }
-            line += (line.empty() ? "" : " ") + word;
-        }
-        write_at(app, row, 2, line);
+        Framebuffer& scr = app.plat.screen();
+        scr.locate(12, 1);
+        scr.print(map_list_missing_text(app.plat.station_dir()), true);
         key_wait(app);
         throw ProgramExit{1};
     }
