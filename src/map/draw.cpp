@@ -47,6 +47,8 @@ std::optional<LabelPlace> label_place(std::string_view text, double max_range, d
     if (!labels_on || !(max_range >= window_range)) return std::nullopt;
     std::string t = rtrim(text);
     double len = double(t.size());
+    // Rows of 14 v pixels, as the original counts them: on the small screen
+    // (rows of 8) the text stands lower than its point.
     double h = kLabelRowHeight * v;
     if (!(y > h && y < kScreenLines * v)) return std::nullopt;
     if (!(x < kLabelRightEdge && x > kCharWidth * len + kCharWidth)) return std::nullopt;
