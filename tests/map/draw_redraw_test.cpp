@@ -295,6 +295,19 @@ TEST_F(RedrawTest, SlotThatNeverHeldAMapDrawsNoVectors) {
     EXPECT_EQ(row(25).substr(15, 4), "|<--");
 }
 
+TEST_F(RedrawTest, OldCursorMarkerIsNotErasedIntoTheNewPicture) {
+    flat_map({{0, 12}, {-200, 0}, {200, 0}});
+    choose_and_show(*app);
+    // The marker was last drawn on the red line, 60 pixels east of the centre.
+    app->coords.marker_x = 380;
+    app->coords.marker_y = 175;
+    app->coords.marker_drawn = true;
+    choose_and_show(*app);
+    EXPECT_EQ(px(376, 175), 12);
+    EXPECT_EQ(px(384, 175), 12);
+    EXPECT_EQ(app->coords.marker_x, 320);
+}
+
 TEST_F(RedrawTest, SmallScreenScalesTheBoxes) {
     use_mode(ScreenMode::Cga640x200x16);
     flat_map({{0, 12}, {-100, 0}, {100, 0}});
