@@ -13,20 +13,6 @@ namespace kova {
 
 struct App;
 
-// The map display flags, switched by the Select menu. Truth values: -1
-// shown, 0 switched off (Dim: -1 dimmed). Held here until the map drawing,
-// which owns them, defines them with the projection.
-struct DisplayFlags {
-    double all = -1;      // vector maps drawn
-    double boarder = -1;  // lines of colour 6
-    double call = -1;     // station calls
-    double heading = -1;  // course vectors
-    double label = -1;    // map labels
-    double road = -1;     // lines of colours 12, 4 and 7
-    double water = -1;    // lines of colour 11
-    double dim = 0;       // bright line colours drawn dark
-};
-
 // What plotting keeps between calls. The filter itself is the core's
 // show-all flag (false while only marked or selected stations are drawn).
 struct PlotState {

@@ -6,8 +6,6 @@
 
 namespace kova {
 
-void draw_map_labels(App&) {}
-
 void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(app.core.text_bg);

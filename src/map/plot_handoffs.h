@@ -6,10 +6,6 @@ namespace kova {
 
 struct App;
 
-// Draws the map labels of the current map slot over the present picture.
-// Here: nothing, until the map drawing takes it over.
-void draw_map_labels(App& app);
-
 // Clears the screen and draws the POSITS list head (bar, titles, column
 // heads). The list screens take it over.
 void show_posits_list_head(App& app);

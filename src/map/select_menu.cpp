@@ -6,6 +6,7 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "map/draw.h"
 #include "map/plot.h"
 #include "map/plot_handoffs.h"
 #include "map/symbol_menu.h"

@@ -36,6 +36,7 @@ struct PlotFixture {
     }
 
     void set_range(double range) {
+        app.map.proj.y0 = app.geo.map_centre_y;
         app.settings.map_range = range;
         app.map.proj.e = 10000 / range;
         app.map.proj.ev = app.map.proj.e * app.geo.vscale;
