@@ -117,6 +117,14 @@ TEST_F(SymbolsTest, BoxCutByTheScreenEdgeDoesNotFlood) {
     EXPECT_EQ(fb.pixel(639, 190), 0);
 }
 
+// Stations beyond every edge draw nothing and do no harm.
+TEST_F(SymbolsTest, OffTheScreenOnEverySide) {
+    for (auto [x, y] : {std::pair{1000, 175}, {-1000, 175}, {320, 600}, {320, -600}, {100000000, -100000000}}) {
+        for (char s : std::string("=>!,+zY~:$ag[_")) draw_symbol(fb, s, x, y, C, false);
+    }
+    EXPECT_EQ(lit(), 0);
+}
+
 TEST(PixelCoord, RoundsHalvesToEvenAndHoldsFarPoints) {
     EXPECT_EQ(pixel_coord(2.5), 2);
     EXPECT_EQ(pixel_coord(3.5), 4);
