@@ -136,6 +136,11 @@ TEST(DfLineStyle, ByTheLastTwoDigits) {
 
 struct PlotTest : PlotFixture, ::testing::Test {
     ScreenPoint at(double lat, double lon) { return project(app, lat, lon); }
+    void plot_entry_record(const std::string& rec) {
+        app.tables.posits[1] = rec;
+        app.tables.posits_count = 1;
+        plot_entry(app, 1);
+    }
 };
 
 TEST_F(PlotTest, NoPositionDrawsNothing) {
@@ -441,6 +446,35 @@ TEST_F(PlotTest, PlotAllDrawsEverySlotFromTheOwnStation) {
     EXPECT_EQ(px(328, 175), 14);               // own station, yellow circle
     EXPECT_EQ(px(323, 175 - 42 + 3), 15);      // 2 minutes north, white
     EXPECT_EQ(px(323, 175 + 42 + 3), 7);       // 2 minutes south, 4 hours old
+}
+
+// The colour as drawn, from whole records: the receive time decides "old"
+// (never as UTC), across the month's end too.
+TEST_F(PlotTest, ColourOfTheDrawnSymbol) {
+    app.map.flags.call = kFalse;
+    app.settings.utc_offset = -5;
+    const struct {
+        const char* now;
+        const char* heard;
+        const char* tail;
+        int colour;
+    } cases[] = {
+        {"151200", "151200", "z151700/3900.00N/07700.00W[", 15},
+        {"151200", "150900", "z151700/3900.00N/07700.00W[", 7},
+        {"151200", "150900", "+151700/3900.00N/07700.00W[", 14},
+        {"151200", "151200", "*151200/3900.00N/07700.00W[", 13},
+        {"151200", "151200", "!******/3900.00N/07700.00W_", 9},
+        {"151200", "151200", "!******/3900.00N/07700.00W[WIDE", 10},
+        {"010100", "312300", "@312300/3900.00N/07700.00W[", 15},  // two hours across the month's end
+        {"010100", "312200", "@312200/3900.00N/07700.00W[", 7},
+        {"151200", "151200", "$151200/3900.00N/07700.00W[", 12},
+    };
+    for (const auto& c : cases) {
+        screen().clear();
+        app.core.dtg = c.now;
+        plot_entry_record(record("X", c.heard, c.tail));
+        EXPECT_EQ(int(px(323, 178)), c.colour) << c.now << " " << c.heard << " " << c.tail;
+    }
 }
 
 TEST_F(PlotTest, NothingBeforeTheFirstRedraw) {
