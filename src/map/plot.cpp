@@ -43,8 +43,8 @@ LatLon offset_line(App& app, const PlotEntry& e, LatLon from, double distance, i
     LatLon to = offset_along_course(from.lat, from.lon, float(e.course), float(distance), float(app.map.centre_cos));
     ScreenPoint a = project(app, from.lat, from.lon), b = project(app, to.lat, to.lon);
     Framebuffer& s = app.plat.screen();
-    int ax = pixel_coord(a.x), ay = pixel_coord(a.y);
-    if (!is_blank_symbol(e)) s.line(ax, ay, pixel_coord(b.x), pixel_coord(b.y), colour, style);
+    int ax = to_pixel(a.x), ay = to_pixel(a.y);
+    if (!is_blank_symbol(e)) s.line(ax, ay, to_pixel(b.x), to_pixel(b.y), colour, style);
     s.circle(ax, ay, 3, colour);
     app.core.crash.x1 = b.x;
     app.core.crash.y1 = b.y;
@@ -79,7 +79,7 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
     app.core.crash.x1 = X2;
     app.core.crash.y1 = Y2;
     if (!is_blank_symbol(e))
-        app.plat.screen().line(pixel_coord(X), pixel_coord(Y), pixel_coord(X2), pixel_coord(Y2), kColourVector);
+        app.plat.screen().line(to_pixel(X), to_pixel(Y), to_pixel(X2), to_pixel(Y2), kColourVector);
 }
 
 void call_label(App& app, const PlotEntry& e, double X, double Y) {
@@ -168,7 +168,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     ScreenPoint p = project(app, pos.lat, pos.lon);
     app.core.crash.x = p.x;
     app.core.crash.y = p.y;
-    draw_symbol(app, e.symbol, pixel_coord(p.x), pixel_coord(p.y), colour);
+    draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
     direction_line(app, e, pos, p.x, p.y);
     call_label(app, e, p.x, p.y);
 }

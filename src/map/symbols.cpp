@@ -1,7 +1,6 @@
 #include "map/symbols.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 
 #include "core/app.h"
@@ -174,14 +173,6 @@ void stage_two(const Pen& p, char c, bool tint) {
 }
 
 }  // namespace
-
-int pixel_coord(double v) {
-    // Far-off stations still draw (the screen cuts them) but must not
-    // overflow the integer coordinates.
-    constexpr double kLimit = 1e8;
-    if (!(v == v)) return int(-kLimit);  // undefined: far off the screen
-    return int(round_even(std::clamp(v, -kLimit, kLimit)));
-}
 
 void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint) {
     if (symbol == '?' || symbol == 'G') return;

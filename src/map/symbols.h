@@ -15,8 +15,4 @@ void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, boo
 // The same on the program's screen with the Tint flag in force.
 void draw_symbol(App& app, char symbol, int x, int y, int colour);
 
-// A screen coordinate from a projected one: rounded halves to even, kept
-// within a range the drawing can take.
-int pixel_coord(double v);
-
 }  // namespace kova

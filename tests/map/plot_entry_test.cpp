@@ -173,8 +173,8 @@ TEST_F(PlotTest, DeadReckoningThirtyMilesEast) {
     e.report_time = "@151100";
     plot_one_entry(app, e);
 
-    int x0 = pixel_coord(at(e.lat, e.lon).x), y = 175;
-    int x1 = pixel_coord(at(e.lat, double(e.lon) - 30 / (app.map.centre_cos * 60)).x);
+    int x0 = to_pixel(at(e.lat, e.lon).x), y = 175;
+    int x1 = to_pixel(at(e.lat, double(e.lon) - 30 / (app.map.centre_cos * 60)).x);
     ASSERT_NEAR(x1 - x0, 857, 1);
     EXPECT_EQ(px(x1 + 8, y), 11);        // the circle symbol, cyan, at the end
     EXPECT_EQ(px(x1 - 8, y), 11);
@@ -196,7 +196,7 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
     e.speed = 30;
     e.report_time = "@151100";
     plot_one_entry(app, e);
-    int x0 = 100, x1 = pixel_coord(100 + east_pixels(30));
+    int x0 = 100, x1 = to_pixel(100 + east_pixels(30));
     EXPECT_EQ(px(x0, 175 - 2), 7);   // radius 3, drawn 2 high
     EXPECT_EQ(px(x0 - 3, 175), 7);
     EXPECT_EQ(px(x0 + 50, 175), 7);
@@ -213,7 +213,7 @@ TEST_F(PlotTest, DeadReckoningStopsAtFourWindowRanges) {
     e.speed = 30;
     e.report_time = "@151000";  // two hours: 60 miles asked, 32 drawn
     plot_one_entry(app, e);
-    int x1 = pixel_coord(-600 + east_pixels(32));
+    int x1 = to_pixel(-600 + east_pixels(32));
     EXPECT_EQ(px(x1 + 8, 175), 11);
     EXPECT_EQ(px(x1 - 8, 175), 11);
     EXPECT_EQ(px(x1 + 12, 175), 0);
@@ -256,7 +256,7 @@ TEST_F(PlotTest, DfLineStyles) {
         e.speed = c.speed;
         plot_one_entry(app, e);
         ScreenPoint p = at(e.lat, e.lon);
-        int x0 = pixel_coord(p.x), y = pixel_coord(p.y);
+        int x0 = to_pixel(p.x), y = to_pixel(p.y);
         for (int i = 16; i < 300; ++i) {
             bool set = i % 16 < c.on;
             EXPECT_EQ(px(x0 + i, y), set ? 14 : 0) << "speed " << c.speed << " pixel " << i;
@@ -273,7 +273,7 @@ TEST_F(PlotTest, DfLineLengthAndDirection) {
     e.course = 90;
     e.speed = 108;
     plot_one_entry(app, e);
-    int x1 = pixel_coord(-600 + east_pixels(32));
+    int x1 = to_pixel(-600 + east_pixels(32));
     ASSERT_NEAR(x1, 314, 1);
     EXPECT_EQ(px(x1, 175), 14);
     EXPECT_EQ(px(x1 + 2, 175), 0);
@@ -313,7 +313,7 @@ TEST_F(PlotTest, DfCodeAboveEightReusesTheLastStyle) {
     e.speed = 109;
     plot_one_entry(app, e);  // none before: the circle alone
     ScreenPoint p = at(e.lat, e.lon);
-    int x0 = pixel_coord(p.x), y = pixel_coord(p.y);
+    int x0 = to_pixel(p.x), y = to_pixel(p.y);
     EXPECT_EQ(px(x0 + 20, y), 0);
     EXPECT_EQ(px(x0 - 3, y), 14);
 

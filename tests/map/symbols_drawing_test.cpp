@@ -125,13 +125,5 @@ TEST_F(SymbolsTest, OffTheScreenOnEverySide) {
     EXPECT_EQ(lit(), 0);
 }
 
-TEST(PixelCoord, RoundsHalvesToEvenAndHoldsFarPoints) {
-    EXPECT_EQ(pixel_coord(2.5), 2);
-    EXPECT_EQ(pixel_coord(3.5), 4);
-    EXPECT_EQ(pixel_coord(-0.6), -1);
-    EXPECT_EQ(pixel_coord(1e30), 100000000);
-    EXPECT_EQ(pixel_coord(-1e30), -100000000);
-}
-
 }  // namespace
 }  // namespace kova
