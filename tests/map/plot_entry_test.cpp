@@ -130,7 +130,9 @@ TEST(DfLineStyle, ByTheLastTwoDigits) {
     for (const auto& c : cases) {
         uint16_t style = 0;
         EXPECT_EQ(df_line_style(c.speed, style), c.set) << c.speed;
-        if (c.set) EXPECT_EQ(style, c.style) << c.speed;
+        if (c.set) {
+            EXPECT_EQ(style, c.style) << c.speed;
+        }
     }
 }
 

@@ -25,21 +25,15 @@ struct PlotFixture {
         app.settings.map_lat = kLat;
         app.settings.map_lon = kLon;
         app.map.centre_cos = std::cos(kLat / 57.296);
-        Projection& p = app.map.proj;
-        p.valid = true;
-        p.f = 1.3714286 * app.map.centre_cos;
-        p.centre_lat = kLat;
-        p.centre_lon = kLon;
         set_range(kRange);
         app.core.dtg = "151200";
         app.core.display_mode = "MAP";
     }
 
+    // The factors a redraw at this range makes (no map slot needed here).
     void set_range(double range) {
-        app.map.proj.y0 = app.geo.map_centre_y;
         app.settings.map_range = range;
-        app.map.proj.e = 10000 / range;
-        app.map.proj.ev = app.map.proj.e * app.geo.vscale;
+        app.map.proj = make_projection(kLat, kLon, range, app.map.centre_cos, app.geo, 0, 0, 0);
     }
 
     // Screen pixels of a distance (nautical miles) due east.
