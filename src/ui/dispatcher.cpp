@@ -4,6 +4,8 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "link/receive.h"
+#include "link/tnc.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -65,14 +67,18 @@ struct ExtendedKey {
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel},
+    {'N', tnc_notes},
     {'Q', quit_screen},
     {ctrl('C'), cmd_cw},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
+    {ctrl('I'), initialize_tnc},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
     {ctrl('Q'), cmd_query},
+    {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
+    {ctrl('V'), change_path},
     {ctrl('X'), cmd_xmt},
 };
 
@@ -81,6 +87,7 @@ const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
     {31, cmd_periods},       // Alt-S
     {44, cmd_zero_memory},   // Alt-Z
+    {47, raw_packet_view},   // Alt-V
     {87, cmd_beeps},         // Shift-F4
 };
 
