@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
-        code = kova::run_program(app, options.program_args);
+        code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;
     } catch (const std::exception& e) {

@@ -13,8 +13,6 @@ void gps_reading(App&) {}
 void weather_reading(App&) {}
 void df_reading(App&) {}
 void beam_heading_cancel(App&) {}
-void cursor_readout(App&) {}
-bool cursor_readout_pending(App&) { return false; }
 
 void load_map_list(App&) {}
 void select_and_draw_map(App&) {}

@@ -1,9 +1,118 @@
 #pragma once
-// State of this subsystem, one member of App.
+// Positions as numbers and as KOVA position text, the readout of the cursor
+// position, manual position entry, the NMEA comma-field reader and the
+// flat-earth geometry shared by the map, the vectors and the DF lines.
+//
+// Numeric positions are degrees in single precision; latitude positive
+// north, longitude positive WEST. The position 0, 0 means no position.
+#include <string>
+#include <string_view>
 
 namespace kova {
 
+struct App;
+
+// Position text, 19 characters: "/" DDMM.mm N|S sep DDDMM.mm E|W.
+// Positions count from 1.
+namespace postext {
+constexpr int kLatDegrees = 2, kLatDegreesLen = 2;
+constexpr int kLatMinutes = 4, kLatMinutesLen = 5;
+constexpr int kLatHemisphere = 9;
+constexpr int kSeparator = 10;  // "/" live, other values for killed objects
+constexpr int kLonDegrees = 11, kLonDegreesLen = 3;
+constexpr int kLonMinutes = 14, kLonMinutesLen = 5;
+constexpr int kLonHemisphere = 19;
+constexpr int kLength = 19;
+constexpr int kLatFieldLen = 8;
+constexpr int kLonFieldLen = 9;
+}  // namespace postext
+
+inline constexpr std::string_view kNoPositionText = "/0000.00N/00000.00W";
+
+// Station records hold the position text from this column on, so record
+// column = position-text position + 24.
+constexpr int kRecordPositionColumn = 25;
+// The movement test reads the latitude DDMM.mm and the longitude DDDMM.mm
+// of a record as plain numbers.
+constexpr int kRecordLatNumber = 26, kRecordLatNumberLen = 7;
+constexpr int kRecordLonNumber = 35, kRecordLonNumberLen = 8;
+
 struct CoordState {
+    // The last position text of the cursor readout, a manual entry or an
+    // NMEA sentence; what the add and fix commands take. Empty when nothing
+    // is pending.
+    std::string current_position_text;
+    // True (-1) while the readout text waits for the keys to pause.
+    double readout_pending = 0;
+    // The map cursor (west-positive longitude). The map sets it to the
+    // centre on every show; the cursor keys move it.
+    float cursor_lat = 0, cursor_lon = 0;
+    // Where the cursor marker was last drawn, for erasing it.
+    bool marker_drawn = false;
+    int marker_x = 0, marker_y = 0;
 };
+
+struct LatLon {
+    float lat = 0, lon = 0;
+};
+
+// Latitude field (8 characters) and longitude field (9 characters).
+struct LatLonFields {
+    std::string lat, lon;
+};
+
+// Reads a position text (or the same 19 columns cut from a record). A
+// latitude whose hemisphere letter is neither N nor S is not written, so
+// lat keeps what it held. Unreadable numbers read as 0; no range test.
+void read_position(std::string_view text, float& lat, float& lon);
+// The position text of a station record, columns 25-43.
+void read_record_position(std::string_view record, float& lat, float& lon);
+
+// Display form of a numeric position; minutes are truncated to hundredths
+// and written short ("3830   N" for 38.5).
+LatLonFields format_lat_lon(float lat, float lon);
+// "/" + latitude field + "/" + longitude field.
+std::string position_text(float lat, float lon);
+
+// Moves the 1-based cursor past the next comma at or after it. Sets failed
+// when there is none. A cursor outside 1..99 also sets failed, prints
+// " Can't find comma " where the text cursor stands and restarts at 1.
+void next_field(App& app, std::string_view sentence, int& cursor, double& failed);
+// The position text made of the four fields latitude, N/S, longitude, E/W
+// after the cursor (which stands before the latitude's comma); the no-
+// position text when a comma is missing.
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed);
+
+// cos(latitude / 57.296): east-west miles per degree over 60.
+float longitude_scale(float lat);
+// The point distance miles (minutes of arc) along a course from a position.
+// scale is the longitude_scale in force on the map (of its centre latitude).
+LatLon offset_along_course(float lat, float lon, float course, float distance, float scale);
+
+// The two numbers the movement test compares.
+struct MovementNumbers {
+    double lat = 0, lon = 0;
+};
+MovementNumbers movement_numbers(std::string_view record);
+// True when the latitude or the longitude number of the two records
+// differs by more than threshold (0.04 or 0.005). Across a whole degree the
+// numbers jump by 40 or more, so such a change always counts.
+bool position_differs(std::string_view stored, std::string_view incoming, double threshold);
+
+// The three readout lines for rows 1 to 3.
+struct ReadoutLines {
+    std::string rng, lat, lon;
+};
+ReadoutLines readout_lines(double range, const LatLonFields& f);
+
+// Moves the cursor marker, sets current_position_text from the cursor and
+// redraws the readout once no key has come for 0.1 second (else marks it
+// pending for the dispatcher's next idle pass).
+void show_position_readout(App& app);
+
+// Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
+// current_position_text. True when it has 19 characters; false when both
+// answers were empty (the text is then "//").
+bool enter_position(App& app);
 
 }  // namespace kova

@@ -33,4 +33,11 @@ int finish_platform(Platform& platform, int program_code) {
     return program_code;
 }
 
+std::vector<std::string> platform_program_args(Platform& platform, const Options& options) {
+#ifdef KOVA_HAVE_HEADLESS
+    if (auto* h = dynamic_cast<HeadlessPlatform*>(&platform)) return h->program_args();
+#endif
+    return options.program_args;
+}
+
 }  // namespace kova

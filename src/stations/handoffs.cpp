@@ -6,6 +6,7 @@
 namespace kova {
 
 void write_track_history(App& app) {
+    if (app.tables.track_index <= 0) return;
     // The file itself is written by the log-file module; the buffer must be
     // cut back in any case so the next point has room.
     reseed_track_history(app.tables);

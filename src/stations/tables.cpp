@@ -12,11 +12,7 @@ namespace kova {
 
 namespace {
 
-const std::string& blanks(int width) {
-    static const std::string b80(80, ' ');
-    static const std::string b128(128, ' ');
-    return width == 128 ? b128 : b80;
-}
+std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // Counts are kept in range even if a caller (a loaded backup) set them wrong.
 int bounded(int v, int last) { return std::clamp(v, 0, last); }
@@ -114,11 +110,16 @@ int find_in(const auto& rows, int count, int last, std::string_view key) {
     return -1;
 }
 
+// Both lists start a record the same way: key at 1, receive time at 11,
+// the rest from 18.
 std::string new_record(std::string_view key, std::string_view dtg_blank, std::string_view tail,
                        int width) {
-    std::string rec = station_key(key);
-    rec += pad(dtg_blank, 7);
-    rec += tail;
+    static_assert(posits_col::kRecvTime == latest_col::kRecvTime &&
+                  posits_col::kTail == latest_col::kText);
+    std::string rec = blanks(width);
+    put_columns(rec, posits_col::kKey, station_key(key));
+    put_columns(rec, posits_col::kRecvTime, pad(dtg_blank, 7));
+    put_columns(rec, posits_col::kTail, tail);
     return fit(rec, width);
 }
 

@@ -173,6 +173,17 @@ TEST(AddPosition, DropMovesIndexesWithTheirEntries) {
     EXPECT_EQ(t.current_posits, 59);
 }
 
+TEST(AddBeaconStation, NewStationStartsWithoutHeaderOrCounts) {
+    StationTables t;
+    fill_latest(t, 3);
+    // What a load or an earlier owner may have left past the count.
+    t.raw_header[4] = fit("OLD>BEACON:", kHeaderWidth);
+    t.when[2][4] = 7;
+    EXPECT_EQ(add_beacon_station(t, "NEWCALL", kDtg), 4);
+    EXPECT_EQ(rtrim(t.raw_header[4]), "");
+    EXPECT_EQ(t.when[2][4], 0);
+}
+
 TEST(AddBeaconStation, NewEntryAndDropCarryHeadersAndCounts) {
     StationTables t;
     fill_latest(t, 79);
@@ -214,6 +225,8 @@ TEST(MovementTest, FiltersWeatherRuleAndDegreeBoundary) {
         {"0.03 lat, 80 yards", "3830.00N", "07715.00W", "3830.03N", "07715.00W", '>', false, false},
         {"0.03 lat, 10 yards", "3830.00N", "07715.00W", "3830.03N", "07715.00W", '>', true, true},
         {"exactly 0.04, 80 yards", "3830.00N", "07715.00W", "3830.04N", "07715.00W", '>', false, false},
+        // 3000.26 - 3000.22 comes out a hair above 0.04 in binary.
+        {"exactly 0.04, rounding up", "3000.22N", "07715.00W", "3000.26N", "07715.00W", '>', false, false},
         {"0.05 lat, 80 yards", "3830.00N", "07715.00W", "3830.05N", "07715.00W", '>', false, true},
         {"0.05 lon, 80 yards", "3830.00N", "17959.90W", "3830.00N", "17959.95W", '>', false, true},
         {"0.04 lon, 80 yards", "3830.00N", "17959.90W", "3830.00N", "17959.94W", '>', false, false},

@@ -1,0 +1,244 @@
+#include "instruments/coords.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/app.h"
+#include "core/handoffs.h"
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+#include "instruments/handoffs.h"
+
+namespace kova {
+
+namespace {
+
+using namespace postext;
+
+char upper_at(std::string_view text, int pos) {
+    std::string_view c = columns(text, pos, 1);
+    if (c.empty()) return ' ';
+    char ch = c[0];
+    return (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+}
+
+// Positions are single precision. A value beyond its range (only an
+// exponent in the digits can make one) would become infinity and poison
+// every later computation, so it reads as 0 like other unreadable numbers.
+float to_single(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) return 0;
+    return float(v);
+}
+
+// The last width digits of the whole degrees, zero-filled.
+std::string degrees_text(double d, size_t width) {
+    long n = long(std::fmod(d, 1000.0));
+    std::string s = std::string(width, '0') + std::to_string(n);
+    return s.substr(s.size() - width);
+}
+
+// Five characters, truncated to hundredths, blank-filled when short.
+std::string minutes_text(float m) {
+    std::string t = number_to_text(m).substr(1);  // without the leading blank
+    if (m >= 10) return pad(t, 5);
+    if (m >= 1) return pad("0" + t, 5);
+    if (m >= 0.1f) return pad("00" + t, 5);
+    // Below a tenth the text is ".0d..." (or an exponent form below a
+    // hundredth): its third character is the hundredths digit.
+    char h = '0';
+    if (t.size() >= 3 && t[0] == '.' && t[1] == '0' && t[2] >= '0' && t[2] <= '9') h = t[2];
+    return std::string("00.0") + h;
+}
+
+// Degrees and truncated minutes of an absolute value.
+std::string field_text(float value, size_t degree_digits) {
+    double v = std::fabs(double(value));
+    // Infinity or NaN cannot be split; written as no position instead of
+    // failing the conversion to whole degrees.
+    if (!std::isfinite(v)) v = 0;
+    double d = std::floor(v);
+    float m = float((v - d) * 60.0);
+    return degrees_text(d, degree_digits) + minutes_text(m);
+}
+
+// The fixed-width field at the cursor. A receiver field shorter than the
+// width would carry its comma and the next field's characters into the
+// text; it is cut at the comma and blank-filled instead, which reads the
+// same and keeps the text 19 characters long.
+std::string nmea_field(std::string_view sentence, int cursor, int width) {
+    std::string_view f = columns(sentence, cursor, width);
+    size_t comma = f.find(',');
+    if (comma != std::string_view::npos) f = f.substr(0, comma);
+    return pad(f, size_t(width));
+}
+
+std::string last_chars(std::string_view s, size_t n) {
+    return std::string(s.size() > n ? s.substr(s.size() - n) : s);
+}
+
+std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
+
+int screen_coordinate(double v) {
+    // The screen cuts what falls outside; keep far points representable.
+    if (!std::isfinite(v)) return -100000;
+    return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
+}
+
+// Question on the prompt box, answered by a line.
+std::string ask_line(App& app, std::string_view question) {
+    open_prompt_box(app);
+    app.plat.screen().print(std::string(question) + "? ");
+    return app.plat.input_line();
+}
+
+}  // namespace
+
+void read_position(std::string_view text, float& lat, float& lon) {
+    double deg = text_to_number(columns(text, kLatDegrees, kLatDegreesLen));
+    double min = text_to_number(columns(text, kLatMinutes, kLatMinutesLen));
+    char h = upper_at(text, kLatHemisphere);
+    if (h == 'N') lat = to_single(deg + min / 60);
+    else if (h == 'S') lat = to_single(-deg - min / 60);
+
+    double lo = text_to_number(columns(text, kLonDegrees, kLonDegreesLen)) +
+                text_to_number(columns(text, kLonMinutes, kLonMinutesLen)) / 60;
+    if (upper_at(text, kLonHemisphere) == 'E') lo = -lo;
+    lon = to_single(lo);
+}
+
+void read_record_position(std::string_view record, float& lat, float& lon) {
+    read_position(columns(record, kRecordPositionColumn, kLength), lat, lon);
+}
+
+LatLonFields format_lat_lon(float lat, float lon) {
+    LatLonFields f;
+    f.lat = field_text(lat, 2) + (lat >= 0 ? "N" : "S");
+    f.lon = field_text(lon, 3) + (lon >= 0 ? "W" : "E");
+    return f;
+}
+
+std::string position_text(float lat, float lon) {
+    LatLonFields f = format_lat_lon(lat, lon);
+    return "/" + f.lat + "/" + f.lon;
+}
+
+void next_field(App& app, std::string_view sentence, int& cursor, double& failed) {
+    if (cursor > 0 && cursor < 100) {
+        size_t from = size_t(cursor - 1);
+        size_t comma = from < sentence.size() ? sentence.find(',', from) : std::string_view::npos;
+        if (comma == std::string_view::npos) {
+            failed = kTrue;
+        } else {
+            cursor = int(comma) + 2;
+        }
+        return;
+    }
+    failed = kTrue;
+    app.plat.screen().print(" Can't find comma ");
+    cursor = 1;
+}
+
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed) {
+    next_field(app, sentence, cursor, failed);
+    std::string text = "/" + nmea_field(sentence, cursor, 7);
+    next_field(app, sentence, cursor, failed);
+    text += nmea_field(sentence, cursor, 1) + "/";
+    next_field(app, sentence, cursor, failed);
+    text += nmea_field(sentence, cursor, 8);
+    next_field(app, sentence, cursor, failed);
+    text += nmea_field(sentence, cursor, 1);
+    if (truth(failed)) return std::string(kNoPositionText);
+    return text;
+}
+
+float longitude_scale(float lat) { return float(std::cos(double(lat) / 57.296)); }
+
+LatLon offset_along_course(float lat, float lon, float course, float distance, float scale) {
+    double a = (90.0 - double(course)) / 57.3;
+    LatLon p;
+    p.lat = to_single(double(lat) + std::sin(a) * double(distance) / 60);
+    p.lon = to_single(double(lon) - std::cos(a) * double(distance) / (60 * double(scale)));
+    return p;
+}
+
+MovementNumbers movement_numbers(std::string_view record) {
+    MovementNumbers n;
+    n.lat = text_to_number(columns(record, kRecordLatNumber, kRecordLatNumberLen));
+    n.lon = text_to_number(columns(record, kRecordLonNumber, kRecordLonNumberLen));
+    return n;
+}
+
+bool position_differs(std::string_view stored, std::string_view incoming, double threshold) {
+    MovementNumbers a = movement_numbers(stored), b = movement_numbers(incoming);
+    // The fields hold hundredths; a difference of exactly the threshold is
+    // not more than it, whatever the binary rounding of the two readings.
+    constexpr double kSlack = 1e-7;
+    return std::fabs(a.lat - b.lat) > threshold + kSlack || std::fabs(a.lon - b.lon) > threshold + kSlack;
+}
+
+ReadoutLines readout_lines(double range, const LatLonFields& f) {
+    ReadoutLines r;
+    r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
+    r.lat = " Lat  " + first_chars(f.lat, 2) + " " + last_chars(f.lat, 6);
+    r.lon = " Lon " + first_chars(f.lon, 3) + " " + last_chars(f.lon, 6);
+    return r;
+}
+
+void show_position_readout(App& app) {
+    CoordState& cs = app.coords;
+    Framebuffer& s = app.plat.screen();
+    constexpr int kMarkerRadius = 4;
+
+    if (cs.marker_drawn) s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
+    cs.marker_drawn = false;
+    double x = 0, y = 0;
+    if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
+        cs.marker_x = screen_coordinate(x);
+        cs.marker_y = screen_coordinate(y);
+        cs.marker_drawn = true;
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 14);
+    }
+
+    LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);
+    cs.current_position_text = "/" + f.lat + "/" + f.lon;
+
+    double now = app.plat.clock().seconds();
+    if (std::fabs(now - app.core.last_key_time) > 0.1) {
+        ReadoutLines r = readout_lines(app.settings.map_range, f);
+        s.locate(1, 1);
+        s.print(r.rng);
+        s.locate(2, 1);
+        s.print(r.lat);
+        s.locate(3, 1);
+        s.print(r.lon);
+        s.box(0, 0, 126, app.geo.row_bottom(3), 12);
+        cs.readout_pending = kFalse;
+    } else {
+        cs.readout_pending = kTrue;
+    }
+}
+
+void cursor_readout(App& app) { show_position_readout(app); }
+
+bool cursor_readout_pending(App& app) { return truth(app.coords.readout_pending); }
+
+bool enter_position(App& app) {
+    for (;;) {
+        std::string lat = ask_line(app, "Latitude (DDmm.xxN)");
+        std::string lon = ask_line(app, "Longitude (DDDmm.xxW)");
+        std::string& text = app.coords.current_position_text;
+        text = "/" + lat + "/" + lon;
+        // Only the length is tested; the characters are taken as typed.
+        if (text.size() == size_t(kLength)) return true;
+        if (text.size() == 2) {
+            close_prompt_box(app);
+            return false;
+        }
+        app.plat.screen().locate(22, 1);
+        app.plat.screen().print("Redo from start...");
+    }
+}
+
+}  // namespace kova

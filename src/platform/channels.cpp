@@ -1,0 +1,88 @@
+#include "platform/channels.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/errors.h"
+
+// The simulated devices live in src/sim; a tree without them still builds
+// and refuses "sim:" ports as it refuses any port it cannot open.
+#if __has_include("sim/sim_channel.h")
+#include "sim/sim_channel.h"
+#define KOVA_HAVE_SIM 1
+#endif
+
+namespace kova {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+[[noreturn]] void bad_device(std::string_view s, const char* why) {
+    throw PlatformError(kErrBadFileNumber, "device string \"" + std::string(s) + "\": " + why);
+}
+
+// "tcp:HOST:PORT", "HOST:PORT" or "[V6ADDR]:PORT" into host and port.
+bool split_host_port(std::string_view s, std::string& host, std::string& port) {
+    if (s.substr(0, 4) == "tcp:" || s.substr(0, 4) == "TCP:") s.remove_prefix(4);
+    size_t colon = s.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view h = s.substr(0, colon), p = s.substr(colon + 1);
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    if (h.empty() || p.empty()) return false;
+    host = std::string(h);
+    port = std::string(p);
+    return true;
+}
+
+}  // namespace
+
+DeviceString parse_device_string(std::string_view s) {
+    // COMn: then the speed digits, then the one line setting the program
+    // uses (no parity, 8 data bits, 1 stop bit, handshake lines ignored).
+    static constexpr std::string_view kSuffix = ",N,8,1,CS0,DS0,CD0";
+    std::string u = upper(s);
+    if (u.size() < 5 || u.compare(0, 3, "COM") != 0) bad_device(s, "no port");
+    size_t i = 3;
+    while (i < u.size() && std::isdigit(static_cast<unsigned char>(u[i]))) ++i;
+    if (i == 3 || i >= u.size() || u[i] != ':') bad_device(s, "no port");
+    DeviceString out;
+    out.port = u.substr(0, i + 1);
+    size_t digits = ++i;
+    long speed = 0;
+    while (i < u.size() && std::isdigit(static_cast<unsigned char>(u[i])) && i - digits < 8)
+        speed = speed * 10 + (u[i++] - '0');
+    if (i == digits || speed <= 0) bad_device(s, "no speed");
+    if (std::string_view(u).substr(i) != kSuffix) bad_device(s, "unsupported line settings");
+    out.speed = int(speed);
+    return out;
+}
+
+std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,
+                                            int buffer_size, Clock& clock, InputNotify notify) {
+    DeviceString dev = parse_device_string(device_string);
+    auto it = options.ports.find(dev.port);
+    if (it == options.ports.end()) bad_device(device_string, "port not connected to any device");
+    const std::string& target = it->second;
+    std::string kind = upper(target.substr(0, 4));
+
+    if (target.empty() || upper(target) == "NONE") bad_device(device_string, "port set to none");
+    if (kind == "SIM:") {
+#ifdef KOVA_HAVE_SIM
+        return sim::open_sim_channel(target, buffer_size, clock);
+#else
+        bad_device(device_string, "this build has no simulated devices");
+#endif
+    }
+    std::string host, port;
+    bool is_path = target[0] == '/' || target[0] == '.';
+    if (!is_path && split_host_port(target, host, port))
+        return open_tcp_channel(host, port, buffer_size, std::move(notify));
+    return open_tty_channel(target, dev.speed, buffer_size, std::move(notify));
+}
+
+}  // namespace kova

@@ -1,0 +1,21 @@
+#pragma once
+// Opening a serial channel from the program's device string: the port is
+// looked up in the options' port map and opened as a serial device, a TCP
+// stream or a simulated device. Both platforms use this.
+#include <memory>
+#include <string_view>
+
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/serial_posix.h"
+
+namespace kova {
+
+// Throws 52 for a bad device string, a port that is not mapped or mapped to
+// "none", and a device that cannot be opened. notify is called from reader
+// threads when input arrives (simulated devices report next_event_time()
+// instead).
+std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,
+                                            int buffer_size, Clock& clock, InputNotify notify = {});
+
+}  // namespace kova

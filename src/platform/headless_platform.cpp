@@ -1,0 +1,271 @@
+#include "platform/headless_platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "platform/png_writer.h"
+#include "sim/sim_channel.h"
+#include "sim/sim_tnc.h"
+
+namespace kova {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+// Waits in a row that neither move the clock nor the script: the program
+// is polling with wait_event(0) and would never get anywhere.
+constexpr long kMaxSpins = 1000000;
+
+// "COM1:9600,N,8,1,..." -> "COM1:"; the speed must be there too.
+std::string port_of(std::string_view device_string) {
+    size_t colon = device_string.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        throw PlatformError(kErrBadFileNumber, "bad device string " + std::string(device_string));
+    std::string port;
+    for (char c : device_string.substr(0, colon + 1)) port += char(std::toupper((unsigned char)c));
+    std::string_view rest = device_string.substr(colon + 1);
+    size_t digits = 0;
+    while (digits < rest.size() && std::isdigit((unsigned char)rest[digits])) ++digits;
+    if (digits == 0 || (digits < rest.size() && rest[digits] != ','))
+        throw PlatformError(kErrBadFileNumber, "bad speed in device string " + std::string(device_string));
+    return port;
+}
+
+bool is_absolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+
+}  // namespace
+
+// The script's view of this platform.
+class HeadlessPlatform::Host : public script::ScriptHost {
+public:
+    explicit Host(HeadlessPlatform& p) : p_(p) {}
+
+    double now() override { return p_.clock_.monotonic(); }
+    void push_key(const std::string& code) override { p_.keys_.push_back(code); }
+    bool key_pending() override { return !p_.keys_.empty(); }
+
+    void tnc_output(const std::string& bytes) override {
+        auto line = p_.open_line(true);
+        if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
+        line->device->emit(bytes);
+        line->pump();
+    }
+    void aux_output(const std::string& bytes) override {
+        auto line = p_.open_line(false);
+        if (!line) throw std::runtime_error("no simulated instrument port is open (com2 sim:aux?)");
+        line->device->emit(bytes);
+        line->pump();
+    }
+    void set_tnc_echo(bool on) override {
+        p_.tnc_echo_ = on;
+        for (auto& d : p_.tncs_) static_cast<sim::SimTnc&>(*d).set_echo_own(on);
+    }
+    void add_tnc_traffic(const std::string& file) override {
+        std::string path = output_path(file);
+        if (auto line = p_.open_line(true))
+            line->device->add_traffic(std::make_unique<sim::FileTraffic>(path, now()));
+        else
+            p_.pending_traffic_.push_back(path);
+    }
+    std::vector<std::string> sent_lines() override { return p_.tnc_transcript(); }
+
+    std::string screen_row(int row) override { return p_.screen_.row_text(row); }
+    std::string screen_dump() override { return p_.screen_.dump(); }
+    Platform::Probe* probe() override { return p_.probe_; }
+
+    bool file_exists(const std::string& name) override { return p_.file_exists(name); }
+    std::optional<std::vector<std::string>> file_lines(const std::string& name) override {
+        std::string path;
+        try {
+            path = p_.resolve(name, true);
+        } catch (const PlatformError&) {
+            return std::nullopt;
+        }
+        std::ifstream f(path, std::ios::binary);
+        if (!f) return std::nullopt;
+        std::vector<std::string> lines;
+        std::string l;
+        while (std::getline(f, l)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        return lines;
+    }
+    std::string output_path(const std::string& name) override {
+        return is_absolute(name) ? name : (fs::path(p_.station_dir()) / name).string();
+    }
+    void write_png(const std::string& path) override { kova::write_png(path, p_.screen_); }
+    void write_wav(const std::string& path) override { p_.save_wav(path); }
+
+private:
+    HeadlessPlatform& p_;
+};
+
+HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
+    set_station_dir(options_.dir);
+    host_ = std::make_unique<Host>(*this);
+    script::Script sc;
+    if (!options_.script.empty()) {
+        try {
+            sc = script::load_script(options_.script);
+        } catch (const script::ScriptError& e) {
+            script_error_ = e.what();
+        }
+        // With a script the ports are the script's: the TNC is simulated
+        // and the instrument port empty unless it says otherwise.
+        options_.ports["COM1:"] = sc.com1.value_or("sim:tnc");
+        options_.ports["COM2:"] = sc.com2.value_or("none");
+        if (sc.refuse_modes) options_.refuse_modes = *sc.refuse_modes;
+        if (sc.date) clock_.set(*sc.date, *sc.time);
+    }
+    // Traffic files of sim:tnc:FILE are looked for in the station directory.
+    for (auto& [port, spec] : options_.ports) {
+        const std::string prefix = "sim:tnc:";
+        if (spec.rfind(prefix, 0) == 0 && spec != "sim:tnc:demo") {
+            std::string file = spec.substr(prefix.size());
+            if (!is_absolute(file)) spec = prefix + (fs::path(station_dir()) / file).string();
+        }
+    }
+    program_args_ = sc.args ? *sc.args : options_.program_args;
+    // The same run every time: the seed comes from the virtual start.
+    seed(options_.seed ? options_.seed
+                       : std::hash<std::string>{}(clock_.date_text() + clock_.time_text()) | 1u);
+    runner_ = std::make_unique<script::ScriptRunner>(std::move(sc));
+}
+
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::set_screen_mode(ScreenMode mode) {
+    if (!script_error_.empty()) throw ProgramExit{2};
+    if ((options_.refuse_modes >= 1 && mode == ScreenMode::Ega640x350) ||
+        (options_.refuse_modes >= 2 && mode == ScreenMode::Cga640x200x16))
+        throw PlatformError(kErrIllegalFunctionCall, "screen mode refused");
+    int height = mode == ScreenMode::Ega640x350 ? 14 : 8;
+    auto it = fonts_.find(height);
+    if (it == fonts_.end()) it = fonts_.emplace(height, load_cp437_font(height, options_.font_dir)).first;
+    screen_.set_mode(mode, it->second);
+}
+
+std::string HeadlessPlatform::read_key() {
+    if (keys_.empty()) return {};
+    std::string k = std::move(keys_.front());
+    keys_.pop_front();
+    return k;
+}
+
+void HeadlessPlatform::tone(double frequency, double ticks) {
+    if (!(ticks > 0) || !std::isfinite(ticks) || !std::isfinite(frequency)) return;
+    double start = std::max(clock_.monotonic(), speaker_free_);
+    double duration = ticks / kTicksPerSecond;
+    tones_.push_back({start, frequency, duration});
+    speaker_free_ = start + duration;
+}
+
+void HeadlessPlatform::beep() { tone(800, 0.25 * kTicksPerSecond); }
+
+void HeadlessPlatform::save_wav(const std::string& path) const {
+    write_wav(path, render_tones(tones_, kSampleRate), kSampleRate);
+}
+
+std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
+    std::string port = port_of(device_string);
+    auto it = options_.ports.find(port);
+    if (it == options_.ports.end())
+        throw PlatformError(kErrBadFileNumber, "no port " + port);
+    return open_device(it->second, buffer_size);
+}
+
+std::unique_ptr<SerialChannel> HeadlessPlatform::open_device(const std::string& spec, int buffer_size) {
+    if (spec.empty() || spec == "none") throw PlatformError(kErrDeviceIO, "nothing is connected to this port");
+    if (spec.rfind("sim:", 0) != 0)
+        throw PlatformError(kErrDeviceIO, "a headless run has only simulated devices: " + spec);
+    auto channel = sim::open_sim_channel(spec, buffer_size, clock_);
+    if (auto* simch = dynamic_cast<sim::SimChannel*>(channel.get())) {
+        const auto& line = simch->line();
+        lines_.push_back(line);
+        if (line->device->kind() == "tnc") {
+            tncs_.push_back(line->device);
+            auto& tnc = static_cast<sim::SimTnc&>(*line->device);
+            if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
+            for (const auto& path : pending_traffic_)
+                tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
+            pending_traffic_.clear();
+        }
+    }
+    return channel;
+}
+
+std::shared_ptr<sim::SimLine> HeadlessPlatform::open_line(bool tnc) {
+    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+        if ((*it)->open && ((*it)->device->kind() == "tnc") == tnc) return *it;
+    return nullptr;
+}
+
+sim::SimDevice* HeadlessPlatform::open_tnc() {
+    auto l = open_line(true);
+    return l ? l->device.get() : nullptr;
+}
+
+std::vector<std::string> HeadlessPlatform::tnc_transcript() const {
+    std::vector<std::string> out;
+    for (const auto& d : tncs_) {
+        auto t = d->transcript();
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+void HeadlessPlatform::pump_lines() {
+    lines_.erase(std::remove_if(lines_.begin(), lines_.end(), [](const auto& l) { return !l->open; }),
+                 lines_.end());
+    for (auto& l : lines_) l->pump();
+}
+
+void HeadlessPlatform::wait_event(double max_seconds) {
+    if (!script_error_.empty()) throw ProgramExit{2};
+    // The ports fill while the program is away, as a serial driver does.
+    pump_lines();
+    auto r = runner_->step(*host_);
+    if (r.kind == script::ScriptRunner::Result::End) throw ProgramExit{r.code};
+    if (r.kind == script::ScriptRunner::Result::Act) {
+        spins_ = 0;
+        return;
+    }
+    double now = clock_.monotonic();
+    double target = now + (max_seconds > 0 ? max_seconds : 0.0);
+    target = std::min(target, r.until);
+    for (auto& l : lines_)
+        if (auto t = l->device->next_output_time()) target = std::min(target, std::max(*t, now));
+    if (target > now) {
+        clock_.advance_to(target);
+        spins_ = 0;
+    } else if (++spins_ > kMaxSpins) {
+        runner_->fail("the program keeps waiting for no time at all; the clock cannot move");
+        throw ProgramExit{1};
+    }
+    pump_lines();
+}
+
+int HeadlessPlatform::finish(int program_exit_code) {
+    if (!script_error_.empty()) {
+        std::fprintf(stderr, "%s\n", script_error_.c_str());
+        return 2;
+    }
+    int code = runner_->ended() ? runner_->code() : runner_->finish_after_exit(*host_, program_exit_code);
+    if (code != 0) {
+        std::fprintf(stderr, "%s\n", runner_->message().c_str());
+        std::fprintf(stderr, "--- screen at %s %s ---\n%s\n", clock_.date_text().c_str(),
+                     clock_.time_text().c_str(), screen_.dump().c_str());
+    }
+    return code;
+}
+
+}  // namespace kova

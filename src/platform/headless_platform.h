@@ -1,0 +1,98 @@
+#pragma once
+// The platform of tests and scripted runs: no window, no sound card, no
+// serial hardware. The framebuffer is the screen, a virtual clock the time,
+// the scenario script the keyboard, and simulated devices the serial ports.
+// Time moves only in wait_event, so a run is the same every time and an
+// hour of operation takes a moment.
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "platform/script.h"
+#include "platform/virtual_clock.h"
+#include "platform/wav_writer.h"
+
+namespace kova {
+
+namespace sim {
+class SimDevice;
+struct SimLine;
+}  // namespace sim
+
+class HeadlessPlatform : public Platform {
+public:
+    // Reads options.script (when given): its set-up lines choose the clock,
+    // the ports and the program's arguments. A script that does not parse
+    // ends the run at the program's first screen-mode choice or wait, with
+    // exit code 2.
+    explicit HeadlessPlatform(const Options& options);
+    ~HeadlessPlatform() override;
+
+    void set_screen_mode(ScreenMode mode) override;
+    std::string read_key() override;
+    Clock& clock() override { return clock_; }
+    // Runs the script, then jumps the clock to the first of: now + max_seconds,
+    // the next output of an open simulated device, the script's next time.
+    // Throws ProgramExit when the script is done.
+    void wait_event(double max_seconds) override;
+    void tone(double frequency, double ticks) override;
+    void beep() override;
+    std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+    void attach_probe(Probe* p) override { probe_ = p; }
+
+    // After the program returned (or ProgramExit was caught): the process
+    // exit code, 0 when every expectation held, 1 when one failed, 2 for a
+    // script error. Failures go to stderr with a dump of the screen.
+    int finish(int program_exit_code);
+
+    // The program's command line: the script's args line, else the options'.
+    const std::vector<std::string>& program_args() const { return program_args_; }
+    const std::string& script_error() const { return script_error_; }
+    const Options& options() const { return options_; }
+    VirtualClock& virtual_clock() { return clock_; }
+
+    // Keys typed outside a script (tests).
+    void push_key(const std::string& code) { keys_.push_back(code); }
+    // The tones as played: each starts when the one before it ended.
+    const std::vector<TimedTone>& tones() const { return tones_; }
+    void save_wav(const std::string& path) const;
+    // Every line written to a simulated TNC since the start.
+    std::vector<std::string> tnc_transcript() const;
+    // The open simulated TNC, or null.
+    sim::SimDevice* open_tnc();
+
+    static constexpr int kSampleRate = 22050;
+
+private:
+    class Host;
+
+    void pump_lines();
+    std::shared_ptr<sim::SimLine> open_line(bool tnc);
+    std::unique_ptr<SerialChannel> open_device(const std::string& spec, int buffer_size);
+
+    Options options_;
+    VirtualClock clock_;
+    std::unique_ptr<script::ScriptRunner> runner_;
+    std::unique_ptr<Host> host_;
+    std::string script_error_;
+    std::vector<std::string> program_args_;
+
+    std::deque<std::string> keys_;
+    std::vector<TimedTone> tones_;
+    double speaker_free_ = 0;  // when the queued tones have played
+    std::map<int, Font> fonts_;
+    Probe* probe_ = nullptr;
+
+    std::vector<std::shared_ptr<sim::SimLine>> lines_;       // every simulated port opened
+    std::vector<std::shared_ptr<sim::SimDevice>> tncs_;      // for the transcript
+    std::optional<bool> tnc_echo_;                           // script's tnc-echo
+    std::vector<std::string> pending_traffic_;               // tnc-traffic before the TNC opened
+    long spins_ = 0;                                         // waits in a row that moved nothing
+};
+
+}  // namespace kova

@@ -1,0 +1,476 @@
+#include "platform/sdl_platform.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/channels.h"
+#include "platform/wall_clock.h"
+
+namespace kova {
+
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+constexpr int kSampleRate = 44100;
+constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
+// Long Morse read-outs queue many tones; beyond this the queue stops growing.
+constexpr size_t kMaxTones = 8192;
+
+// Lets reader threads wake the event wait, even while the platform is being
+// torn down: after that their notices go nowhere.
+struct Waker {
+    std::mutex mu;
+    bool alive = true;
+    Uint32 event_type = 0;
+    std::atomic<bool> pending{false};
+
+    void notify() {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!alive || pending.exchange(true)) return;
+        SDL_Event ev{};
+        ev.type = event_type;
+        SDL_PushEvent(&ev);
+    }
+};
+
+// The channels the logic holds, so waits can end at a simulated device's
+// next input.
+struct ChannelList {
+    std::vector<SerialChannel*> open;
+};
+
+class TrackedChannel : public SerialChannel {
+public:
+    TrackedChannel(std::unique_ptr<SerialChannel> inner, std::shared_ptr<ChannelList> list)
+        : inner_(std::move(inner)), list_(std::move(list)) {
+        list_->open.push_back(inner_.get());
+    }
+    ~TrackedChannel() override {
+        auto& v = list_->open;
+        v.erase(std::remove(v.begin(), v.end(), inner_.get()), v.end());
+    }
+    int waiting() override { return inner_->waiting(); }
+    std::string take(int n) override { return inner_->take(n); }
+    void write(std::string_view text, bool cr) override { inner_->write(text, cr); }
+    void close() override { inner_->close(); }
+    std::optional<double> next_event_time() override { return inner_->next_event_time(); }
+
+private:
+    std::unique_ptr<SerialChannel> inner_;
+    std::shared_ptr<ChannelList> list_;
+};
+
+// Square-wave tones played by the audio callback from a queue.
+struct Speaker {
+    SDL_AudioDeviceID device = 0;
+    std::deque<Tone> queue;
+    long samples_left = 0;
+    double frequency = 0;
+    double phase = 0;
+
+    static void callback(void* user, Uint8* stream, int len) {
+        auto* s = static_cast<Speaker*>(user);
+        auto* out = reinterpret_cast<int16_t*>(stream);
+        int n = len / int(sizeof(int16_t));
+        for (int i = 0; i < n; ++i) {
+            while (s->samples_left <= 0 && !s->queue.empty()) {
+                Tone t = s->queue.front();
+                s->queue.pop_front();
+                s->samples_left = std::lround(t.ticks / kTicksPerSecond * kSampleRate);
+                s->frequency = t.frequency;
+            }
+            if (s->samples_left <= 0) {
+                out[i] = 0;
+                continue;
+            }
+            --s->samples_left;
+            // Below 37 Hz is a rest, as on the PC speaker.
+            if (s->frequency < 37 || s->frequency >= kSampleRate / 2) {
+                out[i] = 0;
+                continue;
+            }
+            out[i] = s->phase < 0.5 ? kAmplitude : int16_t(-kAmplitude);
+            s->phase += s->frequency / kSampleRate;
+            if (s->phase >= 1) s->phase -= std::floor(s->phase);
+        }
+    }
+};
+
+struct NavKey {
+    SDL_Keycode sym;
+    unsigned char plain, ctrl;
+    char shifted;  // the digit Shift gives, 0 for none
+};
+
+constexpr NavKey kNavKeys[] = {
+    {SDLK_HOME, key::kHome, 119, 0},      {SDLK_UP, key::kUp, 141, '8'},
+    {SDLK_PAGEUP, key::kPgUp, key::kCtrlPgUp, 0}, {SDLK_LEFT, key::kLeft, 115, '4'},
+    {SDLK_RIGHT, key::kRight, 116, '6'},  {SDLK_END, key::kEnd, 117, 0},
+    {SDLK_DOWN, key::kDown, 145, '2'},    {SDLK_PAGEDOWN, key::kPgDn, key::kCtrlPgDn, 0},
+    {SDLK_INSERT, key::kIns, 146, 0},     {SDLK_DELETE, key::kDel, 147, 0},
+};
+
+// Keypad keys: the digit, and the cursor key they are without NumLock.
+struct PadKey {
+    SDL_Keycode sym;
+    char digit;
+    SDL_Keycode nav;  // 0: none (keypad 5)
+};
+
+constexpr PadKey kPadKeys[] = {
+    {SDLK_KP_0, '0', SDLK_INSERT}, {SDLK_KP_1, '1', SDLK_END},    {SDLK_KP_2, '2', SDLK_DOWN},
+    {SDLK_KP_3, '3', SDLK_PAGEDOWN}, {SDLK_KP_4, '4', SDLK_LEFT}, {SDLK_KP_5, '5', 0},
+    {SDLK_KP_6, '6', SDLK_RIGHT},  {SDLK_KP_7, '7', SDLK_HOME},   {SDLK_KP_8, '8', SDLK_UP},
+    {SDLK_KP_9, '9', SDLK_PAGEUP}, {SDLK_KP_PERIOD, '.', SDLK_DELETE},
+};
+
+const NavKey* find_nav(SDL_Keycode sym) {
+    for (const NavKey& k : kNavKeys)
+        if (k.sym == sym) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+struct SdlPlatform::Impl {
+    Options options;
+    WallClock clock;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_h = 0;
+    uint64_t shown_generation = UINT64_MAX;
+    bool dirty = true;
+    bool quit = false;
+    std::deque<std::string> keys;
+    // The key-down just handled was a Ctrl, Alt or keypad key: the text
+    // event the same press may bring is not a key of its own.
+    bool swallow_text = false;
+    std::shared_ptr<Waker> waker = std::make_shared<Waker>();
+    std::shared_ptr<ChannelList> channels = std::make_shared<ChannelList>();
+    Speaker speaker;
+
+    void check_quit() const {
+        if (quit) throw ProgramExit{0};
+    }
+
+    // Handles one event; true when a wait should end for it.
+    bool handle(const SDL_Event& ev) {
+        if (ev.type == waker->event_type) {
+            waker->pending = false;
+            return true;
+        }
+        switch (ev.type) {
+        case SDL_QUIT:
+            quit = true;
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                quit = true;
+                return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                dirty = true;
+                return true;
+            default:
+                return false;
+            }
+        case SDL_KEYDOWN:
+            return on_keydown(ev.key.keysym);
+        case SDL_TEXTINPUT:
+            return on_text(ev.text.text);
+        default:
+            return false;
+        }
+    }
+
+    void push(std::string k) { keys.push_back(std::move(k)); }
+    void push_ext(unsigned char scan) { keys.push_back(key::extended(scan)); }
+
+    bool on_keydown(const SDL_Keysym& ks) {
+        swallow_text = false;
+        SDL_Keycode sym = ks.sym;
+        Uint16 mod = ks.mod;
+        bool shift = mod & KMOD_SHIFT;
+        bool ctrl = mod & KMOD_CTRL;
+        bool alt = (mod & KMOD_ALT) && !(mod & KMOD_MODE);  // AltGr types characters
+        size_t before = keys.size();
+
+        if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+            int i = int(sym - SDLK_F1);
+            push_ext((unsigned char)(alt ? 104 + i : ctrl ? 94 + i : shift ? key::kShiftF1 + i : key::kF1 + i));
+        } else if (sym == SDLK_F11 || sym == SDLK_F12) {
+            int i = sym == SDLK_F12;
+            push_ext((unsigned char)((alt ? 139 : ctrl ? 137 : shift ? 135 : 133) + i));
+        } else if (const NavKey* nav = find_nav(sym)) {
+            push_nav(*nav, shift, ctrl);
+        } else if (const PadKey* pad = find_pad(sym)) {
+            swallow_text = true;
+            bool digits = bool(mod & KMOD_NUM) != shift;
+            if (digits) {
+                push(std::string(1, pad->digit));
+            } else if (pad->nav) {
+                push_nav(*find_nav(pad->nav), false, ctrl);
+            }
+        } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+            push(ctrl ? "\n" : "\r");  // Ctrl-Enter is a line feed on the PC
+        } else if (sym == SDLK_ESCAPE) {
+            push("\x1b");
+        } else if (sym == SDLK_BACKSPACE) {
+            push(ctrl ? "\x7f" : "\x08");
+        } else if (sym == SDLK_TAB) {
+            if (shift) push_ext(15);
+            else push("\t");
+        } else if (alt && !ctrl) {
+            swallow_text = true;
+            if (sym >= SDLK_a && sym <= SDLK_z) {
+                unsigned char s = key::alt_scan(char(std::toupper(int(sym))));
+                if (s) push_ext(s);
+            } else if (sym >= SDLK_1 && sym <= SDLK_9) {
+                push_ext((unsigned char)(120 + (sym - SDLK_1)));
+            } else if (sym == SDLK_0) {
+                push_ext(129);
+            } else if (sym == SDLK_MINUS) {
+                push_ext(130);
+            } else if (sym == SDLK_EQUALS) {
+                push_ext(131);
+            }
+        } else if (ctrl && !alt) {
+            swallow_text = true;
+            if (sym >= SDLK_a && sym <= SDLK_z) push(std::string(1, char(sym - SDLK_a + 1)));
+            else if (sym == SDLK_LEFTBRACKET) push("\x1b");
+            else if (sym == SDLK_BACKSLASH) push("\x1c");
+            else if (sym == SDLK_RIGHTBRACKET) push("\x1d");
+        }
+        // Printable keys arrive as text input.
+        return keys.size() != before;
+    }
+
+    void push_nav(const NavKey& nav, bool shift, bool ctrl) {
+        if (ctrl) push_ext(nav.ctrl);
+        else if (shift && nav.shifted) push(std::string(1, nav.shifted));
+        else push_ext(nav.plain);
+    }
+
+    static const PadKey* find_pad(SDL_Keycode sym) {
+        for (const PadKey& k : kPadKeys)
+            if (k.sym == sym) return &k;
+        return nullptr;
+    }
+
+    bool on_text(const char* text) {
+        if (swallow_text) {
+            swallow_text = false;
+            return false;
+        }
+        size_t before = keys.size();
+        // The keys of the program are plain ASCII; other characters have no
+        // single-byte code the logic would know.
+        for (const char* p = text; *p; ++p) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c >= 32 && c < 127) push(std::string(1, char(c)));
+        }
+        return keys.size() != before;
+    }
+
+    // Takes every waiting event without blocking.
+    void pump() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle(ev);
+    }
+
+    void repaint(const Framebuffer& fb) {
+        if (!dirty && fb.generation() == shown_generation) return;
+        int w = fb.width(), h = fb.height();
+        if (!texture || texture_h != h) {
+            if (texture) SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            texture_h = texture ? h : 0;
+            if (!texture) return;
+        }
+        void* dst = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &dst, &pitch) != 0) return;
+        const std::vector<uint8_t>& px = fb.pixels();
+        bool mono = fb.mode() == ScreenMode::Cga640x200x2;
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * size_t(pitch));
+            const uint8_t* src = px.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                uint8_t c = src[x];
+                if (mono) c = c ? 15 : 0;
+                row[x] = 0xFF000000u | kPalette[c & 15];
+            }
+        }
+        SDL_UnlockTexture(texture);
+
+        // Both picture heights fill the same 4:3 frame the monitor showed.
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        SDL_Rect r;
+        if (ow * 3 > oh * 4) {
+            r.h = oh;
+            r.w = oh * 4 / 3;
+        } else {
+            r.w = ow;
+            r.h = ow * 3 / 4;
+        }
+        r.x = (ow - r.w) / 2;
+        r.y = (oh - r.h) / 2;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &r);
+        SDL_RenderPresent(renderer);
+        shown_generation = fb.generation();
+        dirty = false;
+    }
+
+    void queue_tone(double frequency, double ticks) {
+        if (!speaker.device || !(ticks > 0)) return;
+        SDL_LockAudioDevice(speaker.device);
+        if (speaker.queue.size() < kMaxTones) speaker.queue.push_back(Tone{frequency, ticks});
+        SDL_UnlockAudioDevice(speaker.device);
+    }
+};
+
+SdlPlatform::SdlPlatform(const Options& options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = options;
+    SDL_SetMainReady();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    m.waker->event_type = SDL_RegisterEvents(1);
+
+    // A 4:3 window of 720 lines, smaller when the display is.
+    int h = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = std::min(h, usable.h * 9 / 10);
+    h = std::max(h, 480);
+    m.window = SDL_CreateWindow("KOVA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, h * 4 / 3, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m.window) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot open the window: " + why);
+    }
+    SDL_SetWindowMinimumSize(m.window, 320, 240);
+    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.renderer) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(m.window);
+        SDL_Quit();
+        throw std::runtime_error("cannot draw into the window: " + why);
+    }
+    SDL_StartTextInput();
+
+    // No sound device is no reason not to run: tones are dropped then.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &Speaker::callback;
+        want.userdata = &m.speaker;
+        m.speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (m.speaker.device) SDL_PauseAudioDevice(m.speaker.device, 0);
+    }
+}
+
+SdlPlatform::~SdlPlatform() {
+    Impl& m = *impl_;
+    {
+        std::lock_guard<std::mutex> lock(m.waker->mu);
+        m.waker->alive = false;
+    }
+    if (m.speaker.device) SDL_CloseAudioDevice(m.speaker.device);
+    if (m.texture) SDL_DestroyTexture(m.texture);
+    if (m.renderer) SDL_DestroyRenderer(m.renderer);
+    if (m.window) SDL_DestroyWindow(m.window);
+    SDL_Quit();
+}
+
+void SdlPlatform::set_screen_mode(ScreenMode mode) {
+    int refuse = impl_->options.refuse_modes;
+    if ((mode == ScreenMode::Ega640x350 && refuse >= 1) || (mode == ScreenMode::Cga640x200x16 && refuse >= 2))
+        throw PlatformError(kErrIllegalFunctionCall, "screen mode not available");
+    Font font = load_cp437_font(mode == ScreenMode::Ega640x350 ? 14 : 8, impl_->options.font_dir);
+    screen_.set_mode(mode, std::move(font));
+    impl_->dirty = true;
+}
+
+void SdlPlatform::present() {
+    impl_->pump();
+    impl_->repaint(screen_);
+}
+
+std::string SdlPlatform::read_key() {
+    Impl& m = *impl_;
+    m.check_quit();
+    m.pump();
+    m.check_quit();
+    if (m.keys.empty()) return "";
+    std::string k = std::move(m.keys.front());
+    m.keys.pop_front();
+    return k;
+}
+
+Clock& SdlPlatform::clock() { return impl_->clock; }
+
+void SdlPlatform::wait_event(double max_seconds) {
+    Impl& m = *impl_;
+    m.check_quit();
+    m.pump();
+    m.check_quit();
+    m.repaint(screen_);
+    if (!m.keys.empty()) return;
+
+    double deadline = m.clock.monotonic() + std::max(0.0, max_seconds);
+    for (SerialChannel* c : m.channels->open)
+        if (auto t = c->next_event_time()) deadline = std::min(deadline, *t);
+
+    for (;;) {
+        double left = deadline - m.clock.monotonic();
+        // Whole milliseconds, rounded up so a wait never ends just short of
+        // its deadline; a day at most.
+        int ms = left <= 0 ? 0 : int(std::min(std::ceil(left * 1000.0), 86400000.0));
+        SDL_Event ev;
+        int got = ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev);
+        if (!got) break;
+        if (m.handle(ev)) break;
+    }
+    m.pump();
+    m.repaint(screen_);
+    m.check_quit();
+}
+
+void SdlPlatform::tone(double frequency, double ticks) { impl_->queue_tone(frequency, ticks); }
+
+// The BASIC BEEP: 800 Hz for a quarter of a second.
+void SdlPlatform::beep() { impl_->queue_tone(800, 0.25 * kTicksPerSecond); }
+
+std::unique_ptr<SerialChannel> SdlPlatform::open_serial(std::string_view device_string, int buffer_size) {
+    std::weak_ptr<Waker> waker = impl_->waker;
+    auto inner = open_channel(impl_->options, device_string, buffer_size, impl_->clock, [waker] {
+        if (auto w = waker.lock()) w->notify();
+    });
+    return std::make_unique<TrackedChannel>(std::move(inner), impl_->channels);
+}
+
+}  // namespace kova

@@ -1,0 +1,35 @@
+#pragma once
+// The window platform: an SDL2 window showing the framebuffer, the
+// keyboard, the speaker through SDL audio, the wall clock and the serial
+// ports of the options' port map.
+#include <memory>
+
+#include "platform/options.h"
+#include "platform/platform.h"
+
+namespace kova {
+
+class SdlPlatform : public Platform {
+public:
+    // Opens the window; throws std::runtime_error when there is no display.
+    explicit SdlPlatform(const Options& options);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    void set_screen_mode(ScreenMode mode) override;
+    void present() override;
+    std::string read_key() override;
+    Clock& clock() override;
+    void wait_event(double max_seconds) override;
+    void tone(double frequency, double ticks) override;
+    void beep() override;
+    std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+
+    struct Impl;  // SDL stays out of this header
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kova

@@ -1,0 +1,114 @@
+#include "platform/virtual_clock.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace kova {
+
+namespace {
+constexpr int64_t kUsPerDay = 86400LL * 1000000LL;
+
+int days_in_month(int year, int month) {
+    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : d[month - 1];
+}
+
+// Reads exactly n digits.
+bool digits(std::string_view s, size_t pos, size_t n, int& out) {
+    if (pos + n > s.size()) return false;
+    int v = 0;
+    for (size_t i = pos; i < pos + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+}  // namespace
+
+// Howard Hinnant's civil calendar algorithms.
+int64_t days_from_civil(int y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void civil_from_days(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(int64_t(yoe) + era * 400 + (m <= 2));
+}
+
+VirtualClock::VirtualClock() { set(1, 15, 2026, 12, 0, 0); }
+
+void VirtualClock::set(int month, int day, int year, int hour, int minute, int second) {
+    if (month < 1 || month > 12 || year < 1 || year > 9999 || day < 1 ||
+        day > days_in_month(year, month))
+        throw std::invalid_argument("no such date");
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        throw std::invalid_argument("no such time of day");
+    // Whatever time has passed already, the clock shows this date and time now.
+    int64_t day_count = days_from_civil(year, month, day);
+    int64_t us = (int64_t(hour) * 3600 + minute * 60 + second) * 1000000LL;
+    start_day_ = day_count;
+    start_us_ = us - elapsed_us_;
+}
+
+void VirtualClock::set(std::string_view date, std::string_view time) {
+    int mo, d, y, h, mi, s;
+    if (date.size() != 10 || !digits(date, 0, 2, mo) || date[2] != '-' || !digits(date, 3, 2, d) ||
+        date[5] != '-' || !digits(date, 6, 4, y))
+        throw std::invalid_argument("date must be MM-DD-YYYY");
+    if (time.size() != 8 || !digits(time, 0, 2, h) || time[2] != ':' || !digits(time, 3, 2, mi) ||
+        time[5] != ':' || !digits(time, 6, 2, s))
+        throw std::invalid_argument("time must be HH:MM:SS");
+    set(mo, d, y, h, mi, s);
+}
+
+double VirtualClock::seconds() {
+    int64_t us = now_us();
+    int64_t in_day = ((us % kUsPerDay) + kUsPerDay) % kUsPerDay;
+    return double(in_day / 10000) / 100.0;
+}
+
+std::string VirtualClock::date_text() {
+    int64_t us = now_us();
+    int64_t day = start_day_ + (us >= 0 ? us / kUsPerDay : -((-us + kUsPerDay - 1) / kUsPerDay));
+    int y, m, d;
+    civil_from_days(day, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m, d, y);
+    return buf;
+}
+
+std::string VirtualClock::time_text() {
+    int64_t us = now_us();
+    int64_t s = (((us % kUsPerDay) + kUsPerDay) % kUsPerDay) / 1000000;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+    return buf;
+}
+
+double VirtualClock::monotonic() { return double(elapsed_us_) / 1e6; }
+
+void VirtualClock::advance(double dt) {
+    if (dt > 0) elapsed_us_ += int64_t(std::llround(dt * 1e6));
+}
+
+void VirtualClock::advance_to(double t) {
+    int64_t target = int64_t(std::llround(t * 1e6));
+    if (target > elapsed_us_) elapsed_us_ = target;
+}
+
+}  // namespace kova

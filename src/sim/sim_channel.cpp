@@ -1,0 +1,208 @@
+#include "sim/sim_channel.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "sim/sim_tnc.h"
+
+namespace kova::sim {
+
+// ---------------------------------------------------------------- traffic
+
+FileTraffic::FileTraffic(const std::string& path, double origin) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    parse(ss.str(), origin, path);
+}
+
+std::unique_ptr<FileTraffic> FileTraffic::from_text(std::string_view text, double origin,
+                                                    const std::string& name) {
+    std::unique_ptr<FileTraffic> t(new FileTraffic());
+    t->parse(text, origin, name);
+    return t;
+}
+
+void FileTraffic::parse(std::string_view text, double origin, const std::string& name) {
+    int number = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string line(text.substr(0, nl));
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        const char* p = line.c_str() + start;
+        char* end = nullptr;
+        errno = 0;
+        double secs = std::strtod(p, &end);
+        if (end == p || errno != 0 || secs < 0 || (*end != ' ' && *end != '\t' && *end != 0))
+            throw PlatformError(kErrSyntax, name + ":" + std::to_string(number) +
+                                                ": a traffic line starts with its time in seconds: " + line);
+        // One blank separates the time from the line, which is kept as it is.
+        std::string rest = *end ? std::string(end + 1) : std::string();
+        lines_.emplace(origin + secs, std::move(rest));
+    }
+}
+
+std::optional<double> FileTraffic::next_time() {
+    if (lines_.empty()) return std::nullopt;
+    return lines_.begin()->first;
+}
+
+std::string FileTraffic::take_line() {
+    if (lines_.empty()) return {};
+    std::string s = std::move(lines_.begin()->second);
+    lines_.erase(lines_.begin());
+    return s;
+}
+
+// ---------------------------------------------------------------- device
+
+void SimDevice::receive(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\r') {
+            lines_.push_back(std::move(partial_));
+            partial_.clear();
+        } else if (c == '\x03') {
+            if (!partial_.empty()) lines_.push_back(std::move(partial_));
+            partial_.clear();
+            lines_.emplace_back(1, '\x03');
+        } else {
+            partial_ += c;
+        }
+    }
+    on_bytes(bytes);
+}
+
+void SimDevice::emit(std::string bytes, std::optional<double> t) {
+    if (bytes.empty()) return;
+    queue_.emplace(t ? *t : clock_.monotonic(), std::move(bytes));
+}
+
+void SimDevice::add_traffic(std::unique_ptr<TrafficSource> source) {
+    if (source) traffic_.push_back(std::move(source));
+}
+
+void SimDevice::pass_traffic(const std::string& line, double t) { emit(line + "\r\n", t); }
+
+void SimDevice::pull_traffic(double now) {
+    for (auto& src : traffic_) {
+        for (auto t = src->next_time(); t && *t <= now; t = src->next_time()) {
+            std::string line = src->take_line();
+            pass_traffic(line, *t);
+        }
+    }
+}
+
+std::string SimDevice::take_output() {
+    double now = clock_.monotonic();
+    pull_traffic(now);
+    std::string out;
+    auto it = queue_.begin();
+    while (it != queue_.end() && it->first <= now) {
+        out += it->second;
+        it = queue_.erase(it);
+    }
+    return out;
+}
+
+std::optional<double> SimDevice::next_output_time() {
+    std::optional<double> best;
+    if (!queue_.empty()) best = queue_.begin()->first;
+    for (auto& src : traffic_)
+        if (auto t = src->next_time(); t && (!best || *t < *best)) best = t;
+    return best;
+}
+
+std::vector<std::string> SimDevice::transcript() const {
+    std::vector<std::string> out = lines_;
+    if (!partial_.empty()) out.push_back(partial_);
+    return out;
+}
+
+// ---------------------------------------------------------------- line, channel
+
+void SimLine::pump() {
+    if (!open) return;
+    std::string in = device->take_output();
+    if (in.empty()) return;
+    size_t room = capacity > buffer.size() ? capacity - buffer.size() : 0;
+    if (in.size() > room) {
+        overflow = true;
+        in.resize(room);
+    }
+    buffer += in;
+}
+
+SimChannel::SimChannel(std::shared_ptr<SimDevice> device, int buffer_size) {
+    if (!device || buffer_size <= 0)
+        throw PlatformError(kErrIllegalFunctionCall, "simulated port needs a device and a buffer");
+    line_ = std::make_shared<SimLine>(std::move(device), buffer_size);
+}
+
+SimChannel::~SimChannel() { close(); }
+
+void SimChannel::check() {
+    if (!line_->open) throw PlatformError(kErrBadFileNumber, "simulated port is closed");
+    line_->pump();
+    if (line_->overflow) {
+        line_->overflow = false;
+        throw PlatformError(kErrCommBufferOverflow, "receive buffer overflow");
+    }
+}
+
+int SimChannel::waiting() {
+    check();
+    return int(line_->buffer.size());
+}
+
+std::string SimChannel::take(int n) {
+    check();
+    if (n <= 0) return {};
+    size_t k = std::min(size_t(n), line_->buffer.size());
+    std::string out = line_->buffer.substr(0, k);
+    line_->buffer.erase(0, k);
+    return out;
+}
+
+void SimChannel::write(std::string_view text, bool cr) {
+    if (!line_->open) throw PlatformError(kErrBadFileNumber, "simulated port is closed");
+    std::string bytes(text);
+    if (cr) bytes += '\r';
+    line_->device->receive(bytes);
+}
+
+void SimChannel::close() { line_->open = false; }
+
+std::optional<double> SimChannel::next_event_time() {
+    if (!line_->open) return std::nullopt;
+    line_->pump();
+    return line_->device->next_output_time();
+}
+
+// ---------------------------------------------------------------- factory
+
+std::unique_ptr<SerialChannel> open_sim_channel(std::string_view spec, int buffer_size, Clock& clock) {
+    std::string s(spec);
+    if (s == "sim:aux") return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
+    if (s == "sim:tnc" || s.rfind("sim:tnc:", 0) == 0) {
+        SimTnc::Config config;
+        if (s.size() > 8) {
+            std::string arg = s.substr(8);
+            if (arg == "demo") {
+                // The demo's traffic generator goes here, as config.traffic.
+                throw PlatformError(kErrBadFileNumber, "sim:tnc:demo: this build has no demo traffic");
+            }
+            config.traffic = std::make_unique<FileTraffic>(arg, clock.monotonic());
+        }
+        return std::make_unique<SimChannel>(std::make_shared<SimTnc>(clock, std::move(config)), buffer_size);
+    }
+    throw PlatformError(kErrBadFileNumber, "no simulated device " + s);
+}
+
+}  // namespace kova::sim

@@ -1,0 +1,242 @@
+#include "sim/sim_tnc.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kova::sim {
+
+namespace {
+
+enum class Kind { Flag, Number, Text };
+
+struct Command {
+    const char* name;  // full name, as the TNC shows it
+    size_t min;        // shortest accepted abbreviation
+    Kind kind;
+    const char* initial;
+};
+
+// Order matters where abbreviations overlap: the first entry whose name the
+// typed word begins and that is long enough wins ("MY" is MYCALL, "MYA"
+// MYALIAS, "M" MONITOR).
+const Command kCommands[] = {
+    {"MYCALL", 2, Kind::Text, "NOCALL"},
+    {"MYALIAS", 3, Kind::Text, ""},
+    {"ECHO", 1, Kind::Flag, "ON"},
+    {"FLOW", 2, Kind::Flag, "ON"},
+    {"MCOM", 4, Kind::Flag, "OFF"},
+    {"PACLEN", 4, Kind::Number, "128"},
+    {"MSTAMP", 3, Kind::Flag, "OFF"},
+    {"SCREENLN", 3, Kind::Number, "80"},
+    {"ACRDISP", 4, Kind::Number, "0"},
+    {"HEADERLN", 3, Kind::Flag, "OFF"},
+    {"DIGIPEAT", 3, Kind::Flag, "ON"},
+    {"LFADD", 2, Kind::Flag, "OFF"},
+    {"ALFPACK", 4, Kind::Flag, "OFF"},
+    {"AUTOLF", 2, Kind::Flag, "ON"},
+    {"ALFDISP", 4, Kind::Flag, "ON"},
+    {"BEACON", 1, Kind::Text, "EVERY 0"},
+    {"BTEXT", 2, Kind::Text, ""},
+    {"BKONDEL", 2, Kind::Flag, "ON"},
+    {"MONITOR", 1, Kind::Flag, "ON"},
+    {"MAXFRAME", 3, Kind::Number, "4"},
+    {"AX25L2V2", 4, Kind::Flag, "ON"},
+    {"TXDELAY", 2, Kind::Number, "30"},
+};
+
+std::string up(std::string_view s) {
+    std::string o(s);
+    for (char& c : o) c = char(std::toupper((unsigned char)c));
+    return o;
+}
+
+std::string trim(std::string_view s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+const Command* find_command(const std::string& word) {
+    for (const Command& c : kCommands) {
+        std::string_view name = c.name;
+        if (word.size() >= c.min && word.size() <= name.size() && name.substr(0, word.size()) == word)
+            return &c;
+    }
+    return nullptr;
+}
+
+bool is_prefix_of(const std::string& word, std::string_view full, size_t min) {
+    return word.size() >= min && word.size() <= full.size() && full.substr(0, word.size()) == word;
+}
+
+}  // namespace
+
+SimTnc::SimTnc(Clock& clock, Config config) : SimDevice(clock), config_(std::move(config)) {
+    for (const Command& c : kCommands) settings_[c.name] = c.initial;
+    if (config_.traffic) add_traffic(std::move(config_.traffic));
+}
+
+std::string SimTnc::setting(std::string_view name) const {
+    std::string n = up(name);
+    if (n == "UNPROTO") return unproto();
+    auto it = settings_.find(n);
+    return it == settings_.end() ? std::string() : it->second;
+}
+
+std::string SimTnc::unproto() const {
+    std::string s = unproto_dest_;
+    for (size_t i = 0; i < digis_.size(); ++i) s += (i == 0 ? " VIA " : ",") + digis_[i];
+    return s;
+}
+
+bool SimTnc::on(std::string_view name) const {
+    auto it = settings_.find(name);
+    return it != settings_.end() && it->second == "ON";
+}
+
+std::string SimTnc::crlf() const {
+    // Both families' switch for the line feed after a carriage return.
+    return on("AUTOLF") && on("ALFDISP") ? "\r\n" : "\r";
+}
+
+void SimTnc::reply(const std::string& text) {
+    emit(text, clock().monotonic() + config_.reply_delay);
+}
+
+void SimTnc::on_bytes(std::string_view bytes) {
+    for (char c : bytes) {
+        if (c == '\x03') {
+            // Attention: whatever was typed is dropped and the prompt shows
+            // on a line of its own.
+            line_.clear();
+            command_mode_ = true;
+            reply("\r\ncmd:");
+            continue;
+        }
+        if (on("ECHO")) {
+            if (c == '\r') reply(crlf());
+            else if (c == '\b' || c == 127) { if (!line_.empty()) reply("\b \b"); }
+            else if (c != '\n') reply(std::string(1, c));
+        }
+        if (c == '\r') {
+            std::string line = std::move(line_);
+            line_.clear();
+            if (command_mode_) command(line);
+            else send_packet(line);
+        } else if (c == '\b' || c == 127) {
+            if (!line_.empty()) line_.pop_back();
+        } else if (c != '\n') {
+            line_ += c;
+        }
+    }
+}
+
+void SimTnc::command(const std::string& raw) {
+    std::string line = trim(raw);
+    std::string prompt = "cmd:";
+    if (line.empty()) {
+        reply(prompt);
+        return;
+    }
+    size_t sp = line.find(' ');
+    std::string word = up(line.substr(0, sp));
+    std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
+
+    if (word == "K" || is_prefix_of(word, "CONVERSE", 4)) {
+        command_mode_ = false;  // no prompt: what follows goes on the air
+        return;
+    }
+    if (is_prefix_of(word, "DISCONNE", 1)) {
+        reply(prompt);  // nothing is connected
+        return;
+    }
+    if (is_prefix_of(word, "UNPROTO", 1)) {
+        if (arg.empty()) {
+            reply("UNPROTO " + unproto() + crlf() + prompt);
+            return;
+        }
+        // DEST [VIA|V DIGI1,DIGI2,...], digipeaters separated by commas or blanks.
+        std::vector<std::string> words;
+        std::string cur;
+        for (char ch : up(arg) + " ") {
+            if (ch == ' ' || ch == ',') {
+                if (!cur.empty()) words.push_back(cur);
+                cur.clear();
+            } else {
+                cur += ch;
+            }
+        }
+        std::vector<std::string> digis;
+        if (words.size() > 1) {
+            if (words[1] != "VIA" && words[1] != "V") {
+                reply("?bad parameter" + crlf() + prompt);
+                return;
+            }
+            digis.assign(words.begin() + 2, words.end());
+        }
+        if (digis.size() > 8) {
+            reply("?too many digipeaters" + crlf() + prompt);
+            return;
+        }
+        unproto_dest_ = words[0];
+        digis_ = digis;
+        reply(prompt);
+        return;
+    }
+    const Command* c = find_command(word);
+    if (!c) {
+        reply("?EH" + crlf() + prompt);
+        return;
+    }
+    std::string& value = settings_[c->name];
+    if (arg.empty()) {
+        reply(std::string(c->name) + " " + value + crlf() + prompt);
+        return;
+    }
+    switch (c->kind) {
+    case Kind::Flag: {
+        std::string a = up(arg);
+        if (a == "ON" || a == "YES") value = "ON";
+        else if (a == "OFF" || a == "NO") value = "OFF";
+        else {
+            reply("?bad parameter" + crlf() + prompt);
+            return;
+        }
+        break;
+    }
+    case Kind::Number:
+        if (!std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+            reply("?bad parameter" + crlf() + prompt);
+            return;
+        }
+        value = std::to_string(std::stoul(arg.substr(0, 9)));
+        break;
+    case Kind::Text:
+        // Call signs and aliases are upper case; a beacon text keeps its case.
+        value = std::string(c->name) == "BTEXT" ? arg : up(arg);
+        break;
+    }
+    reply(prompt);
+}
+
+void SimTnc::send_packet(const std::string& text) {
+    if (text.empty()) return;  // an empty line sends nothing
+    size_t paclen = std::stoul(settings_["PACLEN"]);
+    if (paclen == 0) paclen = 256;
+    for (size_t at = 0; at < text.size(); at += paclen) {
+        std::string part = text.substr(at, paclen);
+        packets_.push_back(part);
+        if (config_.echo_own && !digis_.empty() && on("MONITOR")) {
+            std::string heard = settings_["MYCALL"] + ">" + unproto_dest_ + "," + digis_[0] + "*";
+            for (size_t i = 1; i < digis_.size(); ++i) heard += "," + digis_[i];
+            emit(heard + ":" + part + crlf(), clock().monotonic() + config_.digi_delay);
+        }
+    }
+}
+
+void SimTnc::pass_traffic(const std::string& line, double t) {
+    if (on("MONITOR")) emit(line + crlf(), t);
+}
+
+}  // namespace kova::sim

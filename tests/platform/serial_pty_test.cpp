@@ -1,0 +1,184 @@
+// Serial channels on a real line: a socat pseudo-terminal pair, opened
+// through the channel factory as a port of the options.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <memory>
+#include <thread>
+
+#include "platform/channels.h"
+#include "platform/wall_clock.h"
+#include "serial_test_util.h"
+
+namespace kova {
+namespace {
+
+using test::Notices;
+using test::read_fd;
+using test::SocatPair;
+using test::write_fd;
+
+class SerialPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.ports = {{"COM1:", pty.a}, {"COM2:", "none"}};
+        peer = pty.open_b();
+    }
+    void TearDown() override {
+        if (peer >= 0) close(peer);
+    }
+    std::unique_ptr<SerialChannel> open(std::string_view dev = "COM1:9600,N,8,1,CS0,DS0,CD0", int size = 2048) {
+        return open_channel(options, dev, size, clock, notices.hook());
+    }
+    // Waits until n characters wait in the channel.
+    bool wait_for(SerialChannel& ch, int n) {
+        return notices.wait_until([&] { return ch.waiting() >= n; });
+    }
+
+    SocatPair pty;
+    Options options;
+    WallClock clock;
+    Notices notices;
+    int peer = -1;
+};
+
+TEST_F(SerialPty, BytesTravelBothWaysUnchanged) {
+    auto ch = open();
+    ch->write("ATZ", true);
+    EXPECT_EQ(read_fd(peer, 4), "ATZ\r");
+    // No line-end translation in either direction, and every byte value goes through.
+    ch->write("a\nb\r\n", false);
+    EXPECT_EQ(read_fd(peer, 5), "a\nb\r\n");
+
+    std::string incoming = "N0CALL>APRS:!4903.50N/07201.75W-\r\n";
+    incoming += std::string("\x00\x11\x13\xff", 4);
+    write_fd(peer, incoming);
+    ASSERT_TRUE(wait_for(*ch, int(incoming.size())));
+    EXPECT_EQ(ch->waiting(), int(incoming.size()));
+    EXPECT_EQ(ch->take(10), incoming.substr(0, 10));
+    EXPECT_EQ(ch->take(1000), incoming.substr(10));
+    EXPECT_EQ(ch->waiting(), 0);
+    EXPECT_EQ(ch->take(5), "");
+}
+
+TEST_F(SerialPty, LineIsRawAtTheSpeedWithoutHandshake) {
+    auto ch = open("COM1:4800,N,8,1,CS0,DS0,CD0");
+    // The settings belong to the device, so another descriptor sees them.
+    int fd = ::open(pty.a.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    EXPECT_EQ(cfgetispeed(&t), speed_t(B4800));
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B4800));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_FALSE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_FALSE(t.c_lflag & (ECHO | ICANON | ISIG));
+}
+
+TEST_F(SerialPty, LowerCaseSatnavStringOpensTheSecondPort) {
+    options.ports["COM2:"] = pty.a;
+    auto ch = open("COM2:600,n,8,1,cs0,ds0,cd0");
+    ch->write("x", false);
+    EXPECT_EQ(read_fd(peer, 1), "x");
+}
+
+TEST_F(SerialPty, FullBufferReportsOverflowOnceThenRecovers) {
+    auto ch = open("COM1:9600,N,8,1,CS0,DS0,CD0", 16);
+    std::string burst;
+    for (int i = 0; i < 40; ++i) burst.push_back(char('A' + i % 26));
+    write_fd(peer, burst);
+    // The overflow is reported by the first look after it happened.
+    bool overflowed = false;
+    notices.wait_until([&] {
+        try {
+            ch->waiting();
+            return false;
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.number, kErrCommBufferOverflow);
+            overflowed = true;
+            return true;
+        }
+    });
+    ASSERT_TRUE(overflowed);
+    // Let the rest of the burst land, so it cannot overflow again below.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int n = -1;
+    try {
+        n = ch->waiting();
+    } catch (const PlatformError& e) {
+        ASSERT_EQ(e.number, kErrCommBufferOverflow);  // a later chunk overflowed too
+        n = ch->waiting();
+    }
+    EXPECT_EQ(n, 16);
+    EXPECT_EQ(ch->take(100), burst.substr(0, 16));  // what fitted is kept, in order
+
+    write_fd(peer, "xyz");
+    ASSERT_TRUE(wait_for(*ch, 3));
+    EXPECT_EQ(ch->take(3), "xyz");
+}
+
+TEST_F(SerialPty, TakeThrowsOverflowToo) {
+    auto ch = open("COM1:9600,N,8,1,CS0,DS0,CD0", 4);
+    write_fd(peer, "0123456789");
+    bool overflowed = false;
+    notices.wait_until([&] {
+        try {
+            ch->take(0);
+            return false;
+        } catch (const PlatformError& e) {
+            overflowed = e.number == kErrCommBufferOverflow;
+            return true;
+        }
+    });
+    EXPECT_TRUE(overflowed);
+}
+
+TEST_F(SerialPty, UnsupportedSpeedIsBadFileNumber) {
+    try {
+        open("COM1:12345,N,8,1,CS0,DS0,CD0");
+        FAIL() << "opened at a speed no serial device has";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrBadFileNumber);
+    }
+}
+
+TEST_F(SerialPty, ClosedChannelIsBadFileNumber) {
+    auto ch = open();
+    ch->close();
+    ch->close();  // twice is harmless
+    for (auto use : std::initializer_list<std::function<void()>>{
+             [&] { ch->waiting(); }, [&] { ch->take(1); }, [&] { ch->write("x", true); }}) {
+        try {
+            use();
+            ADD_FAILURE() << "closed channel still in use";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.number, kErrBadFileNumber);
+        }
+    }
+}
+
+TEST(SerialPtyGone, VanishedLineMakesWritesFail) {
+    auto pty = std::make_unique<SocatPair>();
+    Options options;
+    options.ports = {{"COM1:", pty->a}};
+    WallClock clock;
+    Notices notices;
+    auto ch = open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock, notices.hook());
+    pty.reset();  // the far end goes away with its pseudo-terminals
+    EXPECT_TRUE(notices.wait_until([&] { return notices.seen() > 0; }));  // the reader noticed
+    try {
+        ch->write("hello", true);
+        FAIL() << "write to a vanished line succeeded";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrDeviceIO);
+    }
+    EXPECT_EQ(ch->waiting(), 0);  // reading what is left still works
+}
+
+}  // namespace
+}  // namespace kova

@@ -1,0 +1,123 @@
+// A port mapped to a TCP stream (a serial-to-network server), against a
+// listening socket on loopback.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "platform/channels.h"
+#include "platform/wall_clock.h"
+#include "serial_test_util.h"
+
+namespace kova {
+namespace {
+
+using test::Notices;
+using test::read_fd;
+using test::write_fd;
+
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 4);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { stop(); }
+    int accept_one() {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1) return -1;
+        return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    void stop() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
+
+class SerialTcp : public ::testing::TestWithParam<std::string> {
+protected:
+    std::unique_ptr<SerialChannel> open() {
+        options.ports["COM1:"] = GetParam() + std::to_string(server.port);
+        return open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock, notices.hook());
+    }
+    Listener server;
+    Options options;
+    WallClock clock;
+    Notices notices;
+};
+
+TEST_P(SerialTcp, BytesTravelBothWays) {
+    auto ch = open();
+    int peer = server.accept_one();
+    ASSERT_GE(peer, 0);
+    ch->write("MYCALL N0CALL", true);
+    EXPECT_EQ(read_fd(peer, 14), "MYCALL N0CALL\r");
+    write_fd(peer, "cmd:\r\n");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() >= 6; }));
+    EXPECT_EQ(ch->take(6), "cmd:\r\n");
+    close(peer);
+}
+
+TEST_P(SerialTcp, PeerClosingIsReconnectedByTheNextWrite) {
+    auto ch = open();
+    int first = server.accept_one();
+    ASSERT_GE(first, 0);
+    write_fd(first, "bye");
+    close(first);
+    // The reader drains what came before the end, then reports the end.
+    ASSERT_TRUE(notices.wait_until([&] { return notices.seen() >= 2; }));
+    EXPECT_EQ(ch->take(10), "bye");
+    ch->write("again", false);
+    int second = server.accept_one();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(read_fd(second, 5), "again");
+    close(second);
+}
+
+TEST_P(SerialTcp, ServerGoneForGoodIsDeviceError) {
+    auto ch = open();
+    int first = server.accept_one();
+    ASSERT_GE(first, 0);
+    server.stop();
+    int seen = notices.seen();
+    close(first);
+    ASSERT_TRUE(notices.wait_until([&] { return notices.seen() > seen; }));
+    try {
+        ch->write("x", true);
+        FAIL() << "write without a peer succeeded";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrDeviceIO);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SerialTcp, ::testing::Values("tcp:127.0.0.1:", "127.0.0.1:", "localhost:"));
+
+TEST(SerialTcpRefused, NoServerIsBadFileNumber) {
+    Listener l;
+    int port = l.port;
+    l.stop();  // a port that was just free: nobody listens there
+    Options options;
+    options.ports["COM1:"] = "tcp:127.0.0.1:" + std::to_string(port);
+    WallClock clock;
+    try {
+        open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock);
+        FAIL() << "connected to nobody";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrBadFileNumber);
+    }
+}
+
+}  // namespace
+}  // namespace kova

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "platform/virtual_clock.h"
+#include "sim/sim_tnc.h"
+
+namespace kova::sim {
+namespace {
+
+// The program's side of the line: writes, and reads what arrived by now.
+class SimTncTest : public ::testing::Test {
+protected:
+    SimTncTest() { make({}); }
+    void make(SimTnc::Config c) {
+        auto dev = std::make_shared<SimTnc>(clock_, std::move(c));
+        tnc_ = dev.get();
+        ch_ = std::make_unique<SimChannel>(dev, 4096);
+    }
+    void send(const std::string& s) { ch_->write(s, true); }
+    std::string read(double after = 0.05) {
+        clock_.advance(after);
+        return ch_->take(4096);
+    }
+    // The init of the program, shortened.
+    void init(const std::string& path = "RELAY") {
+        ch_->write("\x03", false);
+        send("");
+        for (const std::string& c : std::vector<std::string>{"Echo off", "MON ON", "AUTOLF off", "MYCALL N0CALL", "UN KOVA via " + path})
+            send(c);
+        send("conv");
+        read();
+    }
+
+    VirtualClock clock_;
+    SimTnc* tnc_ = nullptr;
+    std::unique_ptr<SimChannel> ch_;
+};
+
+TEST_F(SimTncTest, CtrlCGivesThePromptAndConvLeavesCommandMode) {
+    send("conv");
+    EXPECT_FALSE(tnc_->command_mode());
+    read();
+    ch_->write("\x03", false);
+    EXPECT_TRUE(tnc_->command_mode());
+    EXPECT_EQ(read(), "\r\ncmd:");
+    for (const char* conv : {"conv", "CONV", "K", "k", "CONVERSE"}) {
+        send(conv);
+        EXPECT_FALSE(tnc_->command_mode()) << conv;
+        ch_->write("\x03", false);
+    }
+}
+
+TEST_F(SimTncTest, EchoesWhileEchoIsOnThenAnswersWithThePromptOnly) {
+    send("Echo off");
+    // The command itself is echoed before it turns echo off.
+    EXPECT_EQ(read(), "Echo off\r\ncmd:");
+    send("MYCALL n0call");
+    EXPECT_EQ(read(), "cmd:");
+    EXPECT_EQ(tnc_->setting("MYCALL"), "N0CALL");
+}
+
+TEST_F(SimTncTest, BareCommandNamesAnswerTheirValue) {
+    init("RELAY,WIDE");
+    ch_->write("\x03", false);
+    read();
+    struct Q {
+        const char* cmd;
+        const char* answer;
+    } qs[] = {{"UN ", "UNPROTO KOVA VIA RELAY,WIDE\rcmd:"}, {"UNPROTO", "UNPROTO KOVA VIA RELAY,WIDE\rcmd:"},
+              {"MYCALL", "MYCALL N0CALL\rcmd:"},              {"E", "ECHO OFF\rcmd:"},
+              {"MON", "MONITOR ON\rcmd:"},                    {"PACL", "PACLEN 128\rcmd:"},
+              {"BOGUS 1", "?EH\rcmd:"},                       {"", "cmd:"}};
+    for (const Q& q : qs) {
+        send(q.cmd);
+        EXPECT_EQ(read(), q.answer) << q.cmd;
+    }
+}
+
+TEST_F(SimTncTest, KeepsTheSettingsOfTheInitInBothSpellings) {
+    ch_->write("\x03", false);
+    for (const char* c : {"Echo off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off", "SCR 0", "ACRD 0",
+                          "HEA off", "UN KOVA via RELAY", "DIGi on", "LFadd off", "ALFP off", "AUTOLF off",
+                          "ALFD off", "B E 0", "MON ON", "MAX 1", "AX25 off", "TXD 50", "MYA echo", "BT Hello There"})
+        send(c);
+    std::string out = read();
+    EXPECT_EQ(out.find("?"), std::string::npos) << out;  // every command understood
+    EXPECT_EQ(tnc_->setting("ECHO"), "OFF");
+    EXPECT_EQ(tnc_->setting("SCREENLN"), "0");
+    EXPECT_EQ(tnc_->setting("ACRDISP"), "0");
+    EXPECT_EQ(tnc_->setting("BEACON"), "E 0");
+    EXPECT_EQ(tnc_->setting("MAXFRAME"), "1");
+    EXPECT_EQ(tnc_->setting("TXDELAY"), "50");
+    EXPECT_EQ(tnc_->setting("MYALIAS"), "ECHO");
+    EXPECT_EQ(tnc_->setting("BTEXT"), "Hello There");  // beacon text keeps its case
+    EXPECT_EQ(tnc_->unproto(), "KOVA VIA RELAY");
+}
+
+TEST_F(SimTncTest, BadValuesAreRefusedAndKeepTheOldOne) {
+    send("Echo off");
+    read();
+    send("MON maybe");
+    EXPECT_EQ(read(), "?bad parameter\r\ncmd:");
+    EXPECT_EQ(tnc_->setting("MONITOR"), "ON");
+    send("PACLEN lots");
+    EXPECT_EQ(read(), "?bad parameter\r\ncmd:");
+    send("UN KOVA THRU X");
+    EXPECT_EQ(read(), "?bad parameter\r\ncmd:");
+    EXPECT_EQ(tnc_->unproto(), "CQ");
+}
+
+TEST_F(SimTncTest, ConverseLinesArePacketsAndAllIsInTheTranscript) {
+    init();
+    send("!4530.00N/12230.00W>hello");
+    send("");  // nothing goes out for an empty line
+    ch_->write("\x03", false);
+    send("MYCALL");
+    send("K");
+    send(">status");
+    EXPECT_EQ(tnc_->packets(), (std::vector<std::string>{"!4530.00N/12230.00W>hello", ">status"}));
+    auto t = tnc_->transcript();
+    ASSERT_GE(t.size(), 8u);
+    EXPECT_EQ(t[0], "\x03");
+    EXPECT_EQ(t[1], "");
+    EXPECT_EQ(t[2], "Echo off");
+    std::vector<std::string> tail(t.end() - 6, t.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"!4530.00N/12230.00W>hello", "", "\x03", "MYCALL", "K", ">status"}));
+}
+
+TEST_F(SimTncTest, LongLinesGoOutInPaclenPieces) {
+    init();
+    ch_->write("\x03", false);
+    send("PACLEN 10");
+    send("conv");
+    send("0123456789abcdefghijXYZ");
+    EXPECT_EQ(tnc_->packets(), (std::vector<std::string>{"0123456789", "abcdefghij", "XYZ"}));
+}
+
+TEST_F(SimTncTest, HearsItsOwnPacketsBackThroughTheFirstDigipeaterOnlyWhenAsked) {
+    init("RELAY,WIDE");
+    send("first");
+    clock_.advance(5);
+    EXPECT_EQ(ch_->take(4096), "");  // no echo of its own by default
+
+    tnc_->set_echo_own(true);
+    send("second");
+    auto when = ch_->next_event_time();
+    ASSERT_TRUE(when);
+    EXPECT_NEAR(*when - clock_.monotonic(), 1.5, 1e-9);
+    clock_.advance_to(*when);
+    EXPECT_EQ(ch_->take(4096), "N0CALL>KOVA,RELAY*,WIDE:second\r");
+    clock_.advance(60);
+    EXPECT_EQ(ch_->take(4096), "");  // once
+
+    // No digipeater in the path: nobody repeats it.
+    ch_->write("\x03", false);
+    send("UN KOVA");
+    send("K");
+    read();
+    send("third");
+    clock_.advance(60);
+    EXPECT_EQ(ch_->take(4096), "");
+}
+
+TEST_F(SimTncTest, TrafficIsHeardWhileMonitorIsOn) {
+    make({false, 1.5, 0.01, FileTraffic::from_text("1 A1AAA>BEACON:one\n3 B2BBB>BEACON:two\n", 0)});
+    EXPECT_DOUBLE_EQ(*ch_->next_event_time(), 1.0);
+    clock_.advance_to(1.0);
+    EXPECT_EQ(ch_->take(4096), "A1AAA>BEACON:one\r\n");
+    send("MON OFF");
+    read();
+    clock_.advance_to(3.0);
+    EXPECT_EQ(ch_->take(4096), "");
+}
+
+TEST_F(SimTncTest, BackspaceEditsTheLineBeingTyped) {
+    send("Echo off");
+    send("MYCALL N0CALX\bL");
+    EXPECT_EQ(tnc_->setting("MYCALL"), "N0CALL");
+}
+
+}  // namespace
+}  // namespace kova::sim
