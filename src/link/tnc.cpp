@@ -1,5 +1,6 @@
 #include "link/tnc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/numbers.h"
@@ -93,7 +94,7 @@ bool read_line(App& app, double timeout) {
     bool ended = false;
     for (;;) {
         double waited = std::fabs(clock.seconds() - start);
-        if (waited >= timeout) {
+        if (waited + 1e-6 >= timeout) {  // readings are in hundredths
             L.line = std::move(L.buffer);
             L.buffer.clear();
             break;
@@ -111,7 +112,7 @@ bool read_line(App& app, double timeout) {
             continue;
         }
         app.plat.present();
-        app.plat.wait_event(timeout - waited);
+        app.plat.wait_event(std::max(timeout - waited, 0.01));
     }
     L.line = without_leading_controls(L.line);
     return ended;
