@@ -1,4 +1,4 @@
-// The Parts behind these call points are not built yet: each does nothing.
+// The modules behind these call points are not built yet: each does nothing.
 #include "core/handoffs.h"
 
 namespace kova {
