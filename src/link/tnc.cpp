@@ -210,7 +210,8 @@ void command_mode_exchange(App& app) {
 std::optional<std::string> path_from_unproto_answer(std::string_view answer) {
     size_t via = upper(answer).find("VIA", kViaSearchFrom - 1);
     if (via == std::string::npos) return std::nullopt;
-    std::string path = trim(columns_from(answer, int(via) + 1 + kViaSkip));
+    std::string path = rtrim(without_leading_controls(columns_from(answer, int(via) + 1 + kViaSkip)));
+    while (!path.empty() && (unsigned char)path.back() < ' ') path = rtrim(path.substr(0, path.size() - 1));
     if (path.empty()) return std::nullopt;
     return path;
 }
@@ -303,7 +304,9 @@ void talk_to_tnc(App& app, std::string_view status) {
         delay(app, 0.2);
         send_line(app, "K");
     }
-    s.print(kTalkNotice, true);
+    s.print(kTalkNotice);
+    // The conversation fills the screen from under the status line.
+    s.locate(2, 1);
     app.core.display_mode = "OTHR";
 
     L.buffer.clear();

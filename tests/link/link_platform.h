@@ -4,6 +4,7 @@
 // simulated device, keys are queued with their times, tones are recorded.
 // A wait that could not move the clock is counted: the link never spins.
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -40,10 +41,12 @@ public:
     Clock& clock() override { return clk; }
     void wait_event(double max_seconds) override {
         ++waits;
-        if (waits > 2'000'000) throw ProgramExit{99};
+        if (waits > 2000000) throw ProgramExit{99};
         double now = clk.monotonic();
         double target = now + (max_seconds > 0 ? max_seconds : 0);
-        if (!keys.empty()) target = std::min(target, std::max(keys.front().first, now));
+        // A key already typed waits for the program to read it; one still to
+        // come ends the wait when it is typed.
+        if (!keys.empty() && keys.front().first > now) target = std::min(target, keys.front().first);
         for (sim::SimChannel* c : channels)
             if (auto t = c->next_event_time()) target = std::min(target, std::max(*t, now));
         if (target <= now) {
@@ -52,7 +55,11 @@ public:
             return;
         }
         waited += target - now;
-        clk.advance_to(target);
+        // Up to the next whole microsecond, so that what falls due at target
+        // is due when the clock reads it back.
+        double us = std::ceil(target * 1e6);
+        while (us / 1e6 < target) us += 1;
+        clk.advance_to(us / 1e6);
     }
     void tone(double f, double t) override { tones.push_back({f, t}); }
     void beep() override { ++beeps; }

@@ -321,7 +321,7 @@ TEST(TalkToTnc, SendsKeysUnchangedAndEndsOnEscape) {
     auto sent = rig.sent();
     auto echo = std::find(sent.begin(), sent.end(), "Echo ON");
     ASSERT_NE(echo, sent.end());
-    EXPECT_NE(std::find(echo, sent.end(), "Y"), sent.end());  // "M", Backspace, "Y" and CR make the line "Y"
+    EXPECT_NE(std::find(echo, sent.end(), "M\bY"), sent.end());  // each key as it was typed
     EXPECT_EQ(sent.back(), "CONV");
     EXPECT_NE(std::find(echo, sent.end(), "Echo OFF"), sent.end());
     EXPECT_FALSE(rig.sim->command_mode());
@@ -329,19 +329,40 @@ TEST(TalkToTnc, SendsKeysUnchangedAndEndsOnEscape) {
     EXPECT_NE(rig.plat.row(1).find("KOVA HAS RESUMED PROCESSING"), std::string::npos);
 }
 
-TEST(TalkToTnc, ShowsTheTncsCharactersAndMarksABackspace) {
-    LinkRig rig;
-    rig.plat.press("\b", 0.5);
-    rig.says("\\", 0.6);            // the TNC's own mark for a deleted character, not shown
-    rig.says("hello\r\nworld", 1.0);
-    // Escape after the text is on the screen: capture it before resuming.
-    std::string seen;
-    struct Spy : test::LinkPlatform {};
-    rig.plat.press("\x1b", 2.0);
-    talk_to_tnc(rig.app, "*** CONNECTED to W1AW");
-    // The resume notice cleared the screen; the terminal output went through
-    // the cursor, which the notice moved: check what was sent instead.
-    auto sent = rig.sent();
+TEST(TalkToTnc, ShowsTheTncsCharactersButNotItsBackspaceMark) {
+    // The screen as it is when Escape is read, before the resume notice.
+    struct Snapshot : test::LinkPlatform {
+        std::string dump;
+        std::string read_key() override {
+            std::string k = LinkPlatform::read_key();
+            if (k == "\x1b") dump = screen_.dump();
+            return k;
+        }
+    };
+    Snapshot plat;
+    App app(plat);
+    auto dev = std::make_shared<sim::AuxDevice>(plat.clk);
+    app.settings.tnc_present = -1;
+    app.core.tnc = plat.channel_to(dev);
+    // The set-up reads the TNC's answer for a second first.
+    plat.press("x", 3.5);
+    plat.press("\b", 3.6);
+    dev->emit("x", plat.clk.monotonic() + 3.55);
+    dev->emit("\\", plat.clk.monotonic() + 3.65);  // the TNC's mark for a deleted character
+    dev->emit("hello\r\nworld", plat.clk.monotonic() + 4.0);
+    plat.press("\x1b", 5.0);
+    talk_to_tnc(app, "*** CONNECTED to W1AW");
+    EXPECT_EQ(plat.dump.substr(0, 21), "*** CONNECTED to W1AW");
+    EXPECT_EQ(plat.dump.find('\\'), std::string::npos);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < plat.dump.size(); at += 81) rows.push_back(plat.dump.substr(at, 80));
+    ASSERT_EQ(rows.size(), 25u);
+    // "x", then the block mark over it with the cursor back on it, then the
+    // TNC's text from there.
+    EXPECT_EQ(rows[1].substr(0, 6), "hello ") << plat.dump;
+    EXPECT_EQ(rows[2].substr(0, 6), "world ");
+    EXPECT_EQ(rows[24].substr(0, 4), "****");
+    auto sent = dev->transcript();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "K"), sent.end()) << "a connect returns to converse with K";
 }
 
@@ -357,8 +378,8 @@ TEST(TerminalPrint, MovesLikeATerminal) {
     s.locate(9, 1);
     terminal_print(rig.app, "ab\b");
     terminal_print(rig.app, "\x1d\x16\x1d");
-    EXPECT_EQ((unsigned char)s.cell(9, 3), 8);  // a Backspace from the TNC is shown, not obeyed
-    EXPECT_EQ((unsigned char)s.cell(9, 3) , 8);
+    EXPECT_EQ((unsigned char)s.cell(9, 3), 22);  // the block mark over the last character
+    EXPECT_EQ(s.cursor_col(), 3);
 }
 
 struct InactivityCase {
