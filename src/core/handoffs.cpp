@@ -14,7 +14,6 @@ void weather_reading(App&) {}
 void df_reading(App&) {}
 void beam_heading_cancel(App&) {}
 
-void load_map_list(App&) {}
 void select_and_draw_map(App&) {}
 void zoom_map(App&) {}
 void show_own_station(App&, bool) {}

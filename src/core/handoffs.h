@@ -40,8 +40,6 @@ void cursor_readout(App& app);
 bool cursor_readout_pending(App& app);
 
 // ---- map
-// Reads MAPLIST.map into the map list; sets the map centre and range from its first three lines.
-void load_map_list(App& app);
 // Chooses the map holding the window, draws it, shows the cursor and plots the stations.
 void select_and_draw_map(App& app);
 // Centres the map on the cursor and redraws it (after a paging key changed the range).

@@ -184,6 +184,29 @@ TEST_F(SchedulerTest, IdleLoopWaitsForTheNextSecond) {
     EXPECT_GE(plat.waits, 95);
 }
 
+TEST_F(SchedulerTest, WeatherReadingsWaitForTheRefreshPeriod) {
+    app.settings.wx_present = kTrue;
+    app.settings.inst_speed = "2400";
+    app.settings.refresh_period = 20;
+    open_instrument_channel(app);
+    ASSERT_EQ(plat.devices.back(), "COM2:2400,N,8,1,CS0,DS0,CD0");
+    test::FakeSerial* inst = plat.channels.back();
+    plat.clk.set(10, 0, 30);
+    inst->input = "x";  // one character is not enough
+    main_loop_pass(app);
+    EXPECT_EQ(app.core.last_wx_time, 0);
+    inst->input = "xy";
+    main_loop_pass(app);
+    EXPECT_EQ(app.core.last_wx_time, plat.clk.seconds());
+    double first = app.core.last_wx_time;
+    plat.clk.advance(19);
+    main_loop_pass(app);
+    EXPECT_EQ(app.core.last_wx_time, first);
+    plat.clk.advance(1.5);
+    main_loop_pass(app);
+    EXPECT_EQ(app.core.last_wx_time, plat.clk.seconds());
+}
+
 TEST_F(SchedulerTest, ResumeNotice) {
     resume_notice(app);
     EXPECT_EQ(plat.at(1, 1, 30), "KOVA HAS RESUMED PROCESSING...");

@@ -20,6 +20,7 @@ struct StartupTest : ::testing::Test {
     StartupTest() {
         plat.clk.day = 23;
         plat.clk.set(7, 15, 0);
+        write_file("MAPLIST.map", "47.6\r\n122.3\r\n16\r\n0\r\n* BEGIN *\r\n");
     }
     void write_file(const std::string& name, const std::string& text) {
         std::ofstream(plat.file(name), std::ios::binary) << text;
@@ -55,6 +56,10 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     EXPECT_EQ(rtrim(app.tables.posits[0]), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");
     EXPECT_EQ(app.core.own_position, "z230715/0000.00N/00000.00W/Default Posit");
     EXPECT_EQ(app.core.tnc_call, "K1ABC");
+    // The map window comes from the map list's first lines.
+    EXPECT_EQ(app.core.home_lat, 47.6);
+    EXPECT_EQ(app.core.home_lon, 122.3);
+    EXPECT_EQ(app.core.home_range, 16);
     // The two notices run on from each other over rows 23 and 24.
     EXPECT_EQ(plat.row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file ***");
     EXPECT_EQ(plat.row(24), "* Use text  editor to customize these lines to your prefered area and range **  ");
