@@ -1,5 +1,7 @@
 #include "link/receive.h"
 
+#include <cmath>
+
 #include "core/numbers.h"
 #include "core/ports.h"
 #include "core/screen_areas.h"
@@ -21,6 +23,7 @@ constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
 constexpr int kBangDot = 5, kBangSlash = 9;  // untimed position: "." and "/" after the "!"
 constexpr int kBeaconRow = 24;
 constexpr int kBeaconShown = 75;
+constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -242,11 +245,16 @@ void process_monitor_line(App& app, std::string line, bool ended) {
 
 void receive_packet(App& app) {
     LinkState& L = app.link;
+    Clock& clock = app.plat.clock();
+    double start = clock.seconds();
     bool read_any = false;
     // Lines already complete in the buffer are taken too: reading only while
     // the channel has more left the second line of a burst waiting for the
     // next packet.
     while (tnc_usable(app) && (tnc_waiting(app) > 0 || L.buffer.find('\r') != std::string::npos)) {
+        // A port that never stops talking (noise at a wrong speed) would hold
+        // the program here for ever; the main loop calls again next pass.
+        if (read_any && std::fabs(clock.seconds() - start) > kReceiveStepLimit) break;
         app.tables.status_tag = kTagHeard;
         bool ended = read_line(app);
         process_monitor_line(app, L.line, ended);

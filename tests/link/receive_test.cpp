@@ -403,3 +403,19 @@ TEST_F(ReceiveTest, RawViewShowsEveryLineOnRow24) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(ReceiveTest, ANeverEndingStreamLetsTheMainLoopRunAgain) {
+    for (int i = 0; i < 200; ++i) rig.says("noise", 0.4 * i);
+    rig.plat.clk.advance(0.01);
+    double start = rig.plat.clk.monotonic();
+    receive_packet(app);
+    EXPECT_LT(rig.plat.clk.monotonic() - start, 5);
+    EXPECT_EQ(tag(), "Tmo?");
+    EXPECT_EQ(t.latest_count, 0);
+}
+
+}  // namespace
+}  // namespace kova
