@@ -11,11 +11,15 @@ struct App;
 struct Packet;
 
 // ---- position and object decoding (link/decode.cpp)
-// Timed report ("@", "z" or "*"): builds and stores the new record; true when it took the report.
+// Each builds p.new_record and stores it, and returns true when it took the
+// report. A decoder that stored a position for a station with no text yet
+// puts the comment in p.report and clears p.new_record: the receive step
+// then stores that comment as the station's text.
+// Timed report ("@", "z" or "*").
 bool decode_timed(App& app, Packet& p);
-// Untimed report with its "!" at line position bang: the same.
+// Untimed report whose "!" stands at line column bang.
 bool decode_untimed(App& app, Packet& p, int bang);
-// Grid-square report ("["): the same.
+// Grid-square report ("[").
 bool decode_grid(App& app, Packet& p);
 
 // ---- messages

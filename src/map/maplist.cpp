@@ -89,8 +89,9 @@ std::string no_begin_text() {
 }
 
 std::string map_list_missing_text(std::string_view station_dir) {
-    return std::string(kMapListName) + " is not in the station directory " + std::string(station_dir) +
-           ". KOVA needs its map list there to start.";
+    std::string where = station_dir.empty() || station_dir == "." ? std::string("the working directory")
+                                                                  : "the station directory " + std::string(station_dir);
+    return std::string(kMapListName) + " is not in " + where + ". KOVA needs its map list there to start.";
 }
 
 std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file) {
