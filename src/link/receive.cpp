@@ -45,7 +45,8 @@ double timing_factor(const Settings& s) { return truth(s.hf) ? 2 : 1; }
 
 void status_text(App& app, Packet& p);
 
-// Steps 4 to 18 of the receive step; a return is "go to step 19".
+// Everything between reading a line and showing its tag; a return goes
+// straight to the tag.
 void dispatch(App& app, Packet& p) {
     StationTables& t = app.tables;
     const Settings& s = app.settings;
@@ -142,7 +143,7 @@ void dispatch(App& app, Packet& p) {
     status_text(app, p);
 }
 
-// Steps 17 and 18: the station's text.
+// The station's text: stored, logged when new, shown on row 24 or the LATEST screen.
 void status_text(App& app, Packet& p) {
     StationTables& t = app.tables;
     std::string& rec = t.latest[size_t(p.slot)];
