@@ -237,7 +237,11 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     if (truth(app.core.view)) write_at(app, kBeaconRow, 1, pad(columns(line, 1, 80), 80));
     Packet p;
     p.ended = ended;
-    p.line = starts_with(line, "cmd:") || starts_with(line, "pms:") ? std::string(columns_from(line, 5)) : line;
+    // Every prompt in front goes: the TNC answers each command of the
+    // initialization with one, and they run together into the next line.
+    size_t from = 0;
+    while (line.compare(from, 4, "cmd:") == 0 || line.compare(from, 4, "pms:") == 0) from += 4;
+    p.line = line.substr(from);
     app.link.last_line = p.line;
     size_t shown = p.line.size();
     dispatch(app, p);

@@ -162,6 +162,8 @@ TEST_F(ReceiveTest, AGluedPromptIsIgnored) {
         EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA:");
     }
     EXPECT_EQ(t.latest_count, 1);
+    process_monitor_line(app, "cmd:cmd:pms:cmd:K1ABC>KOVA:After many prompts");
+    EXPECT_EQ(latest(2), "K1ABC     151200 After many prompts");
 }
 
 TEST_F(ReceiveTest, ARepeatedBeaconUpdatesItsTimeButIsLoggedOnce) {
