@@ -126,8 +126,8 @@ void load_map_list(App& app) {
     s.map_lat = m.default_lat;
     s.map_lon = m.default_lon;
     s.map_range = range_down_to_power_of_two(m.default_range);
-    m.cursor_lat = s.map_lat;
-    m.cursor_lon = s.map_lon;
+    app.coords.cursor_lat = float(s.map_lat);
+    app.coords.cursor_lon = float(s.map_lon);
 
     if (!r.begin_found) {
         m.notice = no_begin_text();

@@ -159,8 +159,8 @@ TEST_F(MapListLoad, SetsTheWindowAndCursorFromTheDefaultView) {
     EXPECT_DOUBLE_EQ(app->settings.map_lon, 77.0);
     EXPECT_DOUBLE_EQ(app->settings.map_range, 64);
     EXPECT_DOUBLE_EQ(app->map.default_range, 100);  // kept as read
-    EXPECT_DOUBLE_EQ(app->map.cursor_lat, 38.9);
-    EXPECT_DOUBLE_EQ(app->map.cursor_lon, 77.0);
+    EXPECT_FLOAT_EQ(app->coords.cursor_lat, 38.9f);
+    EXPECT_FLOAT_EQ(app->coords.cursor_lon, 77.0f);
     EXPECT_EQ(app->map.last_map, 1);
     EXPECT_EQ(app->map.notice, "");
 }
