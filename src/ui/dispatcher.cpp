@@ -4,6 +4,8 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "link/receive.h"
+#include "link/tnc.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
@@ -105,6 +107,7 @@ const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel},
     {'G', cmd_grid},
     {'J', symbol_filter},
+    {'N', tnc_notes},
     {'Q', quit_screen},
     {'#', mark_filter},
     {'X', df_lines_switch},
@@ -119,11 +122,14 @@ const SingleKey kSingleKeys[] = {
     {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
+    {ctrl('I'), initialize_tnc},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
+    {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
+    {ctrl('V'), change_path},
     {ctrl('X'), cmd_xmt},
 };
 
@@ -133,6 +139,7 @@ const ExtendedKey kExtendedKeys[] = {
     {31, cmd_periods},       // Alt-S
     {33, select_menu},       // Alt-F
     {44, cmd_zero_memory},   // Alt-Z
+    {47, raw_packet_view},   // Alt-V
     {87, cmd_beeps},         // Shift-F4
     {key::kRight, cmd_right},
     {key::kLeft, cmd_left},
