@@ -6,4 +6,7 @@ namespace kova {
 // module provides it, so the cursor marker is not drawn.
 bool project_to_screen(const App&, float, float, double&, double&) { return false; }
 
+// Call point for the weather display: there is none to refresh yet.
+void refresh_weather_display(App&, int) {}
+
 }  // namespace kova

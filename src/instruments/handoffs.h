@@ -11,4 +11,9 @@ struct App;
 // false, until the map projection exists.
 bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
 
+// Shows the one-line weather display again when POSITS slot is the weather
+// station it follows (the Alt-W stepping). Here: nothing, until the weather
+// display exists.
+void refresh_weather_display(App& app, int slot);
+
 }  // namespace kova
