@@ -36,62 +36,42 @@ constexpr int kSlashAfterBang = 9;
 constexpr int kComment = 21;      // comment start when the "!" is first
 }  // namespace untimed_pos
 
-// Relayed objects: positions 1-9 of the report name the object, 10 is "*".
-namespace relay_pos {
-constexpr int kNameLen = 9;
-constexpr int kStar = 10;
-constexpr int kMark = 59;         // report 59-63 = record columns 76-80
-constexpr int kMarkRoom = 64;     // line must reach past header end + this
-constexpr int kPadding = 80;      // blanks appended to the rewritten line
-}  // namespace relay_pos
+// A relayed object's report (rewritten by reception) carries the relaying
+// station's mark "<" + last 3 of its call + ">" in report positions 59-63,
+// record columns 76-80.
+constexpr int kRelayMarkColumn = 76;
 
 // What the decoders leave for reception.
 struct DecodeResult {
-    // A decoder recognized the report and stored its position.
-    bool taken = false;
     // The record that was stored, or empty: either no position was decoded,
     // or the station had no text yet and report now holds its comment text
     // for the status-text step.
     std::string new_record;
-    // The report text for the query and status-text steps: the report as
-    // received, or the position's comment text (see new_record).
+    // The report text for the query and status-text steps: left as the
+    // caller set it, or the position's comment text (see new_record).
     std::string report;
 };
 
-// Every position decoder that fits the report, by its first characters:
-// timed for "@", "*" or "z"; untimed when a "!" is followed by "." 5 places
-// on and "/" 9 places on; grid for "[". The first one that takes the
-// report stores it. key is the station key (sender or relayed object),
-// header_end the position of the header's ":" in line.
-DecodeResult decode_position_report(App& app, std::string_view line, int header_end, std::string_view key);
+// The report as reception hands it over.
+struct Report {
+    std::string_view text;  // the information field, after the header's ":"
+    std::string_view key;   // station key: the sender, or the relayed object
+    int latest_slot = -1;   // the sender's LATEST slot, -1 for none
+};
 
-// The separate decoders. Each leaves result untouched when the report does
-// not have its layout.
-void decode_timed(App& app, std::string_view line, int header_end, std::string_view key, DecodeResult& result);
-// bang is the report position of the "!".
-void decode_untimed(App& app, std::string_view line, int header_end, int bang, std::string_view key,
-                    DecodeResult& result);
-void decode_grid(App& app, std::string_view line, int header_end, std::string_view key, DecodeResult& result);
-
-// Report position of the first "!" that starts an untimed position, or 0.
-int find_untimed_position(std::string_view report);
+// Each decoder returns false, leaving result untouched, when the report
+// does not have its layout; else it builds the record, stores it and
+// returns true.
+bool decode_timed(App& app, const Report& r, DecodeResult& result);
+// bang is the report position of the "!", which reception found with "."
+// 5 places and "/" 9 places after it.
+bool decode_untimed(App& app, const Report& r, int bang, DecodeResult& result);
+bool decode_grid(App& app, const Report& r, DecodeResult& result);
 
 // The common tail: finds or adds the station, stores the record with the
 // movement test and keeps its LATEST text and time in step. comment_start
 // is a report position; prefix goes in front of the comment text.
-void store_decoded_position(App& app, std::string_view key, std::string_view record, std::string_view report,
-                            std::string_view prefix, int comment_start, DecodeResult& result);
-
-// A report whose 10th character is "*" names a relayed object: the line is
-// rewritten so that the object becomes the station, with the relaying
-// station marked "<" + last 3 of its call + ">" in record columns 76-80.
-struct RelayedObject {
-    std::string line;     // object name and blank, ">" part of the header, report from its "*"
-    int header_end = 0;   // the header's ":" in the new line
-    std::string key;      // the object's station key
-};
-// source_end is the position of the ">" after the sender's call; false
-// (and out unchanged) when the report is no relayed object.
-bool rewrite_relayed_object(std::string_view line, int source_end, int header_end, RelayedObject& out);
+void store_decoded_position(App& app, const Report& r, std::string_view record, std::string_view prefix,
+                            int comment_start, DecodeResult& result);
 
 }  // namespace kova

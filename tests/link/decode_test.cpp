@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct DecodeTest : ::testing::Test {
     test::StillPlatform plat;
     App app{plat};
 
-    void SetUp() override {
+    void SetUp() override { reset(); }
+    void reset() {
+        app.tables = StationTables();
         app.core.dtg_blank = std::string(kDtg);
         app.core.dtg = "151200";
         app.tables.posits[0] = fit(station_key(kOwn) + "140900 z140900/3830.00N/07715.00W>Home", kPositsWidth);
@@ -43,16 +46,26 @@ struct DecodeTest : ::testing::Test {
         return j;
     }
 
-    static std::string line_of(std::string_view call, std::string_view report) {
-        return std::string(call) + ">KOVA,WIDE*:" + std::string(report);
+    // The decoder the report's form calls for, as reception picks it; the
+    // untimed one gets the first "!". taken tells whether it took the report.
+    DecodeResult decode(std::string_view call, std::string_view report, bool* taken = nullptr) {
+        keys.push_back(station_key(call));
+        Report r{report, keys.back(), hear(call)};
+        DecodeResult result;
+        result.report = std::string(report);
+        bool took = false;
+        char type = report.empty() ? 0 : report[0];
+        if (type == '@' || type == '*' || type == 'z') {
+            took = decode_timed(app, r, result);
+        } else if (type == '[') {
+            took = decode_grid(app, r, result);
+        } else if (size_t bang = report.find('!'); bang != std::string_view::npos) {
+            took = decode_untimed(app, r, int(bang) + 1, result);
+        }
+        if (taken) *taken = took;
+        return result;
     }
-
-    DecodeResult decode(std::string_view call, std::string_view report) {
-        hear(call);
-        std::string line = line_of(call, report);
-        int header_end = int(line.find(':')) + 1;
-        return decode_position_report(app, line, header_end, station_key(call));
-    }
+    std::deque<std::string> keys;  // the views in Report live as long as the fixture
 
     std::string posits_of(std::string_view call) {
         int slot = find_position(app.tables, station_key(call));
@@ -77,15 +90,16 @@ class DecodeForms : public DecodeTest, public ::testing::WithParamInterface<Form
 
 TEST_P(DecodeForms, RecordAndCommentText) {
     const FormCase& c = GetParam();
-    DecodeResult r = decode("N1ABC", c.report);
+    bool taken = false;
+    DecodeResult r = decode("N1ABC", c.report, &taken);
     if (!c.tail) {
-        EXPECT_FALSE(r.taken);
+        EXPECT_FALSE(taken);
         EXPECT_EQ(r.report, c.report);  // reception keeps the report as a status text
         EXPECT_TRUE(r.new_record.empty());
         EXPECT_EQ(app.tables.posits_count, 0);
         return;
     }
-    ASSERT_TRUE(r.taken);
+    ASSERT_TRUE(taken);
     EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", c.tail));
     // The station was new: the comment is handed back as its text.
     EXPECT_TRUE(r.new_record.empty());
@@ -121,12 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"Untimed", "!4012.34N/10530.12W-Home", "!******/4012.34N/10530.12W-Home", "Home"},
         FormCase{"UntimedAfterText", "Hello !4012.34N/10530.12W-", "!******/4012.34N/10530.12W-",
                  "Hello !4012.34N/10530.12W-"},
-        // A "!" of the free text does not hide the position's own.
-        FormCase{"UntimedAfterExclamation", "Hi! !4012.34N/10530.12W-", "!******/4012.34N/10530.12W-",
-                 "Hi! !4012.34N/10530.12W-"},
-        // A timed report that fails its layout may still hold an untimed one.
-        FormCase{"TimedFailsUntimedTakes", "@home !4012.34N/10530.12W-", "!******/4012.34N/10530.12W-",
-                 "@home !4012.34N/10530.12W-"},
         // The untimed form is recognized only with "/" after the latitude.
         FormCase{"UntimedKilledNotRecognized", "!4012.34N_10530.12W-", nullptr, nullptr},
         FormCase{"Grid4", "[FM18]Hello", "!******/3810   N/07728   WGrid SQ rept (not shown below 128 mi)", ""},
@@ -153,10 +161,9 @@ TEST_F(DecodeTest, TimedSampleColumns) {
 
 TEST_F(DecodeTest, GridSpreadUsesTheStationsCall) {
     // The spread of the sample: 38.1667 N, 77.40625 W from N0CALL's call.
-    hear("N0CAL");
-    std::string line = "N0CAL>KOVA:[FM18]";
-    DecodeResult r = decode_position_report(app, line, 11, station_key("N0CALL"));
-    ASSERT_TRUE(r.taken);
+    bool taken = false;
+    decode("N0CALL", "[FM18]", &taken);
+    ASSERT_TRUE(taken);
     EXPECT_EQ(columns(posits_of("N0CALL"), pc::kPosition, pc::kPositionLen), "/3810   N/07724   W");
     EXPECT_EQ(columns(posits_of("N0CALL"), pc::kSymbol, 1), "G");
 }
@@ -203,8 +210,10 @@ TEST_F(DecodeTest, KnownStationWithOtherTextKeepsItsTime) {
 
 TEST_F(DecodeTest, GridReportFromKnownStationCountsAsHeard) {
     int j = hear("N1ABC", "Beacon text");
-    DecodeResult r = decode("N1ABC", "[FM18]");
-    EXPECT_TRUE(r.taken);
+    bool taken = false;
+    DecodeResult r = decode("N1ABC", "[FM18]", &taken);
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(r.new_record.empty());
     EXPECT_EQ(columns(app.tables.latest[size_t(j)], latest_col::kRecvTime, latest_col::kRecvTimeLen), "151200");
 }
 
@@ -223,60 +232,54 @@ TEST_F(DecodeTest, SmallMoveOverwritesWithoutTrackPoint) {
 
 TEST_F(DecodeTest, ObjectNamedAsOwnStationLeavesSlotZero) {
     std::string own = app.tables.posits[0];
-    hear("N1ABC");
-    std::string line = "W9OWN     >KOVA:*011230/4012.34N/10530.12W>x";
-    DecodeResult r = decode_position_report(app, line, 16, station_key(kOwn));
-    EXPECT_FALSE(r.taken);
+    // A relayed object "W9OWN" as reception hands it over: the object's key,
+    // the real sender's LATEST slot.
+    std::string key = station_key(kOwn);
+    std::string report = "*011230/4012.34N/10530.12W>x";
+    DecodeResult r;
+    r.report = report;
+    EXPECT_TRUE(decode_timed(app, Report{report, key, hear("N1ABC")}, r));
+    EXPECT_TRUE(r.new_record.empty());
+    EXPECT_EQ(r.report, report);  // the sender's text, nothing more
     EXPECT_EQ(app.tables.posits[0], own);
     EXPECT_EQ(app.tables.posits_count, 0);
 }
 
-TEST_F(DecodeTest, ExclamationInHeaderIsNoPosition) {
-    hear("N1ABC");
-    // "!" at line column 7 with "." and "/" where the untimed form wants them.
-    std::string line = "N1ABC>!DEFG.IJK/:x";
-    DecodeResult r = decode_position_report(app, line, 17, station_key("N1ABC"));
-    EXPECT_FALSE(r.taken);
+TEST_F(DecodeTest, NoLatestSlotStillStoresThePosition) {
+    std::string report = "!4012.34N/10530.12W-Home";
+    std::string key = station_key("N1ABC");
+    DecodeResult r;
+    EXPECT_TRUE(decode_untimed(app, Report{report, key, -1}, 1, r));
+    EXPECT_EQ(r.new_record, posits_of("N1ABC"));
+}
+
+TEST_F(DecodeTest, UntimedWithoutItsLayoutIsRefused) {
+    std::string key = station_key("N1ABC");
+    DecodeResult r;
+    for (std::string report : {"!4012.34N", "x4012.34N/10530.12W-", "!4012,34N/10530.12W-"}) {
+        EXPECT_FALSE(decode_untimed(app, Report{report, key, hear("N1ABC")}, 1, r)) << report;
+    }
+    EXPECT_FALSE(decode_untimed(app, Report{"!4012.34N/1", key, hear("N1ABC")}, 40, r));
+    EXPECT_FALSE(decode_untimed(app, Report{"!4012.34N/1", key, hear("N1ABC")}, -3, r));
+    EXPECT_EQ(app.tables.posits_count, 0);
 }
 
 // ---------------------------------------------------------------- relayed objects
 
-TEST(RelayedObject, RewriteMakesTheObjectTheStation) {
-    std::string line = "N0ABC-7>KOVA,WIDE*:DOG      *011230/4012.34N/10530.12W'Lost dog";
-    int gt = int(line.find('>')) + 1, colon = int(line.find(':')) + 1;
-    RelayedObject o;
-    ASSERT_TRUE(rewrite_relayed_object(line, gt, colon, o));
-    EXPECT_EQ(o.key, "DOG       ");
-    EXPECT_EQ(o.line.substr(0, 22), "DOG       >KOVA,WIDE*:");
-    EXPECT_EQ(o.header_end, 22);
-    std::string report = o.line.substr(22);
-    EXPECT_EQ(report.substr(0, 35), "*011230/4012.34N/10530.12W'Lost dog");
-    EXPECT_EQ(std::string(columns(report, 59, 5)), "<C-7>");
-    EXPECT_EQ(report.size(), size_t(35 + 80));
-}
-
-TEST(RelayedObject, OtherReportsAreNotRewritten) {
-    RelayedObject o;
-    o.key = "untouched";
-    for (std::string report : {"DOG      !", "DOG", "", "DOG      x*"}) {
-        std::string line = "N0ABC>KOVA:" + report;
-        EXPECT_FALSE(rewrite_relayed_object(line, 6, 11, o)) << report;
-    }
-    EXPECT_EQ(o.key, "untouched");
-}
-
 TEST_F(DecodeTest, RelayedObjectRecordCarriesTheRelayMark) {
-    hear("N0ABC");
-    std::string line = "N0ABC>KOVA:DOG      *011230/4012.34N/10530.12W'Lost dog";
-    RelayedObject o;
-    ASSERT_TRUE(rewrite_relayed_object(line, 6, 11, o));
-    DecodeResult r = decode_position_report(app, o.line, o.header_end, o.key);
-    ASSERT_TRUE(r.taken);
+    // The report as reception rewrites it: from the "*" on, 80 blanks added,
+    // "<" + last 3 of the sender + ">" over positions 59-63.
+    std::string report = "*011230/4012.34N/10530.12W'Lost dog" + std::string(80, ' ');
+    report.replace(58, 5, "<ABC>");
+    std::string key = station_key("DOG");
+    int sender = hear("N0ABC", "Beacon text");
+    DecodeResult r;
+    r.report = report;
+    ASSERT_TRUE(decode_timed(app, Report{report, key, sender}, r));
     std::string p = posits_of("DOG");
-    EXPECT_EQ(columns(p, 1, 9), "DOG      ");
-    EXPECT_EQ(columns(p, pc::kKind, 1), "*");
-    EXPECT_EQ(columns(p, 76, 5), "<ABC>");
-    EXPECT_EQ(rtrim(columns(p, pc::kTail, 35)), "*011230/4012.34N/10530.12W'Lost dog");
+    EXPECT_EQ(r.new_record, p);
+    EXPECT_EQ(p, rec("DOG", "*011230/4012.34N/10530.12W'Lost dog" + std::string(23, ' ') + "<ABC>"));
+    EXPECT_EQ(columns(p, kRelayMarkColumn, 5), "<ABC>");
     EXPECT_EQ(find_position(app.tables, station_key("N0ABC")), -1);  // the sender has no position
 }
 
@@ -301,12 +304,12 @@ TEST_F(DecodeTest, ReportsCutAtEveryLength) {
     for (const Full& f : reports) {
         for (size_t n = 0; n <= f.report.size(); ++n) {
             SCOPED_TRACE(f.report.substr(0, n));
-            StationTables fresh;
-            app.tables = fresh;
+            reset();
             std::string cut = f.report.substr(0, n);
-            DecodeResult r = decode("N1ABC", cut);
-            EXPECT_EQ(r.taken, n >= f.needed);
-            if (r.taken) {
+            bool taken = false;
+            DecodeResult r = decode("N1ABC", cut, &taken);
+            EXPECT_EQ(taken, n >= f.needed);
+            if (taken) {
                 EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", f.head + cut.substr(f.skip)));
             } else {
                 EXPECT_EQ(r.report, cut);
@@ -315,10 +318,10 @@ TEST_F(DecodeTest, ReportsCutAtEveryLength) {
     }
     std::string grid = "[FM18sx]Comment";
     for (size_t n = 0; n <= grid.size(); ++n) {
-        StationTables fresh;
-        app.tables = fresh;
-        DecodeResult r = decode("N1ABC", grid.substr(0, n));
-        EXPECT_EQ(r.taken, n >= 8) << n;
+        reset();
+        bool taken = false;
+        decode("N1ABC", grid.substr(0, n), &taken);
+        EXPECT_EQ(taken, n >= 8) << n;
     }
 }
 
