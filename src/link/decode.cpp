@@ -71,12 +71,13 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
     size_t comment_len = len > 0 ? size_t(len) : 0;
 
     t.status_tag = kTagPos;
-    int slot = find_position(t, r.key);
+    std::string key = station_key(columns(r.key, 1, kKeyLen));
+    int slot = find_position(t, key);
     // Slot 0 is the own station, whose record goes out as our own position;
     // a relayed object named like the own call must not replace it. The
     // report is then only the sender's text.
     if (slot == 0) return;
-    if (slot < 0) slot = add_position(t, r.key, app.core.dtg_blank);
+    if (slot < 0) slot = add_position(t, key, app.core.dtg_blank);
 
     std::string rec = fit(record, kPositsWidth);
     store_position(app, slot, rec);
