@@ -19,14 +19,14 @@ constexpr const char* kDefaultExtension = "KOV";
 // a text taken whole, or a number.
 enum class LineForm { Field, Whole, Number };
 
-struct LineSpec {
+struct LineRule {
     LineForm form;
     std::string Settings::*text;
     double Settings::*number;
 };
 
 // Lines 2..23 in file order.
-const LineSpec kLineSpecs[kConfigLines - 1] = {
+const LineRule kLineRules[kConfigLines - 1] = {
     {LineForm::Field, &Settings::tnc_port, nullptr},
     {LineForm::Field, &Settings::tnc_kind, nullptr},
     {LineForm::Number, nullptr, &Settings::tnc_present},
@@ -76,15 +76,17 @@ std::string config_name_from_args(const std::vector<std::string>& args) {
     }
     size_t slash = line.find('/');
     std::string ext = slash == std::string::npos ? kDefaultExtension : line.substr(slash + 1, 3);
-    return kConfigStem + ext;
+    // A blank among the three (a short switch followed by another argument)
+    // is no part of the name.
+    return kConfigStem + rtrim(ext);
 }
 
 std::vector<std::string> config_lines(const App& app) {
     const Settings& s = app.settings;
     std::vector<std::string> lines;
     lines.push_back(rtrim(app.tables.posits[0]));
-    for (const LineSpec& spec : kLineSpecs) {
-        lines.push_back(spec.form == LineForm::Number ? number_display(s.*spec.number) : s.*spec.text);
+    for (const LineRule& rule : kLineRules) {
+        lines.push_back(rule.form == LineForm::Number ? number_display(s.*rule.number) : s.*rule.text);
     }
     return lines;
 }
@@ -98,11 +100,11 @@ void apply_config_line(App& app, int n, std::string_view line) {
         return;
     }
     if (n < 2 || n > kConfigLines) return;
-    const LineSpec& spec = kLineSpecs[n - 2];
-    switch (spec.form) {
-    case LineForm::Whole: app.settings.*spec.text = std::string(line); break;
-    case LineForm::Field: app.settings.*spec.text = field_of(line); break;
-    case LineForm::Number: app.settings.*spec.number = text_to_number(field_of(line)); break;
+    const LineRule& rule = kLineRules[n - 2];
+    switch (rule.form) {
+    case LineForm::Whole: app.settings.*rule.text = std::string(line); break;
+    case LineForm::Field: app.settings.*rule.text = field_of(line); break;
+    case LineForm::Number: app.settings.*rule.number = text_to_number(field_of(line)); break;
     }
 }
 
@@ -205,10 +207,12 @@ void first_run_dialogue(App& app) {
         a = ask(app, "TNC baud rate (9600)");
         if (!a.empty()) s.tnc_speed = a;
         a = ask(app, "Band HF or VHF (VHF)");
-        s.hf = as_truth(!a.empty() && (a[0] == 'H' || a[0] == 'h'));
+        s.hf = as_truth(!a.empty() && (a[0] == 'H' || a[0] == 'h'));  // off for VHF too
     }
 
     a = ask(app, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)");
+    // The answers decide every instrument flag, whatever a short file left.
+    s.gps_present = s.wx_present = s.df_present = s.rain_present = kFalse;
     if (a == "1" || a == "2") {
         s.inst_port = a == "1" ? "COM1:" : "COM2:";
         if (s.inst_port == s.tnc_port) {
@@ -260,6 +264,8 @@ void configuration_key(App& app) {
         save_configuration(app);
     } else if (k == "D") {
         const std::string& name = app.core.config_name;
+        // Named in a failure report as itself, not as whatever file came last.
+        app.core.current_file = name;
         guarded(app, [&] { app.plat.remove_file(name); });
         app.settings.own_call = std::string(kKeyLen, ' ');
         open_prompt_box(app);

@@ -7,7 +7,7 @@
 
 namespace kova {
 
-// Values the crash report shows; the Parts that own them keep them current.
+// Values the crash report shows; the modules that own them keep them current.
 struct CrashValues {
     double work = 0;        // "a": the work number of the packet decoder
     double loop_index = 0;  // "I"
@@ -36,7 +36,7 @@ struct CoreState {
     std::string display_mode = "OTHR";  // "MAP", "OTHR" or the name of the screen shown
     int text_fg = 15, text_bg = 0;
     double panel_refresh = 0;           // control panel redrawn at the end of the key
-    // Modes the map Parts own and the dispatcher and row-25 message test.
+    // Modes the map modules own and the dispatcher and row-25 message test.
     double hooked_flag = 0; // a station is hooked (its row is the tables' hooked entry)
     double show_all = -1;   // plot all stations, not only marked ones
     double borders = 0;     // borders mode of the map overview

@@ -1,4 +1,4 @@
-// The Parts behind these call points are not built yet: each does nothing.
+// The modules behind these call points are not built yet: each does nothing.
 #include "core/handoffs.h"
 
 namespace kova {
@@ -17,7 +17,6 @@ void weather_reading(App&) {}
 void df_reading(App&) {}
 void beam_heading_cancel(App&) {}
 
-void load_map_list(App&) {}
 void select_and_draw_map(App&) {}
 void zoom_map(App&) {}
 void show_own_station(App&, bool) {}

@@ -1,7 +1,7 @@
 #pragma once
-// Call points into Parts that are built later. Each is defined in
+// Call points into modules that are built later. Each is defined in
 // handoffs.cpp as doing nothing (or reporting "nothing waiting") until the
-// Part that owns it moves the definition into its own subsystem.
+// module that owns it moves the definition into its own subsystem.
 #include "core/app.h"
 
 namespace kova {
@@ -33,14 +33,13 @@ void weather_reading(App& app);
 void df_reading(App& app);
 // Cancels a beam heading set more than three hours ago.
 void beam_heading_cancel(App& app);
-// Refreshes the cursor read-out on rows 1 to 3.
+// Refreshes the cursor read-out on rows 1 to 3 (defined by the coordinates).
 void cursor_readout(App& app);
-// True while a cursor read-out waits to be refreshed after the cursor moved.
+// True while a cursor read-out waits to be refreshed after the cursor moved
+// (defined by the coordinates).
 bool cursor_readout_pending(App& app);
 
 // ---- map
-// Reads MAPLIST.map into the map list; sets the map centre and range from its first three lines.
-void load_map_list(App& app);
 // Chooses the map holding the window, draws it, shows the cursor and plots the stations.
 void select_and_draw_map(App& app);
 // Centres the map on the cursor and redraws it (after a paging key changed the range).

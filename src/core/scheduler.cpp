@@ -161,6 +161,8 @@ void main_loop(App& app) {
         if (main_loop_pass(app)) continue;
         double now = app.plat.clock().seconds();
         double to_next = std::floor(now) + 1 - now;
+        // A cursor read-out waits for the keys to pause 0.1 second.
+        if (cursor_readout_pending(app)) to_next = std::min(to_next, 0.11);
         app.plat.present();
         app.plat.wait_event(std::max(to_next, 0.01));
     }

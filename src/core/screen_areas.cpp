@@ -61,9 +61,10 @@ void delay(App& app, double seconds) {
         double now = clock.seconds();
         if (now < start) start = now;  // midnight: the wait starts again from there
         double waited = now - start;
-        if (waited >= seconds) return;
+        if (waited + 1e-6 >= seconds) return;  // readings are in hundredths
         app.plat.present();
-        app.plat.wait_event(seconds - waited);
+        // Not past midnight, so that the first reading after it is midnight's.
+        app.plat.wait_event(std::max(std::min(seconds - waited, kDaySeconds - now), 0.01));
     }
 }
 
@@ -72,6 +73,11 @@ void row25_message(App& app, int col, std::string_view text) {
     if (col != 1) write_at(app, 25, 1, std::string(80, ' '));
     int room = 80 - col;
     write_at(app, 25, col, text.substr(0, size_t(std::max(room, 0))));
+}
+
+void banner(App& app, std::string_view text, int colour) {
+    write_at(app, 25, 1, text);
+    frame_rows(app, 25, 25, colour);
 }
 
 std::string control_panel_text(const Settings& s) {

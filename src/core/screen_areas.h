@@ -27,6 +27,10 @@ void delay(App& app, double seconds);
 // or a hooked station holds the row.
 void row25_message(App& app, int col, std::string_view text);
 
+// A one-line banner on row 25 from column 1, framed in the given colour
+// (11 where it waits for a key, 12 for the raw packet view).
+void banner(App& app, std::string_view text, int colour);
+
 // The row-24 fields in order; pure, for the panel and its tests.
 std::string control_panel_text(const Settings& s);
 // Redraws row 24 and clears the refresh flag.

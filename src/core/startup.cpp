@@ -9,6 +9,7 @@
 #include "core/scheduler.h"
 #include "core/screen_areas.h"
 #include "core/trap.h"
+#include "map/maplist.h"
 #include "stations/tables.h"
 #include "ui/title.h"
 

@@ -4,13 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
-
-// The simulated devices live in src/sim; a tree without them still builds
-// and refuses "sim:" ports as it refuses any port it cannot open.
-#if __has_include("sim/sim_channel.h")
 #include "sim/sim_channel.h"
-#define KOVA_HAVE_SIM 1
-#endif
 
 namespace kova {
 
@@ -71,13 +65,7 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
     std::string kind = upper(target.substr(0, 4));
 
     if (target.empty() || upper(target) == "NONE") bad_device(device_string, "port set to none");
-    if (kind == "SIM:") {
-#ifdef KOVA_HAVE_SIM
-        return sim::open_sim_channel(target, buffer_size, clock);
-#else
-        bad_device(device_string, "this build has no simulated devices");
-#endif
-    }
+    if (kind == "SIM:") return sim::open_sim_channel(target, buffer_size, clock);
     std::string host, port;
     bool is_path = target[0] == '/' || target[0] == '.';
     if (!is_path && split_host_port(target, host, port))

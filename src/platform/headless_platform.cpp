@@ -1,7 +1,6 @@
 #include "platform/headless_platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "platform/png_writer.h"
+#include "platform/channels.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 
@@ -23,21 +23,6 @@ constexpr double kTicksPerSecond = 18.2;
 // Waits in a row that neither move the clock nor the script: the program
 // is polling with wait_event(0) and would never get anywhere.
 constexpr long kMaxSpins = 1000000;
-
-// "COM1:9600,N,8,1,..." -> "COM1:"; the speed must be there too.
-std::string port_of(std::string_view device_string) {
-    size_t colon = device_string.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-        throw PlatformError(kErrBadFileNumber, "bad device string " + std::string(device_string));
-    std::string port;
-    for (char c : device_string.substr(0, colon + 1)) port += char(std::toupper((unsigned char)c));
-    std::string_view rest = device_string.substr(colon + 1);
-    size_t digits = 0;
-    while (digits < rest.size() && std::isdigit((unsigned char)rest[digits])) ++digits;
-    if (digits == 0 || (digits < rest.size() && rest[digits] != ','))
-        throw PlatformError(kErrBadFileNumber, "bad speed in device string " + std::string(device_string));
-    return port;
-}
 
 bool is_absolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
@@ -127,11 +112,11 @@ HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
         if (sc.date) clock_.set(*sc.date, *sc.time);
     }
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
-    for (auto& [port, spec] : options_.ports) {
+    for (auto& [port, device] : options_.ports) {
         const std::string prefix = "sim:tnc:";
-        if (spec.rfind(prefix, 0) == 0 && spec != "sim:tnc:demo") {
-            std::string file = spec.substr(prefix.size());
-            if (!is_absolute(file)) spec = prefix + (fs::path(station_dir()) / file).string();
+        if (device.rfind(prefix, 0) == 0 && device != "sim:tnc:demo") {
+            std::string file = device.substr(prefix.size());
+            if (!is_absolute(file)) device = prefix + (fs::path(station_dir()) / file).string();
         }
     }
     program_args_ = sc.args ? *sc.args : options_.program_args;
@@ -176,31 +161,25 @@ void HeadlessPlatform::save_wav(const std::string& path) const {
 }
 
 std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
-    std::string port = port_of(device_string);
-    auto it = options_.ports.find(port);
-    if (it == options_.ports.end())
-        throw PlatformError(kErrBadFileNumber, "no port " + port);
-    return open_device(it->second, buffer_size);
+    // Real devices work too, but nothing wakes a headless wait for them:
+    // their input is seen when the program next looks.
+    auto channel = open_channel(options_, device_string, buffer_size, clock_);
+    track(channel.get());
+    return channel;
 }
 
-std::unique_ptr<SerialChannel> HeadlessPlatform::open_device(const std::string& spec, int buffer_size) {
-    if (spec.empty() || spec == "none") throw PlatformError(kErrDeviceIO, "nothing is connected to this port");
-    if (spec.rfind("sim:", 0) != 0)
-        throw PlatformError(kErrDeviceIO, "a headless run has only simulated devices: " + spec);
-    auto channel = sim::open_sim_channel(spec, buffer_size, clock_);
-    if (auto* simch = dynamic_cast<sim::SimChannel*>(channel.get())) {
-        const auto& line = simch->line();
-        lines_.push_back(line);
-        if (line->device->kind() == "tnc") {
-            tncs_.push_back(line->device);
-            auto& tnc = static_cast<sim::SimTnc&>(*line->device);
-            if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
-            for (const auto& path : pending_traffic_)
-                tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
-            pending_traffic_.clear();
-        }
-    }
-    return channel;
+void HeadlessPlatform::track(SerialChannel* channel) {
+    auto* simch = dynamic_cast<sim::SimChannel*>(channel);
+    if (!simch) return;
+    const auto& line = simch->line();
+    lines_.push_back(line);
+    if (line->device->kind() != "tnc") return;
+    tncs_.push_back(line->device);
+    auto& tnc = static_cast<sim::SimTnc&>(*line->device);
+    if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
+    for (const auto& path : pending_traffic_)
+        tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
+    pending_traffic_.clear();
 }
 
 std::shared_ptr<sim::SimLine> HeadlessPlatform::open_line(bool tnc) {
@@ -240,7 +219,15 @@ void HeadlessPlatform::wait_event(double max_seconds) {
         return;
     }
     double now = clock_.monotonic();
-    double target = now + (max_seconds > 0 ? max_seconds : 0.0);
+    double target = now;
+    if (max_seconds > 0) {
+        // The program reads the clock in hundredths, and differences of
+        // such readings fall a hair short of what it asked for. Waking
+        // before the next hundredth would show it no change, and it would
+        // ask again for almost nothing, for ever.
+        double next_tick = (std::floor(now * 100 + 1e-6) + 1) / 100;
+        target = std::max(now + max_seconds, next_tick);
+    }
     target = std::min(target, r.until);
     for (auto& l : lines_)
         if (auto t = l->device->next_output_time()) target = std::min(target, std::max(*t, now));

@@ -73,7 +73,7 @@ private:
 
     void pump_lines();
     std::shared_ptr<sim::SimLine> open_line(bool tnc);
-    std::unique_ptr<SerialChannel> open_device(const std::string& spec, int buffer_size);
+    void track(SerialChannel* channel);  // keeps simulated lines for the script
 
     Options options_;
     VirtualClock clock_;

@@ -29,9 +29,10 @@
 //                              handed over one at a time: the next one when
 //                              the program has taken the last and waits again.
 //   tnc LINE                   the TNC says LINE and CR LF (a monitor line as
-//                              heard, or anything else)
-//   aux TEXT                   bytes arrive on the instrument port (sim:aux);
-//                              escapes \r \n \\ \xNN
+//                              heard, or anything else); fails when the
+//                              program has no simulated TNC open
+//   aux TEXT                   bytes arrive on the instrument port (an open
+//                              sim:aux); escapes \r \n \\ \xNN
 //   tnc-echo on|off            the TNC hears its own packets back through the
 //                              first digipeater of the path
 //   tnc-traffic FILE           the TNC also hears the timed lines of FILE
@@ -53,8 +54,10 @@
 // Output (relative names are in the station directory):
 //   dump FILE                  the 25 text rows
 //   png FILE                   a screenshot
-//   sent FILE                  every line written to the TNC so far
-//   wav FILE                   the speaker's tones so far
+//   sent FILE                  every line written to the TNC so far, one a
+//                              line (a CR ends one; Ctrl-C stands alone, ^C)
+//   wav FILE                   the speaker's tones so far, from the first;
+//                              silences over 5 seconds are cut to 5
 //   quit                       end the run here
 //
 // The script runs only while the program waits: each time the program

@@ -1,5 +1,6 @@
 #include "sim/sim_channel.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -187,10 +188,14 @@ std::optional<double> SimChannel::next_event_time() {
 
 // ---------------------------------------------------------------- factory
 
-std::unique_ptr<SerialChannel> open_sim_channel(std::string_view spec, int buffer_size, Clock& clock) {
-    std::string s(spec);
-    if (s == "sim:aux") return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
-    if (s == "sim:tnc" || s.rfind("sim:tnc:", 0) == 0) {
+std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buffer_size, Clock& clock) {
+    // The device names in any case; a traffic file name as it stands.
+    std::string s(device);
+    std::string head = s.substr(0, 8);
+    for (char& c : head) c = char(std::tolower((unsigned char)c));
+    if (head == "sim:aux" && s.size() == 7)
+        return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
+    if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {
         SimTnc::Config config;
         if (s.size() > 8) {
             std::string arg = s.substr(8);

@@ -136,10 +136,10 @@ private:
     std::shared_ptr<SimLine> line_;
 };
 
-// Opens a simulated device by its spec: "sim:tnc" (a TNC with no traffic
+// Opens a simulated device by its name: "sim:tnc" (a TNC with no traffic
 // of its own), "sim:tnc:FILE" (with the traffic file FILE), "sim:tnc:demo"
 // (the built-in demo traffic) or "sim:aux". Throws PlatformError 52 for a
-// spec it does not know, 53 for a missing traffic file.
-std::unique_ptr<SerialChannel> open_sim_channel(std::string_view spec, int buffer_size, Clock& clock);
+// name it does not know, 53 for a missing traffic file.
+std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buffer_size, Clock& clock);
 
 }  // namespace kova::sim

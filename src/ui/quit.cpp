@@ -73,6 +73,7 @@ void quit_screen(App& app) {
                     ""});
     s.box(0, int(194 * f), 639, int(280 * f), 12);
 
+    app.core.current_file = "BACKUP.BK";
     save_quit_backup(app);
     throw ProgramExit{0};
 }

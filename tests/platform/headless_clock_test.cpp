@@ -32,6 +32,8 @@ struct Roll {
     double seconds;
 };
 
+void PrintTo(const Roll& r, std::ostream* os) { *os << r.date << " " << r.time; }
+
 class VirtualClockRoll : public ::testing::TestWithParam<Roll> {};
 
 TEST_P(VirtualClockRoll, DateFollowsTheTimeOfDay) {
@@ -48,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VirtualClockRoll,
     ::testing::Values(Roll{1, 15, 2026, 23, 59, 59, 0.99, "01-15-2026", "23:59:59", 86399.99},
                       Roll{1, 15, 2026, 23, 59, 59, 1.0, "01-16-2026", "00:00:00", 0.0},
-                      Roll{1, 15, 2026, 23, 59, 59, 1.25, "01-16-2026", "00:00:01", 0.25},
+                      Roll{1, 15, 2026, 23, 59, 59, 1.25, "01-16-2026", "00:00:00", 0.25},
                       Roll{12, 31, 2025, 23, 59, 30, 45, "01-01-2026", "00:00:15", 15.0},
                       Roll{2, 28, 2024, 23, 0, 0, 3600, "02-29-2024", "00:00:00", 0.0},
                       Roll{2, 28, 2025, 23, 0, 0, 3600, "03-01-2025", "00:00:00", 0.0},

@@ -151,6 +151,8 @@ struct CheckCase {
     const char* why;  // part of the message when it fails
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.line; }
+
 class ScriptChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ScriptChecks, HoldOrFailWithAReason) {
@@ -254,6 +256,8 @@ struct AfterExit {
     int code;
     const char* why;
 };
+
+void PrintTo(const AfterExit& c, std::ostream* os) { *os << c.script; }
 
 class ScriptAfterExit : public ::testing::TestWithParam<AfterExit> {};
 

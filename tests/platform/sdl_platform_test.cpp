@@ -422,7 +422,6 @@ TEST(SdlSpeaker, TonesComeOutAsQueued) {
         }
 }
 
-#if __has_include("sim/sim_channel.h")
 // A simulated device's next output ends the wait, on the wall clock.
 TEST(SdlSim, NextOutputOfASimulatedDeviceEndsTheWait) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -448,7 +447,6 @@ TEST(SdlSim, NextOutputOfASimulatedDeviceEndsTheWait) {
     EXPECT_GE(c.monotonic() - t0, 0.35);
     EXPECT_LT(c.monotonic() - t0, 20.0);
 }
-#endif
 
 }  // namespace
 }  // namespace kova

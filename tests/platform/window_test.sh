@@ -56,6 +56,7 @@ letterboxed() {
 for mode in ega cga; do
     dir=$tmp/$mode
     mkdir -p "$dir"
+    printf '38.9\r\n77.0\r\n64\r\n0\r\n* BEGIN *\r\n' >"$dir/MAPLIST.map"
     "$kova" --dir "$dir" --com1 none --com2 none --mode "$mode" >"$dir/log" 2>&1 &
     pid=$!
     id=$(timeout 15 xdotool search --sync --name '^KOVA$' 2>/dev/null | head -1)

@@ -107,9 +107,11 @@ TEST(FileTraffic, LineWithoutATimeNamesItsLineNumber) {
 TEST(OpenSimChannel, KnowsItsSpecs) {
     VirtualClock clock;
     EXPECT_NE(dynamic_cast<SimChannel*>(open_sim_channel("sim:tnc", 2048, clock).get()), nullptr);
+    EXPECT_NE(dynamic_cast<SimChannel*>(open_sim_channel("SIM:TNC", 2048, clock).get()), nullptr);
     auto aux = open_sim_channel("sim:aux", 1024, clock);
     EXPECT_EQ(static_cast<SimChannel&>(*aux).device().kind(), "aux");
     EXPECT_EQ(error_of([&] { open_sim_channel("sim:toaster", 10, clock); }), kErrBadFileNumber);
+    EXPECT_EQ(error_of([&] { open_sim_channel("sim:tncx", 10, clock); }), kErrBadFileNumber);
     EXPECT_EQ(error_of([&] { open_sim_channel("sim:tnc:/no/such/file", 10, clock); }), kErrFileNotFound);
 }
 

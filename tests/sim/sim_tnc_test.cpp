@@ -171,6 +171,87 @@ TEST_F(SimTncTest, TrafficIsHeardWhileMonitorIsOn) {
     EXPECT_EQ(ch_->take(4096), "");
 }
 
+// The program's way of reading the TNC: a line up to CR, or whatever came
+// within the time-out; leading control characters dropped.
+class ProgramSideTest : public SimTncTest {
+protected:
+    std::string read_line(double timeout = 1.0) {
+        double start = clock_.monotonic();
+        std::string line;
+        for (;;) {
+            if (clock_.monotonic() - start >= timeout - 1e-9) {
+                line = buffer_;
+                buffer_.clear();
+                break;
+            }
+            size_t cr = buffer_.find('\r');
+            if (cr != std::string::npos) {
+                line = buffer_.substr(0, cr);
+                buffer_.erase(0, cr + 1);
+                break;
+            }
+            if (ch_->waiting() > 0) {
+                buffer_ += ch_->take(ch_->waiting());
+                continue;
+            }
+            // As wait_event would: to the next output or the time-out.
+            double until = start + timeout;
+            if (auto t = ch_->next_event_time()) until = std::min(until, *t);
+            clock_.advance_to(until);
+        }
+        while (!line.empty() && (unsigned char)line[0] < 32) line.erase(0, 1);
+        return line;
+    }
+    void flush() {
+        buffer_.clear();
+        ch_->take(ch_->waiting());
+    }
+    std::string buffer_;
+};
+
+TEST_F(ProgramSideTest, CommandModeExchangeSeesThePrompt) {
+    init("RELAY");
+    ch_->write("\x03", false);
+    clock_.advance(0.24);
+    std::string l = read_line();
+    if (l.empty()) {
+        send("");
+        clock_.advance(0.05);
+        l = read_line();
+    }
+    EXPECT_TRUE(l.size() >= 4 && l.substr(l.size() - 4) == "cmd:") << l;
+    send("MYCALL N0CALL");
+    EXPECT_EQ(read_line(), "cmd:");
+    send("D");
+    clock_.advance(0.05);
+    EXPECT_EQ(read_line(), "cmd:");
+    send("conv");
+    send("!4530.00N/12230.00W>report");
+    EXPECT_EQ(tnc_->packets().back(), "!4530.00N/12230.00W>report");
+}
+
+TEST_F(ProgramSideTest, ReadingBackThePathAfterVia) {
+    init("RELAY,WIDE");
+    ch_->write("\x03", false);
+    send("");
+    clock_.advance(0.1);
+    flush();
+    send("UN ");
+    std::string l = read_line();
+    std::string u = l;
+    for (char& c : u) c = char(std::toupper((unsigned char)c));
+    size_t via = u.find("VIA", 8);
+    ASSERT_NE(via, std::string::npos) << l;
+    EXPECT_EQ(l.substr(via + 4), "RELAY,WIDE");
+    // A new path, read back the same way.
+    send("UNPROTO KOVA VIA WIDE,WIDE");
+    clock_.advance(0.1);
+    flush();
+    send("UN ");
+    l = read_line();
+    EXPECT_EQ(l.substr(l.find("VIA") + 4), "WIDE,WIDE");
+}
+
 TEST_F(SimTncTest, BackspaceEditsTheLineBeingTyped) {
     send("Echo off");
     send("MYCALL N0CALX\bL");

@@ -1,0 +1,144 @@
+#include "map/maplist.h"
+
+#include <cmath>
+
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+#include "core/trap.h"
+#include "map/fields.h"
+
+namespace kova {
+
+namespace {
+constexpr int kHeaderLines = 4;
+constexpr double kTooManyWait = 5;
+constexpr double kNoticeWait = 3;
+// No real list or map comes near this; a runaway file is cut here instead
+// of filling memory.
+constexpr size_t kMaxFileLines = 200000;
+}  // namespace
+
+MapListRead parse_map_list(MapState& m, const std::vector<std::string>& lines) {
+    MapListRead r;
+    auto line = [&](size_t i) -> std::string_view { return i < lines.size() ? lines[i] : std::string_view(); };
+    m.default_lat = leading_number(line(0));
+    m.default_lon = leading_number(line(1));
+    m.default_range = leading_number(line(2));
+    // Line 4: a number, then its rest is the first of the free text lines.
+    FieldReader l4(line(3));
+    l4.number();
+    size_t i = kHeaderLines;
+    if (l4.rest() == kBeginMarker) {
+        r.begin_found = true;
+    } else {
+        for (; i < lines.size(); ++i) {
+            if (lines[i] == kBeginMarker) {
+                r.begin_found = true;
+                ++i;
+                break;
+            }
+        }
+    }
+    for (auto& e : m.list) e = MapListEntry{};
+    m.last_map = 0;
+    // A list without the marker has no map lines: it lists nothing.
+    if (!r.begin_found) return r;
+    int n = 1;
+    for (; i < lines.size() && n <= kMaxMaps; ++i) {
+        FieldReader f(lines[i]);
+        if (f.at_end()) continue;  // a blank line names no map
+        MapListEntry e;
+        e.name = f.text();
+        e.lat = f.number();
+        e.lon = f.number();
+        e.range = f.number();
+        if (e.name.empty() || e.name[0] == '*') continue;  // disabled: takes no number
+        m.list[size_t(n)] = e;
+        m.last_map = n;
+        ++n;
+    }
+    r.maps_read = m.last_map;
+    r.too_many = n >= 98;
+    return r;
+}
+
+double range_down_to_power_of_two(double range) {
+    // A range of zero, below it or not a number has no logarithm; such a
+    // list gets the smallest range a map is shown at.
+    if (!(range > 0) || !std::isfinite(range)) return range > 0 ? 8192 : 0.125;
+    int e = 0;
+    std::frexp(range, &e);  // range = m * 2^e with 0.5 <= m < 1
+    return std::ldexp(1.0, e - 1);
+}
+
+void choose_map(MapState& m, double centre_lat, double centre_lon, double window_range) {
+    m.current_map = 1;
+    m.centre_cos = std::cos(centre_lat / 57.296);
+    for (int i = 1; i <= m.last_map; ++i) {
+        const MapListEntry& e = m.list[size_t(i)];
+        if (std::fabs(centre_lon - e.lon) * 60 * m.centre_cos + window_range < e.range &&
+            std::fabs(centre_lat - e.lat) * 60 + window_range < e.range) {
+            m.previous_map = m.current_map;
+            m.current_map = i;
+        }
+    }
+}
+
+std::string no_begin_text() {
+    return std::string("No \"") + kBeginMarker + "\" line in " + kMapListName + ": no maps are listed.";
+}
+
+std::string map_list_missing_text(std::string_view station_dir) {
+    return std::string(kMapListName) + " is not in the station directory " + std::string(station_dir) +
+           ". KOVA needs its map list there to start.";
+}
+
+std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file) {
+    std::vector<std::string> lines;
+    while (file && lines.size() < kMaxFileLines) {
+        bool more = false;
+        if (!guarded(app, [&] { more = !file->eof(); }) || !more || !file) break;
+        std::string line;
+        if (!guarded(app, [&] { line = file->read_line(); })) break;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void load_map_list(App& app) {
+    CoreState& c = app.core;
+    MapState& m = app.map;
+    Settings& s = app.settings;
+    c.current_file = kMapListName;
+    if (!guarded(app, [&] { c.file3 = app.plat.open_read(kMapListName); }) || !c.file3) {
+        // The trap has printed the name with "-NotFound"; start-up cannot go on.
+        Framebuffer& scr = app.plat.screen();
+        scr.locate(12, 1);
+        scr.print(map_list_missing_text(app.plat.station_dir()), true);
+        key_wait(app);
+        throw ProgramExit{1};
+    }
+    std::vector<std::string> lines = read_file_lines(app, c.file3);
+    c.file3.reset();
+
+    MapListRead r = parse_map_list(m, lines);
+    s.map_lat = m.default_lat;
+    s.map_lon = m.default_lon;
+    s.map_range = range_down_to_power_of_two(m.default_range);
+    m.cursor_lat = s.map_lat;
+    m.cursor_lon = s.map_lon;
+
+    if (!r.begin_found) {
+        m.notice = no_begin_text();
+        write_at(app, 25, 1, m.notice);
+        delay(app, kNoticeWait);
+    }
+    if (r.too_many) {
+        app.plat.screen().clear(0);
+        write_at(app, 12, 25, "Too many MAPS in MAPLIST.map file");
+        write_at(app, 14, 16, "Remove mapnames for maps you dont need from the file.");
+        delay(app, kTooManyWait);
+    }
+}
+
+}  // namespace kova

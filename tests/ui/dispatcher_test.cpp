@@ -1,0 +1,251 @@
+#include "ui/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "core/fake_platform.h"
+#include "core/numbers.h"
+#include "core/ports.h"
+#include "core/trap.h"
+#include "stations/tables.h"
+
+namespace kova {
+namespace {
+
+using test::FakePlatform;
+
+constexpr char ctrl(char c) { return char(c - '@'); }
+std::string ext(int scan) { return key::extended((unsigned char)scan); }
+
+struct DispatcherTest : ::testing::Test {
+    FakePlatform plat;
+    App app{plat};
+    DispatcherTest() {
+        choose_screen_mode(app);
+        app.settings.tnc_present = kTrue;
+        app.core.display_mode = "MAP";
+    }
+    void press(const std::string& k) {
+        plat.press(k);
+        ASSERT_TRUE(dispatch_key(app));
+    }
+};
+
+TEST(UpperKey, ConvertsScanCodesToo) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"l", "L"},
+        {"L", "L"},
+        {"?", "?"},
+        {"\r", "\r"},
+        {ext(104), ext(72)},   // Alt-F1 becomes Up
+        {ext(115), ext(83)},   // Ctrl-Left becomes Del
+        {ext(118), ext(86)},   // Ctrl-PgDn
+        {ext(132), ext(132)},  // Ctrl-PgUp is untouched
+    };
+    for (const auto& c : cases) EXPECT_EQ(upper_key(c.in), c.out);
+}
+
+TEST_F(DispatcherTest, NoKeyIsNoWork) { EXPECT_FALSE(dispatch_key(app)); }
+
+TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
+    const struct {
+        char key;
+        double Settings::*sw;
+        int col;
+        const char* on;
+        const char* off;
+    } cases[] = {
+        {ctrl('X'), &Settings::xmt, 7, "| XMT ", "| xmt "},
+        {ctrl('G'), &Settings::log, 23, "| LOG ", "| log "},
+        {ctrl('O'), &Settings::bcns, 34, "| BCNS ", "| othr "},
+        {ctrl('C'), &Settings::cw, 41, "| CW ", "| cw "},
+        {ctrl('H'), &Settings::hf, 46, "| HF  ", "| VHF "},
+    };
+    for (const auto& c : cases) {
+        double before = app.settings.*c.sw;
+        press(std::string(1, c.key));
+        EXPECT_EQ(app.settings.*c.sw, flip(before));
+        EXPECT_EQ(app.core.panel_refresh, kFalse);
+        std::string shown = truth(app.settings.*c.sw) ? c.on : c.off;
+        EXPECT_EQ(plat.at(24, c.col, shown.size()), shown) << int(c.key);
+        press(std::string(1, c.key));
+        EXPECT_EQ(app.settings.*c.sw, before);
+    }
+}
+
+TEST_F(DispatcherTest, CtrlUOnlyForATnc) {
+    press(std::string(1, ctrl('U')));
+    EXPECT_EQ(app.settings.up, kFalse);
+    EXPECT_EQ(plat.at(24, 13, 5), "| up ");
+    app.settings.tnc_kind = "KISS";
+    press(std::string(1, ctrl('U')));
+    EXPECT_EQ(app.settings.up, kFalse);
+}
+
+TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
+    app.settings.query_repeats = 0;
+    press(std::string(1, ctrl('Q')));
+    EXPECT_EQ(app.settings.query_repeats, 2);
+}
+
+TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
+    press("c");
+    EXPECT_EQ(plat.at(24, 1, 6), "| TNC ");
+    EXPECT_EQ(app.core.last_command, "C");
+}
+
+TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
+    press(std::string(1, ctrl('N')));
+    const std::string caution = "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
+    EXPECT_EQ(plat.row(24), caution);
+    press("v");  // unbound
+    EXPECT_EQ(plat.row(24), caution);
+    press(std::string(1, ctrl('N')));
+    EXPECT_EQ(plat.row(24), std::string(79, ' ') + "*");  // 79 blanks, as it always did
+}
+
+TEST_F(DispatcherTest, PagingOnTheMapChangesTheRange) {
+    const struct {
+        int scan;
+        double factor;
+    } cases[] = {{73, 2}, {81, 0.5}, {132, 8}, {118, 0.125}, {71, 1}};
+    for (const auto& c : cases) {
+        app.settings.map_range = 64;
+        press(ext(c.scan));
+        EXPECT_EQ(app.settings.map_range, 64 * c.factor) << c.scan;
+    }
+}
+
+TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
+    // The upper-case conversion makes the two keys one.
+    app.settings.map_range = 64;
+    press(ext(86));
+    EXPECT_EQ(app.settings.map_range, 8);
+}
+
+TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
+    app.core.display_mode = "LATEST";
+    press(ext(key::kHome));  // no step before the first PgUp or PgDn
+    EXPECT_EQ(app.core.first_latest, 0);
+    press(ext(key::kPgDn));
+    EXPECT_EQ(app.core.first_latest, 16);
+    EXPECT_EQ(app.core.last_command, "L");
+    press(ext(key::kHome));  // the last step again
+    EXPECT_EQ(app.core.first_latest, 32);
+    app.core.display_mode = "POSITS";
+    press(ext(key::kPgUp));
+    EXPECT_EQ(app.core.first_posits, -16);
+    EXPECT_EQ(app.core.last_command, "P");
+    app.core.display_mode = "WHEN";
+    press(ext(key::kPgDn));
+    EXPECT_EQ(app.core.last_command, "W");
+    app.core.display_mode = "DIGIS";
+    press(ext(key::kPgDn));
+    EXPECT_EQ(app.core.last_command, "D");
+    EXPECT_EQ(app.settings.map_range, 0);  // the map was left alone
+}
+
+TEST_F(DispatcherTest, CommonEnd) {
+    app.core.view = kTrue;
+    app.core.help_position = 7;
+    press(ext(key::kUp));
+    EXPECT_EQ(app.core.view, kFalse);
+    EXPECT_EQ(app.core.help_position, 7);
+    press(ext(key::kF1));
+    EXPECT_EQ(app.core.help_position, 7);
+    press(ext(104));  // Alt-F1 acts as Up
+    EXPECT_EQ(app.core.help_position, 7);
+    press("z");
+    EXPECT_EQ(app.core.help_position, 0);
+
+    app.core.display_mode = "LATEST";
+    app.core.hooked_flag = kTrue;
+    app.core.show_all = kFalse;
+    plat.clk.advance(5);
+    press("z");
+    EXPECT_EQ(app.core.hooked_flag, kFalse);
+    EXPECT_EQ(app.core.show_all, kTrue);
+    EXPECT_EQ(app.core.last_key_time, plat.clk.seconds());
+}
+
+TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
+    StationTables& t = app.tables;
+    t.posits[0] = fit("OWN", kPositsWidth);
+    t.latest[0] = fit("OWN beacon", kLatestWidth);
+    add_position(t, "K1AAA", "230700 ");
+    add_beacon_station(t, "K1AAA", "230700 ");
+    t.tracked = 1;
+    press(ext(44));
+    EXPECT_EQ(t.posits_count, 0);
+    EXPECT_EQ(t.latest_count, 0);
+    EXPECT_EQ(t.tracked, -1);
+    EXPECT_EQ(rtrim(t.posits[0]), "OWN");
+    EXPECT_EQ(rtrim(t.latest[0]), "OWN beacon");
+    EXPECT_EQ(app.core.last_command, "L");
+}
+
+TEST_F(DispatcherTest, ShiftF4FlipsBeeps) {
+    press(ext(87));
+    EXPECT_EQ(app.settings.beeps_off, kTrue);
+    EXPECT_EQ(plat.at(4, 1, 16), " Beeps are  OFF ");
+}
+
+TEST_F(DispatcherTest, AltSAsksThePeriods) {
+    plat.press(ext(31));
+    plat.type_line("30");
+    plat.type_line("600");
+    ASSERT_TRUE(dispatch_key(app));
+    EXPECT_EQ(app.settings.refresh_period, 30);
+    EXPECT_EQ(app.settings.posit_period, 600);
+}
+
+TEST_F(DispatcherTest, QuitScreenResumesOnAnyOtherKey) {
+    plat.press("Q");
+    plat.press("\r");
+    ASSERT_TRUE(dispatch_key(app));
+    EXPECT_EQ(plat.at(1, 1, 30), "KOVA HAS RESUMED PROCESSING...");
+    EXPECT_EQ(plat.at(23, 1, 26), "Enter next KOVA command...");
+}
+
+TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
+    const struct {
+        const char* answer;
+        const char* path;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"", "RELAY", {"\x03", "B E 120\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},
+        {"0", "GATE,WIDE", {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
+    };
+    for (const auto& c : cases) {
+        FakePlatform p;
+        App a(p);
+        choose_screen_mode(a);
+        a.settings.tnc_present = kTrue;
+        a.settings.unproto_path = c.path;
+        open_tnc_channel(a);
+        test::FakeSerial* tnc = p.channels.back();
+        p.press("q");
+        p.press("q");
+        p.type_line(c.answer);
+        try {
+            dispatch_key(a);
+            FAIL() << "did not end";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 0);
+        }
+        EXPECT_EQ(tnc->sent, c.sent);
+        EXPECT_EQ(p.beeps, 1);
+        EXPECT_EQ(p.at(16, 1, 68), "   KOVA may have modified a few of your TNC parameters as follows:  ");
+    }
+}
+
+TEST_F(DispatcherTest, KeyTablesHoldOnlyBuiltCommands) {
+    for (char k : {'C', 'Q', ctrl('C'), ctrl('G'), ctrl('H'), ctrl('N'), ctrl('O'), ctrl('Q'), ctrl('U'), ctrl('X')})
+        EXPECT_NE(single_key_handler(k), nullptr) << int(k);
+    for (char k : {'V', 'Y', 'Z', '\x1b', ctrl('E'), ctrl('K')}) EXPECT_EQ(single_key_handler(k), nullptr) << int(k);
+    for (int s : {46, 31, 44, 87}) EXPECT_NE(extended_key_handler((unsigned char)s), nullptr) << s;
+}
+
+}  // namespace
+}  // namespace kova
