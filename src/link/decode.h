@@ -60,8 +60,8 @@ struct Report {
 };
 
 // Each decoder returns false, leaving result untouched, when the report
-// does not have its layout; else it builds the record, stores it and
-// returns true.
+// does not have its layout; else it builds the record, stores it (never
+// over the own station's slot 0) and returns true.
 bool decode_timed(App& app, const Report& r, DecodeResult& result);
 // bang is the report position of the "!", which reception found with "."
 // 5 places and "/" 9 places after it.
