@@ -4,6 +4,8 @@
 #include "core/numbers.h"
 #include "instruments/grid.h"
 #include "instruments/handoffs.h"
+#include "link/handoffs.h"
+#include "link/receive.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -96,6 +98,47 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
         // Same comment as the stored text: the station counts as heard now.
         put_columns(latest, latest_col::kRecvTime, columns(app.core.dtg_blank, 1, latest_col::kRecvTimeLen));
     }
+}
+
+// ---------------------------------------------------------------- reception's call points
+// The decoders get the report, the station key and the sender's LATEST
+// slot out of the packet and leave the new record and the report text in it.
+namespace {
+
+// The packet's own report text is kept in the result until a decoder
+// replaces it with a new station's comment text.
+DecodeResult start(const Packet& p) {
+    DecodeResult r;
+    r.report = p.report;
+    return r;
+}
+
+bool hand_back(Packet& p, bool taken, DecodeResult& r) {
+    if (!taken) return false;
+    p.new_record = std::move(r.new_record);
+    p.report = std::move(r.report);
+    return true;
+}
+
+}  // namespace
+
+bool decode_timed(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_timed(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
+}
+
+bool decode_untimed(App& app, Packet& p, int bang) {
+    DecodeResult r = start(p);
+    // Reception gives the "!" as a line position; the decoder counts in the report.
+    bool taken = decode_untimed(app, Report{p.report, p.key, p.slot}, bang - p.colon, r);
+    return hand_back(p, taken, r);
+}
+
+bool decode_grid(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_grid(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
 }
 
 }  // namespace kova

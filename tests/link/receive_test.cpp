@@ -310,12 +310,14 @@ TEST_F(ReceiveTest, AMessageIsHandedOnWithoutAText) {
 }
 
 TEST_F(ReceiveTest, ARelayedObjectKeepsTheLatestEntryOfItsRealSender) {
-    // No position decoder takes it yet, so it is stored as the sender's text.
+    // The object is the POSITS station; its comment becomes the text of the
+    // sender, which had none yet.
     process_monitor_line(app, "W1AW>KOVA,RELAY*:HURRICANE*011230/2530.00N/08000.00W/Storm");
     EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(columns(t.posits[1], 1, 10), "HURRICANE ");
     EXPECT_EQ(columns(t.latest[1], 1, 10), "W1AW      ");
     EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA,RELAY*:");
-    EXPECT_EQ(columns(t.latest[1], 18, 34), "*011230/2530.00N/08000.00W/Storm  ");
+    EXPECT_EQ(columns(t.latest[1], 18, 34), "*011230/Storm" + std::string(21, ' '));
     // The sender is found again under its own call.
     process_monitor_line(app, "W1AW>KOVA:Plain beacon");
     EXPECT_EQ(t.latest_count, 1);
