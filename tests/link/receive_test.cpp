@@ -62,7 +62,9 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
         p.line = c.line;
         EXPECT_EQ(std::string(split_header(app, p)), c.tag) << c.line;
         EXPECT_EQ(p.source, c.source) << c.line;
-        if (!c.destination.empty()) EXPECT_EQ(p.destination, c.destination) << c.line;
+        if (!c.destination.empty()) {
+            EXPECT_EQ(p.destination, c.destination) << c.line;
+        }
         if (c.tag.empty()) {
             EXPECT_EQ(p.colon, c.colon) << c.line;
             EXPECT_EQ(p.report, c.report) << c.line;
@@ -95,7 +97,9 @@ TEST_P(Rejections, OnlySetTheTag) {
     EXPECT_EQ(tag(), c.tag);
     EXPECT_EQ(snapshot(), before);
     // A line over 12 characters shows its tag at row 25, column 1.
-    if (c.line.size() > 12) EXPECT_EQ(rig.plat.row(25).substr(0, c.tag.size()), c.tag);
+    if (c.line.size() > 12) {
+        EXPECT_EQ(rig.plat.row(25).substr(0, c.tag.size()), c.tag);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
