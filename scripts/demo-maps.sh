@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Makes the demo's maps (Chesapeake Bay and around) once; later runs reuse them.
+# Makes the demo's maps around the demo centre once; later runs reuse them.
+# Without the map maker the station gets a bare map list (the view and no
+# maps), so that the demo still starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${1:-demo-station}
-cache=build/demo-maps
+centre=${KOVA_DEMO_CENTRE:-38.9,-77.0}
+lat=${centre%,*}
+lon=${centre#*,}
+cache=build/demo-maps-$lat,$lon
 mkdir -p "$station"
 if [ ! -f "$cache/MAPLIST.map" ] && [ -x tools/mapgen ]; then
     rm -rf "$cache.tmp"
-    tools/mapgen --centre 38.9,-77.0 --range 256 --out "$cache.tmp"
-    mv "$cache.tmp" "$cache"
+    if tools/mapgen --centre "$lat,$lon" --range 256 --out "$cache.tmp"; then
+        mv "$cache.tmp" "$cache"
+    else
+        echo "demo-maps: the map maker failed; the demo runs without maps" >&2
+        rm -rf "$cache.tmp"
+    fi
 fi
 if [ -f "$cache/MAPLIST.map" ]; then
     cp -n "$cache"/* "$station"/ 2>/dev/null || true
+fi
+if ! ls "$station" | grep -qix 'maplist.map'; then
+    # Latitude, longitude (west positive), range, a spare number, the start
+    # of the (empty) list.
+    awk -v lat="$lat" -v lon="$lon" 'BEGIN {
+        printf "%s\r\n%s\r\n16\r\n0\r\n* BEGIN *\r\n", lat + 0, -lon
+    }' > "$station/MAPLIST.map"
 fi

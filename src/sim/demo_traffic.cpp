@@ -58,6 +58,10 @@ std::string locator(double lat, double lon) {
     return s;
 }
 
+// Packets fall on whole hundredths of a second, the clock's own steps: a
+// time between two steps of a stepped clock might never be reached.
+double on_tick(double t) { return std::ceil(t * 100 - 1e-6) / 100; }
+
 bool starts_with_nocase(std::string_view text, std::string_view word) {
     if (text.size() < word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
@@ -173,7 +177,7 @@ void DemoTraffic::every(int station, What what, double interval, int object) {
     // Everybody is heard within the first minute or so, then on their own
     // intervals.
     double first = origin_ + rng_.between(2.0, std::min(interval, 50.0));
-    events_.emplace(first, Event{station, what, object, interval});
+    events_.emplace(on_tick(first), Event{station, what, object, interval});
 }
 
 void DemoTraffic::build_stations() {
@@ -343,7 +347,7 @@ std::string DemoTraffic::take_line() {
     events_.erase(it);
     if (e.interval > 0) {
         double next = std::clamp(e.interval * rng_.between(0.85, 1.15), kShortest, kLongest);
-        events_.emplace(t + next, e);
+        events_.emplace(on_tick(t + next), e);
     }
     return make_line(e, t);
 }
@@ -365,9 +369,9 @@ void DemoTraffic::answer_query(double now, bool weather_only) {
         if (s.form == Form::None) continue;
         if (weather_only && s.form != Form::Weather) continue;
         double d = rng_.between(1.0, 6.0);
-        events_.emplace(now + d, Event{int(i), What::Position, 0, 0});
+        events_.emplace(on_tick(now + d), Event{int(i), What::Position, 0, 0});
         for (size_t k = 0; k < s.objects.size() && !weather_only; ++k)
-            events_.emplace(now + d + 0.5 + 0.4 * double(k), Event{int(i), What::Object, int(k), 0});
+            events_.emplace(on_tick(now + d + 0.5 + 0.4 * double(k)), Event{int(i), What::Object, int(k), 0});
     }
 }
 

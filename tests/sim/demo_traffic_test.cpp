@@ -470,6 +470,23 @@ TEST(DemoTncTest, NothingIsHeardWhileMonitorIsOff) {
     EXPECT_NE(read(120).find(">KOVA"), std::string::npos);
 }
 
+TEST(DemoTncTest, AClockThatJumpsToEachPacketReachesIt) {
+    // As the headless platform waits: straight to the next event, in whole
+    // microseconds. A packet between two steps would be waited for for ever.
+    DemoTnc t;
+    t.ch_->write("conv", true);
+    int lines = 0;
+    for (int i = 0; i < 200; ++i) {
+        auto next = t.ch_->next_event_time();
+        ASSERT_TRUE(next);
+        t.clock_.advance_to(*next);
+        std::string got = t.ch_->take(1 << 20);
+        ASSERT_FALSE(got.empty()) << "at " << *next;
+        lines += int(std::count(got.begin(), got.end(), '\r'));
+    }
+    EXPECT_GE(lines, 200);
+}
+
 TEST(DemoTncOpenTest, ABadCentreIsABadDeviceName) {
     VirtualClock clock;
     try {
