@@ -3,7 +3,8 @@
 # the area around the simulated stations (made once, then cached). The
 # first start writes the station's configuration, so that the demo goes
 # straight to the map as station N0DEMO at the centre. KOVA_DEMO_CENTRE
-# ("LAT,LON", east positive; default 38.9,-77.0) moves the whole demo.
+# ("LAT,LON", east positive; default 38.9,-77.0) moves the whole demo;
+# KOVA names another build of the program. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${KOVA_DEMO_DIR:-demo-station}
@@ -30,4 +31,4 @@ if ! ls "$station" | grep -qix 'cfig308.kov'; then
         printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n 0 \r\n 0 \r\n"
     }' > "$station/CFIG308.KOV"
 fi
-exec build/kova --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@"
+exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@"
