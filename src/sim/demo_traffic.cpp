@@ -195,7 +195,7 @@ void DemoTraffic::build_stations() {
     s = {};
     s.call = "W3FIX";
     s.dest = "BEACON";
-    s.home = {-3.2, 2.1};
+    s.home = {-1.0, 5.5};
     s.form = Form::Untimed;
     s.symbol = '-';
     s.comment = "Home station, 146.52 simplex";
@@ -210,7 +210,7 @@ void DemoTraffic::build_stations() {
     s.symbol = '[';
     s.comment = "County EOC, 147.00 rptr";
     s.beacon = "EOC net Tuesdays 2000 on 147.00";
-    s.objects.push_back({"AIDSTN-3", {2.2, 0.4}, '+', "First aid, water, shade", 0, 0});
+    s.objects.push_back({"AIDSTN-3", {4.5, 2.5}, '+', "First aid, water, shade", 0, 0});
     s.objects.push_back({"ACCIDENT", {4.0, -3.0}, '!', "2 lanes blocked NB", 4, 0});
     stations_.push_back(s);
 
@@ -418,7 +418,9 @@ std::string DemoTraffic::position_report(const Station& s, double t) {
     case Form::Timed:
         return stamp_now(s.stamp) + "/" + lat_lon(at, '/') + s.symbol + motion + s.comment;
     case Form::Untimed:
-        return "!" + lat_lon(at, '/') + s.symbol + motion + s.comment;
+        // No course and speed here: the untimed form has no report time, and
+        // a receiver dead-reckons a course from the report time.
+        return "!" + lat_lon(at, '/') + s.symbol + s.comment;
     case Form::TextThenUntimed:
         return s.comment + " !" + lat_lon(at, '/') + s.symbol;
     case Form::Weather:

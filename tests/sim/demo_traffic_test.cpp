@@ -200,6 +200,9 @@ TEST_F(DemoTrafficTest, FieldsHoldTheirValues) {
         } else if (std::regex_match(r, m, forms().at(Untimed))) {
             lat = m[1].str() + m[2].str() + m[3].str();
             lon = m[4].str() + m[5].str() + m[6].str();
+            // Without a report time a course would be dead-reckoned from no
+            // time at all, off the map.
+            EXPECT_FALSE(m[8].matched);
         } else if (std::regex_match(r, m, forms().at(ObjectLive)) || std::regex_match(r, m, forms().at(ObjectKilled))) {
             EXPECT_EQ(m[1].length(), 9);
             stamp = m[2];
@@ -236,15 +239,12 @@ TEST_F(DemoTrafficTest, CourseAndSpeedMatchTheMovement) {
     std::smatch m;
     for (const Heard& h : heard) {
         Line l = split(h.line);
-        bool timed = std::regex_match(l.report, m, forms().at(Timed));
-        if (!timed && !std::regex_match(l.report, m, forms().at(Untimed))) continue;
-        int k = timed ? 1 : 0;  // the untimed form has no time group
-        if (!m[k + 8].matched) continue;
-        tracks[l.source].push_back({h.t, degrees(m[k + 1].str() + m[k + 2].str() + m[k + 3].str()),
-                                    degrees(m[k + 4].str() + m[k + 5].str() + m[k + 6].str()),
-                                    std::stoi(m[k + 9]), std::stoi(m[k + 10])});
+        if (!std::regex_match(l.report, m, forms().at(Timed)) || !m[9].matched) continue;
+        tracks[l.source].push_back({h.t, degrees(m[2].str() + m[3].str() + m[4].str()),
+                                    degrees(m[5].str() + m[6].str() + m[7].str()), std::stoi(m[10]),
+                                    std::stoi(m[11])});
     }
-    EXPECT_EQ(tracks.size(), 5u);  // N3MOB-9, KA3BUS-7, KB3SAIL, N3AIR-1, W3TRK-5
+    EXPECT_EQ(tracks.size(), 4u);  // N3MOB-9, KB3SAIL, N3AIR-1, W3TRK-5
     int legs = 0;
     for (const auto& [call, fixes] : tracks) {
         SCOPED_TRACE(call);
@@ -266,6 +266,25 @@ TEST_F(DemoTrafficTest, CourseAndSpeedMatchTheMovement) {
         }
     }
     EXPECT_GT(legs, 200);
+
+    // The rail car reports untimed positions: it moves all the same, never
+    // faster than its 35 knots.
+    std::vector<std::pair<double, std::pair<double, double>>> car;
+    for (const Heard& h : heard) {
+        Line l = split(h.line);
+        if (l.source == "KA3BUS-7" && std::regex_match(l.report, m, forms().at(Untimed)))
+            car.push_back({h.t, {degrees(m[1].str() + m[2].str() + m[3].str()), degrees(m[4].str() + m[5].str() + m[6].str())}});
+    }
+    ASSERT_GT(car.size(), 100u);
+    int moved = 0;
+    for (size_t i = 1; i < car.size(); ++i) {
+        double north = (car[i].second.first - car[i - 1].second.first) * 60;
+        double east = (car[i].second.second - car[i - 1].second.second) * 60 * std::cos(38.9 * M_PI / 180);
+        double dist = std::hypot(north, east);
+        EXPECT_LE(dist, 35 * (car[i].first - car[i - 1].first) / 3600 + 0.02);
+        moved += dist > 0.1;
+    }
+    EXPECT_GT(moved, int(car.size()) * 9 / 10);
 }
 
 TEST(DemoTrackTest, FixesAlongLoopsAndBackAndForth) {
