@@ -271,7 +271,7 @@ void DemoTraffic::build_stations() {
     s = {};
     s.call = "KA3BUS-7";
     s.path = ",WIDE";
-    s.track = Track{{{-1.0, -0.5}, {3.0, -4.0}, {8.0, -9.0}}, false, 35, 2};
+    s.track = Track{{{3.0, -6.0}, {8.0, -2.5}, {14.0, -1.0}}, false, 35, 2};
     s.form = Form::Untimed;
     s.symbol = '=';
     s.comment = "Rail test car";
