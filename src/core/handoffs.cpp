@@ -17,14 +17,16 @@ void weather_reading(App&) {}
 void df_reading(App&) {}
 void beam_heading_cancel(App&) {}
 
-void select_and_draw_map(App&) {}
-void zoom_map(App&) {}
 void show_own_station(App&, bool) {}
 void centre_on_entry(App&, int) {}
 void cursor_to_own_position(App&) {}
 void enter_key(App&) {}
+void hook_at_cursor(App&) {}
 
 void show_list(App&, char) {}
+void move_list_pointer(App&, int) {}
+
+void page_screen_help(App&, int) {}
 
 void save_quit_backup(App&) {}
 

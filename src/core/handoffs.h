@@ -52,10 +52,18 @@ void centre_on_entry(App& app, int row);
 void cursor_to_own_position(App& app);
 // Enter: hooks the station nearest the cursor, or the hooked-commands prompt of a list.
 void enter_key(App& app);
+// Hooks the station nearest the cursor on the map (Show does it again while hook mode is on).
+void hook_at_cursor(App& app);
 
 // ---- list screens
 // Draws the list of a letter: 'L' LATEST, 'D' digipeaters, 'W' when heard, 'P' POSITS.
 void show_list(App& app, char which);
+// Up (-1) and Down (+1) on the LATEST or POSITS list: moves the list pointer one row.
+void move_list_pointer(App& app, int direction);
+
+// ---- help screens
+// Up (-1) and Down (+1) while the on-screen help is open: pages it by 3 lines.
+void page_screen_help(App& app, int direction);
 
 // ---- files
 // The quit command's final save of the situation to "BACKUP.BK".

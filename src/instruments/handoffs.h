@@ -1,14 +1,13 @@
 #pragma once
-// Where the coordinate routines hand over to the map. The map module takes
-// these over; until then they do only what needs no map.
+// Where the coordinate routines hand over to the map (defined by the map's
+// projection).
 
 namespace kova {
 
 struct App;
 
-// Screen point of a position on the map window now shown (the map's
-// projection); false when no map window is on the screen. Here: always
-// false, until the map projection exists.
+// Screen point of a position on the map window now shown (the projection
+// of the last redraw); false when no map window is on the screen.
 bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
 
 }  // namespace kova

@@ -69,14 +69,14 @@ struct MapState {
     std::array<MapSlot, kMapSlots> slots{};
     int next_slot = 0;
 
-    // ---- the projection of the last redraw
+    // ---- the projection of the last redraw, the display flags and the
+    // pen and colour the vector drawing leaves for the next one
     Projection proj;
+    DisplayFlags flags;
+    VectorPen pen;
 
     // ---- border overview
     double min_border_range = 256;
-
-    // ---- the map cursor (moved by the cursor keys)
-    double cursor_lat = 0, cursor_lon = 0;
 
     // The last problem found while reading the list or a map file (the list
     // without its start marker, a map cut to the store's room, a map without

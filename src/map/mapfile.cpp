@@ -160,6 +160,7 @@ bool slot_drawable(const MapSlot& slot) {
 
 int find_slot(const MapState& m, std::string_view name) {
     int found = -1;
+    // A slot that never held a map has the empty name too; it holds nothing.
     for (int s = 0; s < kMapSlots; ++s)
         if (m.slots[size_t(s)].holds_map && m.slots[size_t(s)].loaded_name == name) found = s;
     return found;

@@ -89,8 +89,9 @@ std::string no_begin_text() {
 }
 
 std::string map_list_missing_text(std::string_view station_dir) {
-    return std::string(kMapListName) + " is not in the station directory " + std::string(station_dir) +
-           ". KOVA needs its map list there to start.";
+    std::string where = station_dir.empty() || station_dir == "." ? std::string("the working directory")
+                                                                  : "the station directory " + std::string(station_dir);
+    return std::string(kMapListName) + " is not in " + where + ". KOVA needs its map list there to start.";
 }
 
 std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file) {
@@ -125,8 +126,8 @@ void load_map_list(App& app) {
     s.map_lat = m.default_lat;
     s.map_lon = m.default_lon;
     s.map_range = range_down_to_power_of_two(m.default_range);
-    m.cursor_lat = s.map_lat;
-    m.cursor_lon = s.map_lon;
+    app.coords.cursor_lat = float(s.map_lat);
+    app.coords.cursor_lon = float(s.map_lon);
 
     if (!r.begin_found) {
         m.notice = no_begin_text();

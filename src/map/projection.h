@@ -6,24 +6,66 @@
 namespace kova {
 
 struct App;
+struct Geometry;
 
 struct Projection {
     bool valid = false;   // no redraw has computed the factors yet
     double e = 40;        // pixels per degree of latitude on the 640x350 screen
     double f = 1;         // horizontal factor: pixel shape times the centre cosine
-    double ev = 40;       // pixels per degree of latitude on the present screen
+    // Pixels per degree of latitude on the present screen, the cursor step
+    // unit; 1 until the first map is drawn, as start-up leaves it.
+    double ev = 1;
     double e_s = 0;       // pixels per map unit, vertical
     double ef_s = 0;      // pixels per map unit, horizontal
     double x_offset = 0;  // screen x of map unit x = 0
     double y_offset = 0;  // screen y of map unit y = 0
     double centre_lat = 0, centre_lon = 0;  // the window the factors were made for
+    double y0 = 175;      // vertical centre of the map area
+    double v = 1;         // vertical map factor of the screen mode
 };
 
 struct ScreenPoint {
     double x = 0, y = 0;
 };
 
-// Screen position of a latitude and longitude (west positive); not clipped.
+// The map display flags, switched by the features menu. Truth values: -1
+// shown, 0 switched off (Dim: -1 dimmed).
+struct DisplayFlags {
+    double all = -1;      // vector maps drawn
+    double boarder = -1;  // lines of colour 6
+    double call = -1;     // station calls
+    double heading = -1;  // course vectors
+    double label = -1;    // map labels
+    double road = -1;     // lines of colours 12, 4 and 7
+    double water = -1;    // lines of colour 11
+    double dim = 0;       // bright line colours drawn dark
+};
+
+// The vector drawing's pen and colour, carried from one redraw to the next.
+struct VectorPen {
+    bool on = false;
+    int colour = 0;
+};
+
+constexpr double kScreenCentreX = 320;
+// Pixel shape of the 640x350 screen: 48/35.
+constexpr double kPixelShape = 1.3714286;
+// e = kRangeScale / window range.
+constexpr double kRangeScale = 10000;
+
+// The factors for a window; scale is the map units per degree of the slot
+// drawn (0 or unusable: the map-unit factors stay 0).
+Projection make_projection(double centre_lat, double centre_lon, double window_range, double centre_cos,
+                           const Geometry& geo, double scale, double ref_lat, double ref_lon);
+
+// Screen position of a latitude and longitude (west positive) with given
+// factors; not clipped.
+ScreenPoint project(const Projection& p, double lat, double lon);
+// The same with the factors of the last redraw.
 ScreenPoint project(const App& app, double lat, double lon);
+
+// Pixel coordinate as the drawing primitives take it: rounded, and held
+// where far-off points stay representable.
+int to_pixel(double v);
 
 }  // namespace kova

@@ -4,6 +4,8 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "map/grid_show.h"
+#include "map/show.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -41,7 +43,42 @@ void cmd_netcon(App& app) {
     if (!truth(app.core.netcon)) write_at(app, 24, 1, std::string(79, ' '));
 }
 
+// ---- map-view keys: the cursor moves by so many pixels of latitude
+constexpr double kSmallStep = 5, kLargeStep = 20;
+
+void cmd_space(App& app) { space_bar(app); }
+void cmd_previous_map(App& app) { show_previous_map(app); }
+void cmd_default_view(App& app) { show_default_view(app); }
+void cmd_grid(App& app) { show_grid(app); }
+void cmd_range_rings(App& app) { range_rings(app); }
+void cmd_east(App& app) { move_cursor(app, 0, -kLargeStep); }
+void cmd_west(App& app) { move_cursor(app, 0, kLargeStep); }
+void cmd_north(App& app) { move_cursor(app, kLargeStep, 0); }
+void cmd_south(App& app) { move_cursor(app, -kLargeStep, 0); }
+
 // ---- commands of the extended-key table
+
+void cmd_right(App& app) { move_cursor(app, 0, -kSmallStep); }
+void cmd_left(App& app) { move_cursor(app, 0, kSmallStep); }
+
+// Up (-1) and Down (+1): the list pointer, else the on-screen help, else
+// the cursor.
+void up_down(App& app, int direction) {
+    const std::string& m = app.core.display_mode;
+    if (m == "LATEST" || m == "POSITS") {
+        move_list_pointer(app, direction);
+    } else if (app.core.help_position != 0) {
+        page_screen_help(app, direction);
+    } else {
+        move_cursor(app, -kSmallStep * direction, 0);
+    }
+}
+void cmd_up(App& app) { up_down(app, -1); }
+void cmd_down(App& app) { up_down(app, 1); }
+void cmd_startup_view(App& app) { return_to_startup_view(app); }
+void cmd_borders(App& app) { toggle_borders(app); }
+void cmd_smaller_borders(App& app) { smaller_borders(app); }
+void cmd_larger_borders(App& app) { larger_borders(app); }
 
 void cmd_config(App& app) { configuration_key(app); }
 void cmd_periods(App& app) { ask_periods(app); }
@@ -65,13 +102,22 @@ struct ExtendedKey {
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel},
+    {'G', cmd_grid},
     {'Q', quit_screen},
+    {' ', cmd_space},
+    {'7', cmd_previous_map},
+    {'6', cmd_east},
+    {'4', cmd_west},
+    {'8', cmd_north},
+    {'2', cmd_south},
+    {'1', cmd_default_view},
     {ctrl('C'), cmd_cw},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
     {ctrl('Q'), cmd_query},
+    {ctrl('R'), cmd_range_rings},
     {ctrl('U'), cmd_uplink},
     {ctrl('X'), cmd_xmt},
 };
@@ -82,6 +128,14 @@ const ExtendedKey kExtendedKeys[] = {
     {31, cmd_periods},       // Alt-S
     {44, cmd_zero_memory},   // Alt-Z
     {87, cmd_beeps},         // Shift-F4
+    {key::kRight, cmd_right},
+    {key::kLeft, cmd_left},
+    {key::kUp, cmd_up},
+    {key::kDown, cmd_down},
+    {key::kEnd, cmd_startup_view},
+    {50, cmd_borders},       // Alt-M
+    {key::kF3, cmd_smaller_borders},
+    {key::kF4, cmd_larger_borders},
 };
 
 void common_end(App& app) {

@@ -58,9 +58,9 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     // The two notices run on from each other over rows 23 and 24.
     EXPECT_EQ(plat.row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file ***");
     EXPECT_EQ(plat.row(24), "* Use text  editor to customize these lines to your prefered area and range **  ");
-    EXPECT_EQ(rtrim(plat.row(25)),
-              " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***");
-    EXPECT_EQ(plat.at(16, 12, 22), "HAM Radio Version 3.08");
+    // The map replaced the title screen; its first-run hint holds row 25.
+    EXPECT_EQ(app.core.display_mode, "MAP");
+    EXPECT_EQ(plat.at(25, 1, 24), "*****  Hit H for Help...");
 }
 
 TEST_F(StartupTest, ConfiguredRunShowsThePanel) {

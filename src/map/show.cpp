@@ -1,0 +1,178 @@
+#include "map/show.h"
+
+#include <cmath>
+
+#include "core/handoffs.h"
+#include "core/numbers.h"
+#include "core/screen_areas.h"
+#include "instruments/coords.h"
+#include "map/draw.h"
+#include "map/mapfile.h"
+#include "map/maplist.h"
+#include "map/plot.h"
+
+namespace kova {
+
+namespace {
+
+constexpr double kMinBorderFloor = 0.25;
+constexpr int kCharWidth = 8;
+constexpr double kBorderRightEdge = 632;
+constexpr double kScreenLines = 350;
+constexpr double kRingDivisor1 = 51, kRingDivisor2 = 102;
+constexpr int kRingColour = 7;
+
+}  // namespace
+
+void choose_and_show(App& app) {
+    const Settings& s = app.settings;
+    choose_map(app.map, s.map_lat, s.map_lon, s.map_range);
+    app.core.display_mode = "MAP";
+    show_current_map(app);
+}
+
+void show_current_map(App& app) {
+    Settings& s = app.settings;
+    CoreState& c = app.core;
+    // Mended: the previous-map key reaches here without the choice, also
+    // from a list screen; the map it draws is on the screen all the same,
+    // so the screen name says so.
+    c.display_mode = "MAP";
+    bring_in_current_map(app);  // finds or loads the slot, clamps the range
+    redraw_map_window(app);
+    if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
+    app.coords.cursor_lat = float(s.map_lat);
+    app.coords.cursor_lon = float(s.map_lon);
+    show_position_readout(app);
+    plot_all_entries(app);
+    if (truth(c.hooked_flag)) hook_at_cursor(app);
+    if (truth(s.own_position_unset)) first_run_hint(app);
+    if (!truth(c.show_all)) show_filter_caption(app);
+    if (truth(c.borders)) border_overview(app);
+}
+
+void centre_on_cursor(App& app) {
+    app.settings.map_lat = app.coords.cursor_lat;
+    app.settings.map_lon = app.coords.cursor_lon;
+    choose_and_show(app);
+}
+
+void zoom_about_cursor(App& app, double factor) {
+    app.settings.map_range *= factor;
+    centre_on_cursor(app);
+}
+
+void return_to_startup_view(App& app) {
+    const CoreState& c = app.core;
+    app.settings.map_lat = c.home_lat;
+    app.settings.map_lon = c.home_lon;
+    app.settings.map_range = c.home_range;
+    choose_and_show(app);
+}
+
+void show_default_view(App& app) {
+    const MapState& m = app.map;
+    app.settings.map_lat = m.default_lat;
+    app.settings.map_lon = m.default_lon;
+    app.settings.map_range = m.default_range;
+    choose_and_show(app);
+}
+
+void show_previous_map(App& app) {
+    app.core.show_all = kTrue;
+    std::swap(app.map.current_map, app.map.previous_map);
+    show_current_map(app);
+}
+
+int border_colour(double range) {
+    int colour = 15;
+    if (range > 8) colour = 9;
+    if (range > 16) colour = 10;
+    if (range > 32) colour = 14;
+    if (range > 64) colour = 12;
+    if (range > 128) colour = 11;
+    if (range > 256) colour = 13;
+    return colour;
+}
+
+std::string borders_caption(double min_border_range) {
+    return " Showing BORDERS of all MAPS in  MAPLIST.MAP file with ranges greater than" +
+           number_display(min_border_range);
+}
+
+void border_overview(App& app) {
+    MapState& m = app.map;
+    const Projection& p = m.proj;
+    const double window = app.settings.map_range;
+    const double v = app.geo.vscale;
+    Framebuffer& scr = app.plat.screen();
+
+    if (m.min_border_range < kMinBorderFloor) m.min_border_range = kMinBorderFloor;
+    for (int i = 1; i <= m.last_map && i <= kMaxMaps; ++i) {
+        const MapListEntry& e = m.list[size_t(i)];
+        double x = (p.centre_lon - e.lon) * p.e * p.f + kScreenCentreX;
+        double y = (p.centre_lat - e.lat) * p.e * v + p.y0;
+        double h = e.range * p.e * v / 60;
+        // Kept as the original draws it: the width takes the cosine once
+        // more and the 4:3 factor of 640 by 400 instead of the pixel shape.
+        double w = h / (v * 400) * 640 * m.centre_cos;
+        if (window / 2 < m.min_border_range) m.min_border_range = window / 2;
+        if (!(e.range > m.min_border_range)) continue;
+        scr.box(to_pixel(x - w), to_pixel(y - h), to_pixel(x + w), to_pixel(y + h), border_colour(e.range));
+        double len = double(e.name.size());
+        double bottom = y + h, right = x + w;
+        if (bottom > 14 * v && bottom < kScreenLines * v && right > kCharWidth * len + kCharWidth &&
+            right < kBorderRightEdge) {
+            scr.locate(int(round_even(bottom / (14 * v))), int(round_even(right / kCharWidth - len)));
+            if (e.range > window / 4) scr.print(e.name);
+        }
+    }
+    write_at(app, 24, 1, borders_caption(m.min_border_range));
+    write_at(app, 25, 1, " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
+    frame_rows(app, 24, 25, 14);
+}
+
+void toggle_borders(App& app) {
+    app.core.borders = flip(app.core.borders);
+    choose_and_show(app);
+}
+
+void space_bar(App& app) {
+    app.core.show_all = kTrue;  // ends the symbol and mark filters too
+    app.core.borders = kFalse;
+    choose_and_show(app);
+}
+
+void smaller_borders(App& app) {
+    app.map.min_border_range /= 2;
+    border_overview(app);
+}
+
+void larger_borders(App& app) {
+    app.map.min_border_range *= 2;
+    choose_and_show(app);
+}
+
+void range_rings(App& app) {
+    const Projection& p = app.map.proj;
+    Framebuffer& scr = app.plat.screen();
+    double range = app.settings.map_range;
+    int y = app.geo.map_centre_y;
+    scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor1), kRingColour);
+    scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor2), kRingColour);
+}
+
+void move_cursor(App& app, double north_pixels, double west_pixels) {
+    CoordState& cs = app.coords;
+    const double unit = app.map.proj.ev;
+    cs.cursor_lat = float(cs.cursor_lat + north_pixels / unit);
+    cs.cursor_lon = float(cs.cursor_lon + west_pixels / unit);
+    show_position_readout(app);
+}
+
+// ---- the call points of start-up and the paging keys
+
+void select_and_draw_map(App& app) { choose_and_show(app); }
+void zoom_map(App& app) { centre_on_cursor(app); }
+
+}  // namespace kova
