@@ -126,23 +126,19 @@ TrackFix track_fix(const Track& track, double seconds) {
     }
     if (total <= 0 || track.knots <= 0) return fix;
 
-    double s = track.start + track.knots * seconds / 3600.0;
+    // Back and forth is a loop of twice the length, the second half reversed.
+    double period = track.loop ? total : 2 * total;
+    double s = std::fmod(track.start + track.knots * seconds / 3600.0, period);
+    if (s < 0) s += period;
     bool back = false;
-    if (track.loop) {
-        s = std::fmod(s, total);
-    } else {
-        s = std::fmod(s, 2 * total);
-        if (s > total) {
-            s = 2 * total - s;  // on the way back
-            back = true;
-        }
+    if (s > total) {
+        s = period - s;
+        back = true;
     }
-    if (s < 0) s += total;
     size_t i = 0;
     while (i + 1 < legs && s > len[i]) s -= len[i++];
-    // Turning points belong to the leg ahead, so that the course shown is
-    // the one the mover now keeps.
-    if (back && s <= 0 && i > 0) s += len[--i];
+    // A corner belongs to the leg ahead, so that the course shown is the
+    // one the mover now keeps.
     if (!back && s >= len[i] && i + 1 < legs) s -= len[i++];
     const Offset& a = p[i];
     const Offset& b = p[(i + 1) % p.size()];

@@ -299,7 +299,8 @@ TEST(DemoTrackTest, FixesAlongLoopsAndBackAndForth) {
         {&square, 0, 0, 0, 360},   {&square, 0.5, 0, 5, 360},  {&square, 1, 0, 10, 90},
         {&square, 2.5, 10, 5, 180}, {&square, 3.5, 5, 0, 270},  {&square, 4.25, 0, 2.5, 360},
         {&line, 1, 0, 5, 90},      {&line, 1.5, 2.5, 5, 90},   {&line, 2.5, 2.5, 5, 270},
-        {&line, 3.5, 0, 2.5, 180}, {&line, 4.5, 0, 2.5, 360},
+        {&line, 3.5, 0, 2.5, 180}, {&line, 4.5, 0, 2.5, 360}, {&line, -0.5, 0, 2.5, 180},
+        {&square, -0.5, 5, 0, 270},
     };
     for (const Case& c : cases) {
         TrackFix f = track_fix(*c.track, c.hours * 3600);
