@@ -12,7 +12,14 @@ lon=${centre#*,}
 cache=build/demo-maps-$lat,$lon
 bare=$station/.bare-maplist
 mkdir -p "$station"
-have_list() { ls "$station" | grep -qix 'maplist.map'; }
+# File names count in any letter case, as the program takes them.
+have() {
+    shopt -s nocaseglob nullglob
+    local found=("$station"/$1)
+    shopt -u nocaseglob nullglob
+    [ ${#found[@]} -gt 0 ]
+}
+have_list() { have "[M]APLIST.map"; }  # the bracket makes it a pattern
 
 if ! have_list || [ -f "$bare" ]; then
     if [ ! -f "$cache/MAPLIST.map" ] && [ -x tools/mapgen ]; then

@@ -11,7 +11,10 @@ station=${KOVA_DEMO_DIR:-demo-station}
 centre=${KOVA_DEMO_CENTRE:-38.9,-77.0}
 mkdir -p "$station"
 KOVA_DEMO_CENTRE=$centre ./scripts/demo-maps.sh "$station"
-if ! ls "$station" | grep -qix 'cfig308.kov'; then
+shopt -s nocaseglob nullglob
+config=("$station"/[C]FIG308.KOV)  # the bracket makes it a pattern
+shopt -u nocaseglob nullglob
+if [ ${#config[@]} -eq 0 ]; then
     # The 23 lines of the configuration file: own row, TNC port, kind,
     # present, speed, SATNAV, map centre and range, reserved, path, HF, GPS,
     # instrument port, SPM, instrument speed, WX, DF, rain gauge, refresh
