@@ -9,7 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool imagemagick x11-utils
-  socat
+  socat python3
   clang
   gmt gmt-gshhg gmt-dcw
   tzdata

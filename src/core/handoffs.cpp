@@ -3,10 +3,7 @@
 
 namespace kova {
 
-void initialize_tnc(App&) {}
-void receive_packet(App&) {}
 void transmit_step(App&) {}
-void announce_send(App&) {}
 bool objects_waiting(App&) { return false; }
 bool messages_waiting(App&) { return false; }
 

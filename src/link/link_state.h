@@ -1,9 +1,20 @@
 #pragma once
-// State of this subsystem, one member of App.
+// State of the packet link, one member of App: the TNC channel's receive
+// buffer and current line, the pending TNC command, the talk-mode flags and
+// what the receive step keeps from one line to the next.
+#include <string>
 
 namespace kova {
 
 struct LinkState {
+    std::string buffer;           // received from the TNC, not yet split into lines
+    std::string line;             // the last line taken from the buffer
+    std::string pending_command;  // sent at the next command-mode exchange ("BT ...")
+    double backspace_echo = 0;    // talk mode: the last key was Backspace
+    std::string status_text;      // handed to talk mode ("*** CONN..." on a connect)
+    std::string last_line;        // last monitor line of the receive step
+    bool talk_cr = false;         // talk mode: the last character shown was a CR
+    std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
 };
 
 }  // namespace kova

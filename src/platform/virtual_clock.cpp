@@ -107,7 +107,11 @@ void VirtualClock::advance(double dt) {
 }
 
 void VirtualClock::advance_to(double t) {
-    int64_t target = int64_t(std::llround(t * 1e6));
+    // Up to the first whole microsecond that reads back as at least t: a
+    // rounded-down target leaves what falls due at t not yet due, and a
+    // wait for it would never move the clock.
+    int64_t target = int64_t(std::ceil(t * 1e6));
+    while (double(target) / 1e6 < t) ++target;
     if (target > elapsed_us_) elapsed_us_ = target;
 }
 

@@ -4,6 +4,8 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "link/receive.h"
+#include "link/tnc.h"
 #include "map/grid_show.h"
 #include "map/show.h"
 #include "stations/tables.h"
@@ -103,6 +105,7 @@ struct ExtendedKey {
 const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel},
     {'G', cmd_grid},
+    {'N', tnc_notes},
     {'Q', quit_screen},
     {' ', cmd_space},
     {'7', cmd_previous_map},
@@ -114,11 +117,14 @@ const SingleKey kSingleKeys[] = {
     {ctrl('C'), cmd_cw},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
+    {ctrl('I'), initialize_tnc},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
+    {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
+    {ctrl('V'), change_path},
     {ctrl('X'), cmd_xmt},
 };
 
@@ -127,6 +133,7 @@ const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
     {31, cmd_periods},       // Alt-S
     {44, cmd_zero_memory},   // Alt-Z
+    {47, raw_packet_view},   // Alt-V
     {87, cmd_beeps},         // Shift-F4
     {key::kRight, cmd_right},
     {key::kLeft, cmd_left},

@@ -104,7 +104,7 @@ TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
     plat.clk.set(10, 0, 0.03);  // this second's steps never read .00
-    passes_for(0.9);
+    passes_for(0.5);  // the send announcement before the query waits 0.2 s
     EXPECT_EQ(tnc->sent.size(), 1u);
     EXPECT_EQ(app.settings.query_repeats, 1);
     passes_for(5);

@@ -46,7 +46,12 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     EXPECT_EQ(app.core.config_name, "\\CFIG308.KOV");
     EXPECT_EQ(app.core.current_file, "COMM");
     EXPECT_EQ(app.settings.query_repeats, 0);  // two queries went out in the first seconds
-    EXPECT_EQ(plat.channels[0]->sent, (std::vector<std::string>{"?KOVA?\r", "?KOVA?\r"}));
+    // The TNC's initialization, then the two queries.
+    const auto& sent = plat.channels[0]->sent;
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.front(), "\x3\r");
+    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+              (std::vector<std::string>{"conv\r", "?KOVA?\r", "?KOVA?\r"}));
     EXPECT_EQ(rtrim(app.tables.latest[0]), "K1ABC     230715 z230715/KOVA 3.08 on line.");
     EXPECT_EQ(rtrim(app.tables.posits[0]), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");
     EXPECT_EQ(app.core.own_position, "z230715/0000.00N/00000.00W/Default Posit");

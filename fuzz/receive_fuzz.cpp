@@ -1,0 +1,65 @@
+// Random TNC output through the receive step: the bytes arrive on the TNC
+// channel in a few bursts and the receive step runs until the port is
+// empty, as the main loop would call it. The first byte chooses the
+// switches the step looks at.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/numbers.h"
+#include "link/link_platform.h"
+#include "link/receive.h"
+#include "link/tnc.h"
+#include "stations/tables.h"
+
+namespace {
+
+void check_tables(const kova::StationTables& t) {
+    // Every record keeps its width and every count its bounds.
+    for (const auto& r : t.latest)
+        if (r.size() != size_t(kova::kLatestWidth)) __builtin_trap();
+    for (const auto& r : t.raw_header)
+        if (r.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
+    for (const auto& r : t.all)
+        if (r.size() != size_t(kova::kAllWidth)) __builtin_trap();
+    if (t.latest_count < 0 || t.latest_count > kova::kLatestKeep) __builtin_trap();
+    if (t.all_index < 0 || t.all_index > kova::kAllLast) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    kova::test::LinkRig rig;
+    kova::App& app = rig.app;
+    uint8_t sw = data[0];
+    app.settings.bcns = sw & 1 ? kova::kTrue : kova::kFalse;
+    app.settings.spm = sw & 2 ? kova::kTrue : kova::kFalse;
+    app.core.view = sw & 4 ? kova::kTrue : kova::kFalse;
+    app.settings.hf = sw & 8 ? kova::kTrue : kova::kFalse;
+    app.settings.cw = sw & 16 ? kova::kTrue : kova::kFalse;
+    if (sw & 32) app.core.display_mode = "LATEST";
+    // An Escape for a connect that opens talk mode.
+    rig.plat.press("\x1b", 30);
+
+    // Bursts split at byte 0xFF markers; each arrives a little later.
+    std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+    double at = 0;
+    size_t start = 0;
+    while (start <= input.size()) {
+        size_t end = input.find('\xff', start);
+        if (end == std::string::npos) end = input.size();
+        rig.says(input.substr(start, end - start), at);
+        at += 0.3;
+        start = end + 1;
+    }
+    for (int pass = 0; pass < 64; ++pass) {
+        rig.plat.wait_event(0.5);
+        if (app.core.tnc->waiting() > 0 || app.link.buffer.find('\r') != std::string::npos) kova::receive_packet(app);
+        check_tables(app.tables);
+        if (!rig.tnc->next_output_time() && app.core.tnc->waiting() == 0 &&
+            app.link.buffer.find('\r') == std::string::npos)
+            break;
+    }
+    return 0;
+}

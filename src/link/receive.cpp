@@ -1,0 +1,293 @@
+#include "link/receive.h"
+
+#include <cmath>
+
+#include "core/numbers.h"
+#include "core/ports.h"
+#include "core/screen_areas.h"
+#include "link/handoffs.h"
+#include "link/tnc.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+namespace {
+
+constexpr const char* kAccepted[] = {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS"};
+constexpr int kMessageMark = 10;       // report character that marks a message or a relayed object
+constexpr int kObjectNameLen = 9;
+constexpr int kRelayMarkAt = 59;       // report positions 59-63 of a relayed object: "<" + relay + ">"
+constexpr int kRelayRoom = 64;
+constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
+constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
+constexpr int kBangDot = 5, kBangSlash = 9;  // untimed position: "." and "/" after the "!"
+constexpr int kBeaconRow = 24;
+constexpr int kBeaconShown = 75;
+constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+bool has_control(std::string_view s) {
+    for (char c : s)
+        if ((unsigned char)c < ' ') return true;
+    return false;
+}
+
+// 1-based position of the first ch at or after column from, 0 when none.
+int find_from(std::string_view s, char ch, int from) {
+    if (from < 1) from = 1;
+    if (size_t(from - 1) >= s.size()) return 0;
+    size_t at = s.find(ch, size_t(from - 1));
+    return at == std::string_view::npos ? 0 : int(at) + 1;
+}
+
+double timing_factor(const Settings& s) { return truth(s.hf) ? 2 : 1; }
+
+void status_text(App& app, Packet& p);
+
+// Everything between reading a line and showing its tag; a return goes
+// straight to the tag.
+void dispatch(App& app, Packet& p) {
+    StationTables& t = app.tables;
+    const Settings& s = app.settings;
+
+    if (int(p.line.size()) > kMaxLineLength) {
+        t.status_tag = kTagLong;
+        return;
+    }
+    // A line feed or other control character inside a record would split
+    // the backup and log lines it is written to; such a line is turned away.
+    if (has_control(p.line)) {
+        t.status_tag = kTagControl;
+        return;
+    }
+    if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
+    // A line the time-out cut is only the front of a packet: decoding it
+    // would store a truncated text or a wrong position.
+    if (!p.ended) {
+        t.status_tag = kTagTimeout;
+        return;
+    }
+
+    if (truth(s.spm) && starts_with(p.line, "$") && columns(p.line, kGgaComma, 1) == ",") {
+        p.key = station_key(s.own_call);
+        own_nmea_sentence(app, p);
+        t.status_tag = kTagSpm;
+        return;
+    }
+    if (starts_with(p.line, "$GPVTG")) {
+        p.key = app.link.nmea_call;
+        lone_vtg_sentence(app, p);
+        t.status_tag = kTagVtg;
+        return;
+    }
+
+    std::string_view tag = split_header(app, p);
+    app.core.crash.call_len = p.gt > 0 ? p.gt - 1 : 0;
+    app.core.crash.header_end = p.colon;
+    if (!tag.empty()) {
+        t.status_tag = tag;
+        return;
+    }
+
+    p.slot = find_beacon_station(t, p.key);
+    if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.core.dtg_blank);
+    t.raw_header[size_t(p.slot)] = fit(columns(p.line, 1, p.colon), kHeaderWidth);
+    if (p.slot > 0) count_packet(t, p.slot);
+    app.link.nmea_call = p.key;
+
+    if (columns(p.report, kMessageMark, 1) == ":") {
+        t.status_tag = kTagMessage;
+        receive_message(app, p);
+        return;
+    }
+    if (columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
+
+    p.type = p.report.empty() ? 0 : p.report[0];
+    if (p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
+        p.report = "$GPGGA," + p.report;
+        p.line = std::string(columns(p.line, 1, p.colon)) + p.report;
+        p.type = '$';
+    }
+    if (p.type == '$') {
+        station_nmea_sentence(app, p);
+        t.status_tag = std::string(columns(p.report, 4, 3)) + ":";
+        if (truth(app.core.view)) frame_rows(app, 24, 25, 14);
+        return;
+    }
+
+    t.status_tag = kTagKova;
+    p.new_record.clear();
+    p.same_text = false;
+    bool taken = false;
+    if (p.type == '@' || p.type == '*' || p.type == 'z') taken = decode_timed(app, p);
+    if (!taken) {
+        int bang = find_from(p.line, '!', kHeaderSearchFrom);
+        // The "!" of an untimed position stands in the report, after the header.
+        if (bang > p.colon && columns(p.line, bang + kBangDot, 1) == "." &&
+            columns(p.line, bang + kBangSlash, 1) == "/")
+            taken = decode_untimed(app, p, bang);
+    }
+    if (!taken && p.type == '[') taken = decode_grid(app, p);
+    if (!p.new_record.empty()) return;
+
+    if (upper(columns(p.report, 1, 6)) == "?KOVA?") {
+        schedule_replies(app, 1);
+        return;
+    }
+    if (columns(p.report, 1, 4) == "?WX?") {
+        app.core.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
+        return;
+    }
+    if (columns(p.report, 1, 6) == "Ping! ") return;
+    status_text(app, p);
+}
+
+// The station's text: stored, logged when new, shown on row 24 or the LATEST screen.
+void status_text(App& app, Packet& p) {
+    StationTables& t = app.tables;
+    std::string& rec = t.latest[size_t(p.slot)];
+    // The same text when the stored text and the report, as the record would
+    // hold it, agree. Comparing only the record's last characters took a new
+    // text that ends like the old one for the old one, and never matched a
+    // report with trailing blanks or one longer than the record holds.
+    p.same_text = rtrim(columns_from(rec, latest_col::kText)) == rtrim(columns(p.report, 1, kLatestTextWidth));
+    bool is_new = latest_is_new(rec);
+    bool id = p.destination == "ID";
+    if (!id || is_new || p.same_text) {
+        t.status_tag = kTagBeacon;
+        // The slot is the real sender's; a relayed object that no decoder took
+        // must not rename it to the object.
+        rec = fit(std::string(columns(rec, 1, kKeyWidth)) + app.core.dtg_blank + p.report, kLatestWidth);
+        if (truth(app.settings.bcns) && !p.same_text) {
+            log_beacon(app, p.slot);
+            if (truth(app.settings.cw)) morse_readout(app, t.all_index);
+            t.status_tag = kTagNew;
+            if (!truth(app.settings.beeps_off)) app.plat.tone(1200, 3);
+        }
+    }
+    if (id && p.same_text) return;
+    if (app.core.display_mode == "LATEST") {
+        latest_screen_line(app, p.slot);
+    } else if (!p.same_text) {
+        write_at(app, kBeaconRow, 1, "Bcn:" + std::string(columns(rec, 1, kBeaconShown)));
+        frame_rows(app, kBeaconRow, kBeaconRow, 10);
+    }
+}
+
+}  // namespace
+
+bool accepted_destination(std::string_view prefix) {
+    for (const char* a : kAccepted)
+        if (prefix == a) return true;
+    return false;
+}
+
+std::string_view split_header(const App& app, Packet& p) {
+    const std::string& line = p.line;
+    p.gt = find_from(line, '>', kSourceSearchFrom);
+    int len = p.gt - 1;
+    if (p.gt == 0 || len < kMinSourceLength || len > kMaxSourceLength) return kTagNoSource;
+    p.source = std::string(columns(line, 1, len));
+    if (p.source == rtrim(app.settings.own_call)) return kTagMine;
+    p.name = pad(p.source, kKeyLen);
+    p.key = station_key(p.source);
+    p.destination = std::string(columns(line, p.gt + 1, 2));
+    if (truth(app.settings.bcns) && !accepted_destination(p.destination)) return kTagNotAccepted;
+    p.colon = find_from(line, ':', kHeaderSearchFrom);
+    if (p.colon == 0 || p.colon > int(line.size()) - kMinReportLength) return kTagNoReport;
+    p.report = std::string(columns_from(line, p.colon + 1));
+    p.type = p.report[0];
+    return {};
+}
+
+void rewrite_relayed_object(Packet& p) {
+    std::string field = std::string(columns(p.report, 1, kObjectNameLen)) + " ";
+    field = pad(field, kKeyWidth);
+    std::string header(columns(p.line, p.gt, p.colon - p.gt + 1));  // ">" ... ":"
+    std::string line = field + header + std::string(columns_from(p.report, kMessageMark)) + std::string(80, ' ');
+    int colon = int(field.size() + header.size());
+    if (int(line.size()) > colon + kRelayRoom) {
+        std::string relay(columns(p.source, int(p.source.size()) - 2, 3));
+        put_columns(line, colon + kRelayMarkAt, "<" + relay + ">");
+    }
+    p.line = std::move(line);
+    p.colon = colon;
+    p.gt = int(field.size()) + 1;
+    p.report = std::string(columns_from(p.line, colon + 1));
+    p.type = p.report.empty() ? 0 : p.report[0];
+    p.key = field;
+}
+
+bool bare_gga_body(std::string_view r) {
+    int lat = find_from(r, ',', kGgaLatFrom);
+    if (lat == 0 || lat > kGgaLatBy) return false;
+    std::string_view ns = columns(r, lat, 3);
+    if (ns != ",N," && ns != ",S,") return false;
+    int lon = find_from(r, ',', lat + kGgaLonSkip);
+    if (lon == 0 || lon > kGgaLonBy) return false;
+    std::string_view ew = columns(r, lon, 3);
+    return ew == ",W," || ew == ",E,";
+}
+
+void process_monitor_line(App& app, std::string line, bool ended) {
+    StationTables& t = app.tables;
+    t.status_tag = kTagHeard;
+    app.core.crash.input = line;
+    if (truth(app.core.view)) write_at(app, kBeaconRow, 1, pad(columns(line, 1, 80), 80));
+    Packet p;
+    p.ended = ended;
+    // Every prompt in front goes: the TNC answers each command of the
+    // initialization with one, and they run together into the next line.
+    size_t from = 0;
+    while (line.compare(from, 4, "cmd:") == 0 || line.compare(from, 4, "pms:") == 0) from += 4;
+    p.line = line.substr(from);
+    app.link.last_line = p.line;
+    size_t shown = p.line.size();
+    dispatch(app, p);
+    if (int(shown) > kShownLineLength) row25_message(app, 1, t.status_tag);
+}
+
+void receive_packet(App& app) {
+    LinkState& L = app.link;
+    Clock& clock = app.plat.clock();
+    double start = clock.seconds();
+    bool read_any = false;
+    // Lines already complete in the buffer are taken too: reading only while
+    // the channel has more left the second line of a burst waiting for the
+    // next packet.
+    while (tnc_usable(app) && (tnc_waiting(app) > 0 || L.buffer.find('\r') != std::string::npos)) {
+        // A port that never stops talking (noise at a wrong speed) would hold
+        // the program here for ever; the main loop calls again next pass.
+        if (read_any && std::fabs(clock.seconds() - start) > kReceiveStepLimit) break;
+        app.tables.status_tag = kTagHeard;
+        bool ended = read_line(app);
+        process_monitor_line(app, L.line, ended);
+        read_any = true;
+    }
+    if (read_any && starts_with(L.last_line, "*** CONN")) {
+        std::string status = L.last_line;
+        L.last_line.clear();
+        connected_mode(app, status);
+    }
+}
+
+void schedule_replies(App& app, double factor) {
+    double wait = int_floor(app.plat.random() * 120 * timing_factor(app.settings)) * factor + 10;
+    double when = app.plat.clock().seconds() + wait;
+    app.core.next_beacon = when;
+    app.core.next_posit = when;
+    StationTables& t = app.tables;
+    for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = when;
+    reschedule_messages(app, when);
+}
+
+void raw_packet_view(App& app) {
+    app.core.view = kTrue;
+    app.plat.screen().clear(0);
+    app.core.display_mode = "OTHR";
+    write_at(app, 25, 1, kViewBanner);
+    frame_rows(app, 25, 25, 12);
+}
+
+}  // namespace kova

@@ -1,0 +1,84 @@
+#pragma once
+// Packet reception: each monitor line the TNC reports is split into source,
+// destination prefix, path and report, rejected or kept in the LATEST list,
+// and handed on by its report's first characters.
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/handoffs.h"  // receive_packet is declared there
+
+namespace kova {
+
+constexpr int kMaxLineLength = 128;   // longer monitor lines are tagged "Long"
+constexpr int kShownLineLength = 12;  // shorter lines are processed silently
+constexpr int kSourceSearchFrom = 4;  // the ">" after the source, from this column
+constexpr int kMinSourceLength = 3;
+constexpr int kMaxSourceLength = 9;
+constexpr int kHeaderSearchFrom = 7;  // the ":" ending the header, from this column
+constexpr int kMinReportLength = 3;
+constexpr int kLatestTextWidth = 128 - 17;  // LATEST columns 18-128
+
+// Status tags.
+inline constexpr std::string_view kTagHeard = "Hrd:";
+inline constexpr std::string_view kTagLong = "Long";
+inline constexpr std::string_view kTagNoSource = "No>:";
+inline constexpr std::string_view kTagMine = "My:";
+inline constexpr std::string_view kTagNotAccepted = "To?:";
+inline constexpr std::string_view kTagNoReport = "Hdr?";
+inline constexpr std::string_view kTagMessage = "Msg:";
+inline constexpr std::string_view kTagKova = "KOV:";
+inline constexpr std::string_view kTagBeacon = "BCN:";
+inline constexpr std::string_view kTagNew = "New:";
+inline constexpr std::string_view kTagSpm = "SPM:";
+inline constexpr std::string_view kTagVtg = "LN2:";
+// Lines the receive step turns away although the TNC's line format has no
+// word for them: a control character inside the line, and a line the
+// time-out cut before its carriage return.
+inline constexpr std::string_view kTagControl = "Ctl?";
+inline constexpr std::string_view kTagTimeout = "Tmo?";
+
+inline constexpr std::string_view kViewBanner =
+    "****  VIEW IS ON  ***  KOVA PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****";
+
+// The working values of one monitor line, handed to the decoders. Positions
+// are 1-based line columns; 0 while not known.
+struct Packet {
+    std::string line;        // the line as it is being processed
+    std::string source;      // call sign of the sender, 3 to 9 characters
+    std::string name;        // source blank-padded to 9 (used in replies)
+    std::string key;         // station key: name and a blank, or the object's name
+    std::string destination; // the first two characters after the ">"
+    int gt = 0;              // the ">" after the source
+    int colon = 0;           // the ":" ending the header
+    char type = 0;           // first report character
+    std::string report;      // everything after the ":"
+    int slot = -1;           // LATEST slot of the sender
+    std::string new_record;  // filled by a position decoder; empty when none took it
+    bool same_text = false;
+    bool ended = true;       // a carriage return ended the line (no time-out)
+};
+
+// Header split (steps of the receive step before the LATEST bookkeeping):
+// "" when the line passes, else the rejection tag. Fills source, name,
+// key, destination, gt, colon, type and report as far as it gets.
+std::string_view split_header(const App& app, Packet& p);
+// True when the destination prefix is taken with the BCNS switch on.
+bool accepted_destination(std::string_view prefix);
+
+// One monitor line through every step (the line as read, ended by a CR or
+// not); the status tag is left in app.tables.status_tag.
+void process_monitor_line(App& app, std::string line, bool ended = true);
+
+// The relayed-object rewrite: the object's name becomes the source.
+void rewrite_relayed_object(Packet& p);
+// The report is the body of a GGA sentence sent without its "$GPGGA," prefix.
+bool bare_gga_body(std::string_view report);
+
+// Every own report falls due at now + INT(random x 120 x timing factor) x f + 10.
+void schedule_replies(App& app, double factor);
+
+// Alt-V: every received line is shown raw until the next key.
+void raw_packet_view(App& app);
+
+}  // namespace kova

@@ -1,0 +1,450 @@
+#include "link/tnc.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbers.h"
+#include "core/ports.h"
+#include "core/scheduler.h"
+#include "core/screen_areas.h"
+#include "core/trap.h"
+#include "link/handoffs.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kBannerRow = 1;
+constexpr int kBannerCol = 60;
+constexpr int kBannerWidth = 21;
+constexpr int kYellow = 14;
+constexpr int kRed = 12;
+constexpr double kTalkLimit = 240;      // seconds without a key, VHF
+constexpr double kPathWait = 0.1;
+constexpr int kWideCol = 45;            // own row: "WIDE" claim at 45-48
+constexpr int kWideLen = 4;
+constexpr int kViaSearchFrom = 9;       // "VIA" looked for from this position of the answer
+constexpr int kViaSkip = 4;             // the path starts this far after "VIA"
+
+const char* const kGateLines[] = {
+    " You have GATE included in your VHF path!  Every ",
+    " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
+    " sends is being forced out onto HF via the local ",
+    " GATEway.  HF is four times slower and a few VHF ",
+    " stations with GATE set, will tie up the HF KOVA ",
+    " net nationwide!  GATE was designed for HF boats ",
+    " and mobiles to relay their  movements back home ",
+    " onto VHF.  The net will choke if VHFers use it. ",
+};
+constexpr int kGateFirstRow = 10;
+constexpr int kGateCol = 17;
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends_with(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+// A row-1 banner from column 60, framed in yellow.
+void banner(App& app, std::string_view text) {
+    write_at(app, kBannerRow, kBannerCol, text);
+    app.plat.screen().box(8 * (kBannerCol - 1) - 4, 0, 639, app.geo.cell, kYellow);
+}
+
+double timing_factor(const Settings& s) { return truth(s.hf) ? 2 : 1; }
+
+// The path as the TNC now holds it: asked with "UN ".
+std::optional<std::string> read_back_path(App& app) {
+    flush(app);
+    send_line(app, "UN ");
+    read_line(app);
+    return path_from_unproto_answer(app.link.line);
+}
+
+}  // namespace
+
+bool tnc_usable(App& app) { return truth(app.settings.tnc_present) && app.core.tnc != nullptr; }
+
+void send_line(App& app, std::string_view text) {
+    if (tnc_usable(app)) tnc_send(app, text, true);
+}
+
+void attention(App& app, bool cr) {
+    if (tnc_usable(app)) tnc_send(app, std::string(1, kCtrlC), cr);
+}
+
+std::optional<std::string> split_line(std::string& buffer) {
+    size_t cr = buffer.find('\r');
+    if (cr == std::string::npos) return std::nullopt;
+    std::string line = buffer.substr(0, cr);
+    buffer.erase(0, cr + 1);
+    return line;
+}
+
+std::string without_leading_controls(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && (unsigned char)line[i] < ' ') ++i;
+    return std::string(line.substr(i));
+}
+
+bool read_line(App& app, double timeout) {
+    LinkState& L = app.link;
+    Clock& clock = app.plat.clock();
+    double start = clock.seconds();
+    bool ended = false;
+    for (;;) {
+        double waited = std::fabs(clock.seconds() - start);
+        if (waited + 1e-6 >= timeout) {  // readings are in hundredths
+            L.line = std::move(L.buffer);
+            L.buffer.clear();
+            break;
+        }
+        if (auto line = split_line(L.buffer)) {
+            L.line = std::move(*line);
+            ended = true;
+            break;
+        }
+        int n = tnc_usable(app) ? tnc_waiting(app) : 0;
+        if (n > 0) {
+            std::string got;
+            guarded(app, [&] { got = app.core.tnc->take(n); });
+            L.buffer += got;
+            continue;
+        }
+        app.plat.present();
+        app.plat.wait_event(std::max(timeout - waited, 0.01));
+    }
+    L.line = without_leading_controls(L.line);
+    return ended;
+}
+
+void flush(App& app) {
+    if (!tnc_usable(app)) return;
+    app.link.buffer.clear();
+    int n = tnc_waiting(app);
+    std::string got;
+    if (n > 0) guarded(app, [&] { got = app.core.tnc->take(n); });
+    app.link.line = got;
+}
+
+std::vector<std::string> initialization_commands(std::string_view path, bool hf) {
+    std::vector<std::string> c = {"Echo off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off", "SCR 0",
+                                  "ACRD 0",   "HEA off",  "UN KOVA via " + std::string(path),
+                                  "DIGi on",  "LFadd off", "ALFP off", "AUTOLF off", "ALFD off", "B E 0",
+                                  "MON ON"};
+    if (hf) {
+        c.insert(c.end(), {"MAX 1", "AX25 off", "TXD 50", "MYA echo"});
+    } else {
+        c.push_back("MYA RELAY");
+    }
+    return c;
+}
+
+void drop_wide_claim(std::string& own) {
+    if (upper(columns(own, kWideCol, kWideLen)) == "WIDE") put_columns(own, kWideCol, "....");
+}
+
+void initialize_tnc(App& app) {
+    if (!tnc_usable(app)) return;
+    banner(app, kInitBanner);
+    attention(app, true);
+    for (const std::string& c : initialization_commands(app.settings.unproto_path, truth(app.settings.hf))) {
+        send_line(app, c);
+        delay(app, kCommandWait);
+    }
+    send_line(app, "conv");
+    delay(app, kCommandWait);
+    banner(app, std::string(kBannerWidth, ' '));
+    drop_wide_claim(app.tables.posits[0]);
+}
+
+void announce_send(App& app) {
+    banner(app, kSendingBanner);
+    if (!truth(app.settings.beeps_off)) app.plat.tone(3000, 1);
+    delay(app, 0.2);
+    // The TNC upper-cases the path, so a "gate" typed in lower case is GATE on the air.
+    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !truth(app.settings.hf))
+        gate_warning(app);
+}
+
+void gate_warning(App& app) {
+    Framebuffer& s = app.plat.screen();
+    int width = int(std::string_view(kGateLines[0]).size());
+    int last_row = kGateFirstRow + int(std::size(kGateLines)) - 1;
+    app.plat.beep();
+    s.fill_box(8 * (kGateCol - 1), app.geo.row_top(kGateFirstRow), 8 * (kGateCol - 1 + width) - 1,
+               app.geo.row_bottom(last_row), kRed);
+    s.set_colour(15, kRed);
+    for (int i = 0; i < int(std::size(kGateLines)); ++i) write_at(app, kGateFirstRow + i, kGateCol, kGateLines[i]);
+    s.set_colour(app.core.text_fg, app.core.text_bg);
+    app.plat.beep();
+}
+
+void command_mode_exchange(App& app) {
+    if (!tnc_usable(app)) return;
+    LinkState& L = app.link;
+    attention(app, false);
+    delay(app, 0.04);
+    announce_send(app);
+    read_line(app);
+    if (L.line.empty()) {
+        send_line(app, "");
+        delay(app, kCommandWait);
+        read_line(app);
+    }
+    if (!ends_with(L.line, "cmd:")) write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner);
+    send_line(app, "MYCALL " + rtrim(app.settings.own_call));
+    read_line(app);
+    send_line(app, "D");
+    delay(app, kCommandWait);
+    read_line(app);
+    if (!L.pending_command.empty()) {
+        send_line(app, L.pending_command);
+        L.pending_command.clear();
+        read_line(app);
+    }
+    send_line(app, "conv");
+    delay(app, kCommandWait);
+}
+
+std::optional<std::string> path_from_unproto_answer(std::string_view answer) {
+    size_t via = upper(answer).find("VIA", kViaSearchFrom - 1);
+    if (via == std::string::npos) return std::nullopt;
+    std::string path = rtrim(without_leading_controls(columns_from(answer, int(via) + 1 + kViaSkip)));
+    while (!path.empty() && (unsigned char)path.back() < ' ') path = rtrim(path.substr(0, path.size() - 1));
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+void change_path(App& app) {
+    Settings& s = app.settings;
+    Framebuffer& scr = app.plat.screen();
+    path_notes(app);
+    bool in_command_mode = false;
+    if (truth(s.xmt) && tnc_usable(app)) {
+        attention(app, true);
+        delay(app, kPathWait);
+        in_command_mode = true;
+        // A TNC that names no path (or does not answer) leaves the path as it
+        // was, rather than blanking it.
+        if (auto p = read_back_path(app)) s.unproto_path = *p;
+    }
+    scr.locate(21, 1);
+    scr.print("Your current path is via " + s.unproto_path, true);
+    scr.print(kPathQuestion);
+    std::string answer = trim(app.plat.input_line());
+    if (!answer.empty()) {
+        if (tnc_usable(app)) {
+            // With XMT off the TNC is still in converse mode here: the command
+            // would go out on the air as a packet.
+            if (!in_command_mode) {
+                attention(app, true);
+                delay(app, kPathWait);
+            }
+            send_line(app, "UNPROTO KOVA VIA " + answer);
+            delay(app, kPathWait);
+            auto p = read_back_path(app);
+            s.unproto_path = p ? *p : answer;
+            delay(app, kPathWait);
+            send_line(app, "conv");
+        } else {
+            s.unproto_path = answer;
+        }
+    } else if (in_command_mode) {
+        // Back to converse after the read-back, as every command exchange ends.
+        send_line(app, "conv");
+    }
+    control_panel(app);
+}
+
+double talk_inactivity_limit(const Settings& s) { return kTalkLimit * timing_factor(s); }
+
+void terminal_print(App& app, std::string_view text) {
+    Framebuffer& s = app.plat.screen();
+    bool& after_cr = app.link.talk_cr;
+    for (char ch : text) {
+        unsigned char c = (unsigned char)ch;
+        if (c == '\r') {
+            s.newline();
+            after_cr = true;
+            continue;
+        }
+        bool lf_after_cr = c == '\n' && after_cr;
+        after_cr = false;
+        if (lf_after_cr) continue;
+        switch (c) {
+        case '\n': s.newline(); break;
+        case 29: s.locate(s.cursor_row(), s.cursor_col() - 1); break;
+        case 28: s.locate(s.cursor_row(), s.cursor_col() + 1); break;
+        case 7: app.plat.beep(); break;
+        default: s.print(std::string_view(&ch, 1)); break;
+        }
+    }
+}
+
+void talk_to_tnc(App& app, std::string_view status) {
+    if (!tnc_usable(app)) return;
+    LinkState& L = app.link;
+    Framebuffer& s = app.plat.screen();
+    Clock& clock = app.plat.clock();
+
+    attention(app, true);
+    read_line(app);
+
+    s.clear(0);
+    s.locate(1, 1);
+    s.print(status, true);
+    s.locate(25, 1);
+    send_line(app, "Echo ON");
+    delay(app, kCommandWait);
+    send_line(app, "FLOW on");
+    delay(app, kCommandWait);
+    send_line(app, "BK off");
+    if (starts_with(status, "*** CONN")) {
+        delay(app, 0.2);
+        send_line(app, "K");
+    }
+    s.print(kTalkNotice);
+    // The conversation fills the screen from under the status line.
+    s.locate(2, 1);
+    app.core.display_mode = "OTHR";
+
+    L.buffer.clear();
+    flush(app);
+    if (app.geo.marker == "EGA") s.set_colour(15, 1);
+    L.talk_cr = false;
+    L.backspace_echo = kFalse;
+    double limit = talk_inactivity_limit(app.settings);
+    double last_key = clock.seconds();
+
+    for (;;) {
+        int n = tnc_waiting(app);
+        if (n > 0) {
+            std::string got;
+            guarded(app, [&] { got = app.core.tnc->take(n); });
+            // Some TNCs answer a Backspace with a "\" that the block mark already shows.
+            if (!(got == "\\" && truth(L.backspace_echo))) terminal_print(app, got);
+            continue;
+        }
+        std::string k = app.plat.read_key();
+        double now = clock.seconds();
+        if (!k.empty()) {
+            last_key = now;
+            if (k == std::string(1, kEscape)) break;
+            tnc_send(app, k, false);
+            if (k == std::string(1, kBackspace)) {
+                terminal_print(app, "\x1d\x16\x1d");
+                L.backspace_echo = kTrue;
+            } else {
+                L.backspace_echo = kFalse;
+            }
+            continue;
+        }
+        // Counted across midnight, where the clock starts again from 0.
+        double idle = elapsed_since(last_key, now);
+        if (idle > limit) break;
+        app.plat.present();
+        app.plat.wait_event(limit - idle + 0.01);
+    }
+
+    s.set_colour(app.core.text_fg, app.core.text_bg);
+    attention(app, true);
+    delay(app, kCommandWait);
+    send_line(app, "Echo OFF");
+    delay(app, kCommandWait);
+    send_line(app, "FLOW off");
+    delay(app, kCommandWait);
+    send_line(app, "D");
+    send_line(app, "CONV");
+    resume_notice(app);
+    app.core.display_mode = "OTHR";
+}
+
+void talk_to_instrument(App& app) {
+    const Settings& st = app.settings;
+    if (!truth(st.gps_present) && !truth(st.wx_present) && !truth(st.df_present)) return;
+    if (!app.core.inst) return;
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    app.core.display_mode = "OTHR";
+    write_at(app, 25, 41, kInstTalkBanner);
+    app.link.talk_cr = false;
+    int echo_row = 25, echo_col = 1;
+    for (;;) {
+        int n = inst_waiting(app);
+        if (n > 0) {
+            std::string got;
+            guarded(app, [&] { got = app.core.inst->take(n); });
+            terminal_print(app, got);
+            continue;
+        }
+        std::string k = app.plat.read_key();
+        if (k.empty()) {
+            app.plat.present();
+            app.plat.wait_event(1);
+            continue;
+        }
+        if (k == std::string(1, kEscape)) break;
+        write_at(app, echo_row, echo_col, k.size() == 1 ? k : std::string(" "));
+        echo_col = echo_col >= 80 ? 1 : echo_col + 1;
+        guarded(app, [&] { app.core.inst->write(k, false); });
+        if (k == "\r") {
+            guarded(app, [&] { app.core.inst->write("\n", false); });
+            echo_row = 24;
+            echo_col = 1;
+        }
+    }
+    s.clear(0);
+    write_at(app, 23, 1, "Enter next KOVA command...");
+}
+
+void talk_command(App& app) {
+    open_prompt_box(app);
+    app.plat.screen().print(kTalkPortQuestion);
+    std::string answer = key_wait(app);
+    close_prompt_box(app);
+    if (answer != "G") {
+        talk_to_tnc(app, "");
+        return;
+    }
+    talk_to_instrument(app);
+}
+
+void connected_mode(App& app, std::string_view status_line) {
+    for (int i = 0; i < 3; ++i) {
+        app.plat.tone(200, 3);
+        app.plat.tone(700, 3);
+        app.plat.tone(1500, 3);
+    }
+    app.link.status_text = std::string(status_line);
+    talk_to_tnc(app, app.link.status_text);
+}
+
+void tnc_notes(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    app.core.display_mode = "OTHR";
+    const char* const lines[] = {
+        "",
+        " NOTES ON TNCs THAT NEED OTHER COMMANDS",
+        "",
+        " KOVA sends both forms of the commands that differ between TNC families when",
+        " it initializes the TNC.  A TNC simply ignores the form it does not know:",
+        "",
+        " TAPR command     AEA PK-232 command     Function",
+        " ------------     ------------------     --------------------------------",
+        " SCR 0            ACRDISP 0              Turns off screen length limiter",
+        " LFADD off        ALFP off               Turns off outgoing Linefeeds",
+        " AUTOLF off       ALFD off               Turns off incomming LineFeeds",
+        "",
+        " If your TNC needs other changes, talk to it directly with the Ctrl-T command",
+        " and type the commands it needs.",
+        "",
+        " A TNC must work with a dumb terminal to work with KOVA.",
+    };
+    int row = 1;
+    for (const char* l : lines) write_at(app, row++, 1, l);
+    s.box(0, 0, 638, app.geo.row_bottom(row), kYellow);
+}
+
+}  // namespace kova

@@ -1,0 +1,90 @@
+#pragma once
+// The TNC port: writing commands and reports, reading lines with a time-out,
+// the initialization sequence, the command-mode exchange before beacons, the
+// path change, the send announcement and the two talk modes.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app.h"
+#include "core/handoffs.h"  // initialize_tnc and announce_send are declared there
+
+namespace kova {
+
+constexpr double kReadTimeout = 1;      // seconds, every line read
+constexpr double kCommandWait = 0.05;   // after each command line
+constexpr char kCtrlC = 3;
+constexpr char kEscape = 27;
+constexpr char kBackspace = 8;
+
+inline constexpr std::string_view kInitBanner = " * Initializing TNC *";
+inline constexpr std::string_view kSendingBanner = " Sending to TNC      ";
+inline constexpr std::string_view kNotRespondingBanner = " *TNC not respondng*";
+inline constexpr std::string_view kTalkNotice =
+    "**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****";
+inline constexpr std::string_view kTalkPortQuestion = "Talk to (G)PS/LORAN/WX port or TNC (T)? _";
+inline constexpr std::string_view kInstTalkBanner = "[ ***  Hit ESC to return to KOVA *** ]";
+inline constexpr std::string_view kPathQuestion = "Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ";
+
+// True when a TNC is configured and its channel is open; otherwise nothing
+// is written to or read from channel 1.
+bool tnc_usable(App& app);
+
+// Text and one carriage return.
+void send_line(App& app, std::string_view text);
+// Ctrl-C, with a carriage return after it when cr is set.
+void attention(App& app, bool cr);
+
+// Takes the next line off the receive buffer into app.link.line, reading the
+// channel for at most timeout seconds; at the time-out the whole buffer is
+// the line. Leading control characters are removed. True when a carriage
+// return ended the line, false when the time-out did.
+bool read_line(App& app, double timeout = kReadTimeout);
+// The first line of a buffer, split at its first carriage return; nullopt
+// when the buffer holds none. The buffer keeps what follows the CR.
+std::optional<std::string> split_line(std::string& buffer);
+// Control characters (below a blank) removed from the front of a line.
+std::string without_leading_controls(std::string_view line);
+// Empties the receive buffer; what waits on the channel becomes the current
+// line and is dropped.
+void flush(App& app);
+
+// The TNC's commands, in the order the initialization sends them.
+std::vector<std::string> initialization_commands(std::string_view path, bool hf);
+// The own POSITS row no longer claims the WIDE alias at columns 45-48.
+void drop_wide_claim(std::string& own_record);
+
+// Ctrl-C, MYCALL, disconnect, the pending TNC command, back to converse.
+// The caller then sends its report line.
+void command_mode_exchange(App& app);
+
+// The path from the TNC's answer to "UN ": the text 4 characters after the
+// first "VIA" at or after position 9; nullopt when the answer names none.
+std::optional<std::string> path_from_unproto_answer(std::string_view answer);
+// Ctrl-V: shows and changes the digipeater path.
+void change_path(App& app);
+
+// The red GATE warning box.
+void gate_warning(App& app);
+
+// Talk to the TNC directly until Escape or the inactivity limit; status is
+// printed at the top ("*** CONN..." when a station connected).
+void talk_to_tnc(App& app, std::string_view status);
+// The inactivity limit of talk mode: 240 s, twice that on HF.
+double talk_inactivity_limit(const Settings& s);
+// Ctrl-T: asks which port, then talks to the instrument port or the TNC.
+void talk_command(App& app);
+// Keys to the instrument port and its characters to the screen until Escape.
+void talk_to_instrument(App& app);
+// A station connected: three rising tone sequences, then talk mode.
+void connected_mode(App& app, std::string_view status_line);
+
+// N: the notes on TNCs that need other commands.
+void tnc_notes(App& app);
+
+// Prints text at the cursor as a terminal does: CR and LF start a new line,
+// 29 moves left, 28 right, 7 beeps; other characters are shown.
+void terminal_print(App& app, std::string_view text);
+
+}  // namespace kova

@@ -1,0 +1,121 @@
+#pragma once
+// A small in-memory platform for the link's tests and its fuzz target: the
+// virtual clock jumps in wait_event to the next key or the next output of a
+// simulated device, keys are queued with their times, tones are recorded.
+// A wait that could not move the clock is counted: the link never spins.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app.h"
+#include "platform/virtual_clock.h"
+#include "sim/sim_channel.h"
+#include "sim/sim_tnc.h"
+
+namespace kova::test {
+
+class LinkPlatform : public Platform {
+public:
+    VirtualClock clk;
+    std::deque<std::pair<double, std::string>> keys;  // (monotonic time, key)
+    std::vector<Tone> tones;
+    int beeps = 0;
+    long waits = 0;
+    long idle_waits = 0;    // waits that could not move the clock
+    double waited = 0;      // seconds the clock moved in waits
+    std::vector<sim::SimChannel*> channels;
+
+    LinkPlatform() { clk.set(1, 15, 2026, 12, 0, 0); }
+
+    void set_screen_mode(ScreenMode mode) override { screen_.set_mode(mode, Font{}); }
+    std::string read_key() override {
+        if (keys.empty() || keys.front().first > clk.monotonic() + 1e-9) return "";
+        std::string k = keys.front().second;
+        keys.pop_front();
+        return k;
+    }
+    Clock& clock() override { return clk; }
+    void wait_event(double max_seconds) override {
+        ++waits;
+        if (waits > 2000000) throw ProgramExit{99};
+        double now = clk.monotonic();
+        double target = now + (max_seconds > 0 ? max_seconds : 0);
+        // A key already typed waits for the program to read it; one still to
+        // come ends the wait when it is typed.
+        if (!keys.empty() && keys.front().first > now) target = std::min(target, keys.front().first);
+        for (sim::SimChannel* c : channels)
+            if (auto t = c->next_event_time()) target = std::min(target, std::max(*t, now));
+        if (target <= now) {
+            ++idle_waits;
+            if (idle_waits > 100000) throw ProgramExit{98};
+            return;
+        }
+        waited += target - now;
+        // Up to the next whole microsecond, so that what falls due at target
+        // is due when the clock reads it back.
+        double us = std::ceil(target * 1e6);
+        while (us / 1e6 < target) us += 1;
+        clk.advance_to(us / 1e6);
+    }
+    void tone(double f, double t) override { tones.push_back({f, t}); }
+    void beep() override { ++beeps; }
+    std::unique_ptr<SerialChannel> open_serial(std::string_view, int buffer_size) override {
+        auto ch = std::make_unique<sim::SimChannel>(std::make_shared<sim::AuxDevice>(clk), buffer_size);
+        channels.push_back(ch.get());
+        return ch;
+    }
+
+    // A channel to a device the test holds.
+    std::unique_ptr<SerialChannel> channel_to(std::shared_ptr<sim::SimDevice> device, int buffer_size = 2048) {
+        auto ch = std::make_unique<sim::SimChannel>(std::move(device), buffer_size);
+        channels.push_back(ch.get());
+        return ch;
+    }
+
+    void press(const std::string& k, double after = 0) { keys.emplace_back(clk.monotonic() + after, k); }
+    void type_line(const std::string& text, double after = 0) {
+        for (char c : text) press(std::string(1, c), after);
+        press("\r", after);
+    }
+    std::string row(int r) { return screen_.row_text(r); }
+};
+
+// An App on a LinkPlatform with a TNC present on channel 1, the own call
+// set and the tables' own rows written, as start-up leaves them.
+struct LinkRig {
+    LinkPlatform plat;
+    App app{plat};
+    std::shared_ptr<sim::SimDevice> tnc;
+
+    // With tnc_device null the TNC is a plain device that only says what
+    // the test emits.
+    explicit LinkRig(std::shared_ptr<sim::SimDevice> tnc_device = nullptr, std::string call = "N0CALL") {
+        tnc = tnc_device ? std::move(tnc_device) : std::make_shared<sim::AuxDevice>(plat.clk);
+        Settings& s = app.settings;
+        s.own_call = call + std::string(call.size() < 9 ? 9 - call.size() : 0, ' ');
+        s.tnc_present = -1;
+        app.core.tnc = plat.channel_to(tnc);
+        app.core.dtg = "151200";
+        app.core.dtg_blank = "151200 ";
+        app.core.dtg_stamped = "z151200";
+        auto& t = app.tables;
+        t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
+        t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);
+    }
+    // Puts another device at the far end of channel 1.
+    void use_device(std::shared_ptr<sim::SimDevice> device) {
+        auto* old = app.core.tnc.get();
+        std::erase_if(plat.channels, [&](sim::SimChannel* c) { return c == old; });
+        tnc = std::move(device);
+        app.core.tnc = plat.channel_to(tnc);
+    }
+    // The TNC says text now (or after some seconds).
+    void says(const std::string& text, double after = 0) { tnc->emit(text, plat.clk.monotonic() + after); }
+    std::vector<std::string> sent() const { return tnc->transcript(); }
+};
+
+}  // namespace kova::test

@@ -1,0 +1,172 @@
+// The link over a real serial line: a socat pseudo-terminal pair opened
+// through the channel factory, with a small peer thread playing the TNC
+// (the "cmd:" prompt after Ctrl-C and each command, its path after "UN ",
+// monitor lines on demand). The program's waits block on the wall clock
+// and end at each input notice of the channel.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/numbers.h"
+#include "core/ports.h"
+#include "core/screen_areas.h"
+#include "link/receive.h"
+#include "link/tnc.h"
+#include "platform/channels.h"
+#include "platform/serial_test_util.h"
+#include "platform/wall_clock.h"
+#include "stations/tables.h"
+
+namespace kova {
+namespace {
+
+class WallPlatform : public Platform {
+public:
+    WallClock clk;
+    test::Notices notices;
+    long waits = 0;
+    void set_screen_mode(ScreenMode m) override { screen_.set_mode(m, Font{}); }
+    std::string read_key() override { return ""; }
+    Clock& clock() override { return clk; }
+    void wait_event(double max_seconds) override {
+        ++waits;
+        int seen = notices.seen();
+        std::unique_lock<std::mutex> lock(notices.mu);
+        notices.cv.wait_for(lock, std::chrono::duration<double>(std::max(max_seconds, 0.0)),
+                            [&] { return notices.count != seen; });
+    }
+    void tone(double, double) override {}
+    void beep() override {}
+    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
+};
+
+// The TNC at the far end of the line.
+class PeerTnc {
+public:
+    explicit PeerTnc(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    ~PeerTnc() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<std::string> lines() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return lines_;
+    }
+    void say(const std::string& s) { test::write_fd(fd_, s); }
+
+private:
+    void run() {
+        std::string line;
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            char buf[256];
+            ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0) continue;
+            for (ssize_t i = 0; i < n; ++i) {
+                char c = buf[i];
+                if (c == '\x03') {
+                    line.clear();
+                    converse_ = false;
+                    say("\r\ncmd:");
+                } else if (c == '\r') {
+                    {
+                        std::lock_guard<std::mutex> lock(mu_);
+                        lines_.push_back(line);
+                    }
+                    if (!converse_) answer(line);
+                    line.clear();
+                } else {
+                    line += c;
+                }
+            }
+        }
+    }
+    void answer(const std::string& cmd) {
+        if (cmd == "conv") {
+            converse_ = true;
+        } else if (cmd == "UN ") {
+            say("UNPROTO KOVA VIA " + path_ + "\rcmd:");
+        } else if (cmd.rfind("UN KOVA via ", 0) == 0) {
+            path_ = cmd.substr(12);
+            say("cmd:");
+        } else {
+            say("cmd:");
+        }
+    }
+
+    int fd_;
+    std::atomic<bool> stop_{false};
+    bool converse_ = false;
+    std::string path_ = "NONE";
+    std::mutex mu_;
+    std::vector<std::string> lines_;
+    std::thread thread_;
+};
+
+class RealPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options.ports = {{"COM1:", pty.a}, {"COM2:", "none"}};
+        app.settings.own_call = "W1ABC    ";
+        app.settings.tnc_present = kTrue;
+        app.settings.unproto_path = "RELAY,WIDE";
+        app.core.dtg_blank = "230715 ";
+        app.core.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
+        peer = std::make_unique<PeerTnc>(pty.open_b());
+    }
+
+    test::SocatPair pty;
+    Options options;
+    WallPlatform plat;
+    App app{plat};
+    std::unique_ptr<PeerTnc> peer;
+};
+
+TEST_F(RealPort, InitializesTheTncAndReceivesAMonitorLine) {
+    initialize_tnc(app);
+    std::vector<std::string> expected = {"", "Echo off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off",
+                                         "SCR 0", "ACRD 0", "HEA off", "UN KOVA via RELAY,WIDE", "DIGi on",
+                                         "LFadd off", "ALFP off", "AUTOLF off", "ALFD off", "B E 0", "MON ON",
+                                         "MYA RELAY", "conv"};
+    ASSERT_TRUE(plat.notices.wait_until([&] { return peer->lines().size() >= expected.size(); }));
+    EXPECT_EQ(peer->lines(), expected);
+
+    // The prompts the TNC answered with are drained as start-up does.
+    plat.notices.wait_until([&] { return false; }, 200);
+    app.core.tnc->take(app.core.tnc->waiting());
+
+    peer->say("W1AW>KOVA,RELAY*:Hello over a real line\r\nK1XYZ>BEACON:Second\r\n");
+    ASSERT_TRUE(plat.notices.wait_until([&] { return tnc_waiting(app) > 9; }));
+    receive_packet(app);
+    if (app.tables.latest_count < 2) {
+        // The second line may still have been on its way: the next pass takes it.
+        plat.notices.wait_until([&] { return tnc_waiting(app) > 0; }, 1000);
+        receive_packet(app);
+    }
+    EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello over a real line");
+    EXPECT_EQ(rtrim(app.tables.raw_header[1]), "W1AW>KOVA,RELAY*:");
+    EXPECT_EQ(rtrim(app.tables.latest[2]), "K1XYZ     230715 Second");
+}
+
+TEST_F(RealPort, CommandModeExchangeAndPathReadBack) {
+    initialize_tnc(app);
+    app.link.pending_command = "BT hello";
+    command_mode_exchange(app);
+    EXPECT_NE(plat.screen().row_text(1).substr(59, 20), std::string(kNotRespondingBanner));
+    auto lines = peer->lines();
+    ASSERT_GE(lines.size(), 4u);
+    std::vector<std::string> tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"MYCALL W1ABC", "D", "BT hello", "conv"}));
+
+    attention(app, true);
+    delay(app, 0.1);
+    flush(app);
+    send_line(app, "UN ");
+    read_line(app);
+    EXPECT_EQ(path_from_unproto_answer(app.link.line), std::optional<std::string>("RELAY,WIDE"));
+}
+
+}  // namespace
+}  // namespace kova
