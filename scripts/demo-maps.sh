@@ -1,15 +1,46 @@
 #!/usr/bin/env bash
-# Makes the demo's maps (Chesapeake Bay and around) once; later runs reuse them.
+# Makes the demo's maps around the demo centre once; later runs reuse them.
+# A station that has a map list of its own keeps it. Without the map maker
+# the station gets a bare map list (the view and no maps), so that the demo
+# still starts; it is replaced once maps can be made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${1:-demo-station}
-cache=build/demo-maps
+centre=${KOVA_DEMO_CENTRE:-38.9,-77.0}
+lat=${centre%,*}
+lon=${centre#*,}
+cache=build/demo-maps-$lat,$lon
+bare=$station/.bare-maplist
 mkdir -p "$station"
-if [ ! -f "$cache/MAPLIST.map" ] && [ -x tools/mapgen ]; then
-    rm -rf "$cache.tmp"
-    tools/mapgen --centre 38.9,-77.0 --range 256 --out "$cache.tmp"
-    mv "$cache.tmp" "$cache"
+# File names count in any letter case, as the program takes them.
+have() {
+    shopt -s nocaseglob nullglob
+    local found=("$station"/$1)
+    shopt -u nocaseglob nullglob
+    [ ${#found[@]} -gt 0 ]
+}
+have_list() { have "[M]APLIST.map"; }  # the bracket makes it a pattern
+
+if ! have_list || [ -f "$bare" ]; then
+    if [ ! -f "$cache/MAPLIST.map" ] && [ -x tools/mapgen ]; then
+        rm -rf "$cache.tmp"
+        if tools/mapgen --centre "$lat,$lon" --range 256 --out "$cache.tmp"; then
+            mv "$cache.tmp" "$cache"
+        else
+            echo "demo-maps: the map maker failed; the demo runs without maps" >&2
+            rm -rf "$cache.tmp"
+        fi
+    fi
+    if [ -f "$cache/MAPLIST.map" ]; then
+        cp "$cache"/* "$station"/
+        rm -f "$bare"
+    fi
 fi
-if [ -f "$cache/MAPLIST.map" ]; then
-    cp -n "$cache"/* "$station"/ 2>/dev/null || true
+if ! have_list; then
+    # Latitude, longitude (west positive), range, a spare number, the start
+    # of the (empty) list.
+    awk -v lat="$lat" -v lon="$lon" 'BEGIN {
+        printf "%s\r\n%s\r\n16\r\n0\r\n* BEGIN *\r\n", lat + 0, -lon
+    }' > "$station/MAPLIST.map"
+    touch "$bare"
 fi

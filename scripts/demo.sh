@@ -1,9 +1,37 @@
 #!/usr/bin/env bash
 # Starts KOVA in a window on the built-in simulated TNC, with real maps of
-# the area around the simulated stations (made once, then cached).
+# the area around the simulated stations (made once, then cached). The
+# first start writes the station's configuration, so that the demo goes
+# straight to the map as station N0DEMO at the centre. KOVA_DEMO_CENTRE
+# ("LAT,LON", east positive; default 38.9,-77.0) moves the whole demo;
+# KOVA names another build of the program. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${KOVA_DEMO_DIR:-demo-station}
+centre=${KOVA_DEMO_CENTRE:-38.9,-77.0}
 mkdir -p "$station"
-./scripts/demo-maps.sh "$station"
-exec build/kova --dir "$station" --com1 sim:tnc:demo --com2 none "$@"
+KOVA_DEMO_CENTRE=$centre ./scripts/demo-maps.sh "$station"
+shopt -s nocaseglob nullglob
+config=("$station"/[C]FIG308.KOV)  # the bracket makes it a pattern
+shopt -u nocaseglob nullglob
+if [ ${#config[@]} -eq 0 ]; then
+    # The 23 lines of the configuration file: own row, TNC port, kind,
+    # present, speed, SATNAV, map centre and range, reserved, path, HF, GPS,
+    # instrument port, SPM, instrument speed, WX, DF, rain gauge, refresh
+    # and posit periods, UTC offset, beeps off.
+    awk -v lat="${centre%,*}" -v lon="${centre#*,}" '
+    function dm(v, w, p, n,   h, a) {
+        h = (v < 0) ? n : p; a = (v < 0) ? -v : v
+        a = int(a * 6000 + 0.5)
+        return sprintf("%0" w "d%05.2f%s", int(a / 6000), (a % 6000) / 100, h)
+    }
+    function num(v) { return (v < 0 ? "" : " ") v " " }
+    BEGIN {
+        lat += 0; lon += 0
+        printf "N0DEMO    000000 @000000/%s/%s-KOVA demo station\r\n", dm(lat, 2, "N", "S"), dm(lon, 3, "E", "W")
+        printf "COM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n"
+        printf "%s\r\n%s\r\n 16 \r\n\r\nRELAY,WIDE\r\n", num(lat), num(-lon)
+        printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n 0 \r\n 0 \r\n"
+    }' > "$station/CFIG308.KOV"
+fi
+exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@"

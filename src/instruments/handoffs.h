@@ -10,4 +10,9 @@ struct App;
 // of the last redraw); false when no map window is on the screen.
 bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
 
+// Shows the one-line weather display again when POSITS slot is the weather
+// station it follows (the Alt-W stepping). Here: nothing, until the weather
+// display exists.
+void refresh_weather_display(App& app, int slot);
+
 }  // namespace kova

@@ -5,10 +5,6 @@
 
 namespace kova {
 
-bool decode_timed(App&, Packet&) { return false; }
-bool decode_untimed(App&, Packet&, int) { return false; }
-bool decode_grid(App&, Packet&) { return false; }
-
 void receive_message(App&, Packet&) {}
 void reschedule_messages(App&, double) {}
 

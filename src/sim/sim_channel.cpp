@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/demo_traffic.h"
 #include "sim/sim_tnc.h"
 
 namespace kova::sim {
@@ -197,15 +198,23 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
         return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
     if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {
         SimTnc::Config config;
+        DemoTraffic* demo = nullptr;
         if (s.size() > 8) {
             std::string arg = s.substr(8);
-            if (arg == "demo") {
-                // The demo's traffic generator goes here, as config.traffic.
-                throw PlatformError(kErrBadFileNumber, "sim:tnc:demo: this build has no demo traffic");
+            std::string word = arg.substr(0, 5);
+            for (char& c : word) c = char(std::tolower((unsigned char)c));
+            if (word == "demo" || word == "demo@") {
+                auto gen = std::make_unique<DemoTraffic>(clock, parse_demo_name(arg));
+                demo = gen.get();
+                config.traffic = std::move(gen);
+            } else {
+                config.traffic = std::make_unique<FileTraffic>(arg, clock.monotonic());
             }
-            config.traffic = std::make_unique<FileTraffic>(arg, clock.monotonic());
         }
-        return std::make_unique<SimChannel>(std::make_shared<SimTnc>(clock, std::move(config)), buffer_size);
+        auto tnc = std::make_shared<SimTnc>(clock, std::move(config));
+        // The demo's stations hear what the program sends, to answer its queries.
+        if (demo) demo->listen_to(tnc.get());
+        return std::make_unique<SimChannel>(tnc, buffer_size);
     }
     throw PlatformError(kErrBadFileNumber, "no simulated device " + s);
 }

@@ -62,7 +62,9 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
         p.line = c.line;
         EXPECT_EQ(std::string(split_header(app, p)), c.tag) << c.line;
         EXPECT_EQ(p.source, c.source) << c.line;
-        if (!c.destination.empty()) EXPECT_EQ(p.destination, c.destination) << c.line;
+        if (!c.destination.empty()) {
+            EXPECT_EQ(p.destination, c.destination) << c.line;
+        }
         if (c.tag.empty()) {
             EXPECT_EQ(p.colon, c.colon) << c.line;
             EXPECT_EQ(p.report, c.report) << c.line;
@@ -95,7 +97,9 @@ TEST_P(Rejections, OnlySetTheTag) {
     EXPECT_EQ(tag(), c.tag);
     EXPECT_EQ(snapshot(), before);
     // A line over 12 characters shows its tag at row 25, column 1.
-    if (c.line.size() > 12) EXPECT_EQ(rig.plat.row(25).substr(0, c.tag.size()), c.tag);
+    if (c.line.size() > 12) {
+        EXPECT_EQ(rig.plat.row(25).substr(0, c.tag.size()), c.tag);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,12 +314,14 @@ TEST_F(ReceiveTest, AMessageIsHandedOnWithoutAText) {
 }
 
 TEST_F(ReceiveTest, ARelayedObjectKeepsTheLatestEntryOfItsRealSender) {
-    // No position decoder takes it yet, so it is stored as the sender's text.
+    // The object is the POSITS station; its comment becomes the text of the
+    // sender, which had none yet.
     process_monitor_line(app, "W1AW>KOVA,RELAY*:HURRICANE*011230/2530.00N/08000.00W/Storm");
     EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(columns(t.posits[1], 1, 10), "HURRICANE ");
     EXPECT_EQ(columns(t.latest[1], 1, 10), "W1AW      ");
     EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA,RELAY*:");
-    EXPECT_EQ(columns(t.latest[1], 18, 34), "*011230/2530.00N/08000.00W/Storm  ");
+    EXPECT_EQ(columns(t.latest[1], 18, 34), "*011230/Storm" + std::string(21, ' '));
     // The sender is found again under its own call.
     process_monitor_line(app, "W1AW>KOVA:Plain beacon");
     EXPECT_EQ(t.latest_count, 1);

@@ -300,7 +300,9 @@ TEST(AnnounceSend, ShowsTheBannerBeepsAndWarnsOfGateOnlyOnVhf) {
         EXPECT_NEAR(rig.plat.clk.monotonic() - start, 0.2, 0.01);
         EXPECT_EQ(rig.plat.row(1).substr(59, 21), std::string(kSendingBanner));
         EXPECT_EQ(rig.plat.tones.size(), c.tones) << c.path;
-        if (c.tones) EXPECT_EQ(rig.plat.tones[0].frequency, 3000);
+        if (c.tones) {
+            EXPECT_EQ(rig.plat.tones[0].frequency, 3000);
+        }
         EXPECT_EQ(rig.plat.row(10).substr(16, 49) == " You have GATE included in your VHF path!  Every ", c.warning)
             << c.path << " hf " << c.hf;
         EXPECT_EQ(rig.plat.beeps, c.warning ? 2 : 0);

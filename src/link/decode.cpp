@@ -1,0 +1,144 @@
+#include "link/decode.h"
+
+#include "core/app.h"
+#include "core/numbers.h"
+#include "instruments/grid.h"
+#include "instruments/handoffs.h"
+#include "link/handoffs.h"
+#include "link/receive.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+namespace {
+
+// The character at a 1-based position, 0 outside the text.
+char at(std::string_view s, int pos) {
+    if (pos < 1 || size_t(pos) > s.size()) return '\0';
+    return s[size_t(pos - 1)];
+}
+
+// Key and receive time: the first 17 columns of every record built here.
+std::string record_head(const App& app, std::string_view key) {
+    return station_key(columns(key, 1, kKeyLen)) + app.core.dtg_blank;
+}
+
+// The last n characters of s, or all of it when it is shorter.
+std::string_view last_chars(std::string_view s, size_t n) {
+    return n >= s.size() ? s : s.substr(s.size() - n);
+}
+
+}  // namespace
+
+bool decode_timed(App& app, const Report& r, DecodeResult& result) {
+    char live = at(r.text, timed_pos::kLiveMark);
+    if (at(r.text, timed_pos::kTimeSlash) != '/' || (live != '/' && live != '_')) return false;
+
+    // The whole report goes into the record from column 18: type, time,
+    // position and whatever follows, as received.
+    std::string record = record_head(app, r.key) + std::string(r.text);
+    std::string prefix = std::string(columns(r.text, timed_pos::kType, timed_pos::kPrefixLen)) + "/";
+    int start = at(r.text, timed_pos::kCourseSlash) == '/' ? timed_pos::kCommentAfterCourse
+                                                            : timed_pos::kCommentPlain;
+    store_decoded_position(app, r, record, prefix, start, result);
+    return true;
+}
+
+bool decode_untimed(App& app, const Report& r, int bang, DecodeResult& result) {
+    if (at(r.text, bang) != '!' || at(r.text, bang + untimed_pos::kPointAfterBang) != '.' ||
+        at(r.text, bang + untimed_pos::kSlashAfterBang) != '/')
+        return false;
+    int start = bang == 1 ? untimed_pos::kComment : 1;
+    std::string record = record_head(app, r.key) + std::string(kUntimedTail) +
+                         std::string(columns_from(r.text, bang + 1));
+    store_decoded_position(app, r, record, "", start, result);
+    return true;
+}
+
+bool decode_grid(App& app, const Report& r, DecodeResult& result) {
+    // The report starts with the "[", so the position before it is 0.
+    auto grid = decode_grid_report(r.text, 0, columns(r.key, 1, kKeyLen));
+    if (!grid) return false;
+    std::string record = record_head(app, r.key) + std::string(kGridTail) + grid->position + grid->comment;
+    // No comment text: the comment starts past the report's end.
+    store_decoded_position(app, r, record, "", int(r.text.size()) + 1, result);
+    return true;
+}
+
+void store_decoded_position(App& app, const Report& r, std::string_view record, std::string_view prefix,
+                            int comment_start, DecodeResult& result) {
+    StationTables& t = app.tables;
+    std::string comment_text = std::string(prefix) + std::string(columns_from(r.text, comment_start));
+    long long len = (long long)r.text.size() - comment_start + 1;
+    size_t comment_len = len > 0 ? size_t(len) : 0;
+
+    t.status_tag = kTagPos;
+    std::string key = station_key(columns(r.key, 1, kKeyLen));
+    int slot = find_position(t, key);
+    // Slot 0 is the own station, whose record goes out as our own position;
+    // a relayed object named like the own call must not replace it. The
+    // report is then only the sender's text.
+    if (slot == 0) return;
+    if (slot < 0) slot = add_position(t, key, app.core.dtg_blank);
+
+    std::string rec = fit(record, kPositsWidth);
+    store_position(app, slot, rec);
+    refresh_weather_display(app, slot);
+    result.new_record = rec;
+
+    int j = r.latest_slot;
+    if (j < 0 || j > t.latest_count || j > kLatestLast) return;
+    std::string& latest = t.latest[size_t(j)];
+    if (latest_is_new(latest)) {
+        // A station that sends only positions still gets a text: the
+        // status-text step stores the comment in its LATEST entry.
+        result.report = comment_text;
+        result.new_record.clear();
+    } else if (last_chars(rtrim(latest), comment_len) == last_chars(comment_text, comment_len)) {
+        // Same comment as the stored text: the station counts as heard now.
+        put_columns(latest, latest_col::kRecvTime, columns(app.core.dtg_blank, 1, latest_col::kRecvTimeLen));
+    }
+}
+
+// ---------------------------------------------------------------- reception's call points
+// The decoders get the report, the station key and the sender's LATEST
+// slot out of the packet and leave the new record and the report text in it.
+namespace {
+
+// The packet's own report text is kept in the result until a decoder
+// replaces it with a new station's comment text.
+DecodeResult start(const Packet& p) {
+    DecodeResult r;
+    r.report = p.report;
+    return r;
+}
+
+bool hand_back(Packet& p, bool taken, DecodeResult& r) {
+    if (!taken) return false;
+    p.new_record = std::move(r.new_record);
+    p.report = std::move(r.report);
+    return true;
+}
+
+}  // namespace
+
+bool decode_timed(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_timed(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
+}
+
+bool decode_untimed(App& app, Packet& p, int bang) {
+    DecodeResult r = start(p);
+    // Reception gives the "!" as a line position; the decoder counts in the report.
+    bool taken = decode_untimed(app, Report{p.report, p.key, p.slot}, bang - p.colon, r);
+    return hand_back(p, taken, r);
+}
+
+bool decode_grid(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_grid(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
+}
+
+}  // namespace kova

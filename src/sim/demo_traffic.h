@@ -1,0 +1,144 @@
+#pragma once
+// The demo's radio channel: about a dozen made-up stations around a centre,
+// heard by the simulated TNC as monitor lines. Fixed stations with status
+// texts, mobiles moving along tracks, an aircraft, a yacht, objects, a
+// weather station, a station heard through a digipeater, a grid-square
+// report, now and then a "?KOVA?" query. The stations answer the queries
+// the program sends. Everything follows from the seed and the clock, so a
+// headless run is the same every time.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "sim/sim_channel.h"
+
+namespace kova::sim {
+
+class SimTnc;
+
+struct DemoOptions {
+    double latitude = 38.9;    // centre, degrees north
+    double longitude = -77.0;  // centre, degrees east (west negative), as mapgen takes it
+    uint64_t seed = 1;
+};
+
+// "demo" or "demo@LAT,LON" (the part of a device name after "sim:tnc:").
+// Throws PlatformError 52 for anything else, or a centre off the map
+// (latitude beyond 80 degrees, longitude beyond 180).
+DemoOptions parse_demo_name(std::string_view arg);
+
+// A small generator of its own: the same numbers for a seed on every
+// machine, which the library's distributions do not promise.
+class DemoRandom {
+public:
+    explicit DemoRandom(uint64_t seed) : state_(seed) {}
+    uint64_t next();
+    double uniform();                        // [0, 1)
+    double between(double lo, double hi);    // [lo, hi)
+
+private:
+    uint64_t state_;
+};
+
+// Positions are worked out in nautical miles east and north of the centre.
+struct Offset {
+    double east = 0;
+    double north = 0;
+};
+
+// A route travelled at a constant speed: round a closed polygon, or back
+// and forth along an open one.
+struct Track {
+    std::vector<Offset> points;
+    bool loop = false;
+    double knots = 0;
+    double start = 0;  // nautical miles along the route at time 0
+};
+
+// Where on its route a mover is, and its heading there.
+struct TrackFix {
+    Offset at;
+    int course = 0;  // whole degrees, 1 to 360 (north is 360: 0 means none)
+    int speed = 0;   // whole knots
+};
+TrackFix track_fix(const Track& track, double seconds);
+
+class DemoTraffic : public TrafficSource {
+public:
+    DemoTraffic(Clock& clock, DemoOptions options);
+
+    // The TNC whose sent packets the stations hear: a "?KOVA?" from the
+    // program gets every station's position within a few seconds, a
+    // "?WX?" the weather station's report.
+    void listen_to(const SimTnc* tnc) { tnc_ = tnc; }
+
+    std::optional<double> next_time() override;
+    std::string take_line() override;
+
+    std::vector<std::string> calls() const;
+
+private:
+    enum class Form { None, Timed, Untimed, TextThenUntimed, Grid, Weather };  // None: texts only
+    enum class What { Position, Beacon, Id, Object, Query, Ping };
+
+    struct Object {
+        std::string name;
+        Offset at;
+        char symbol = '/';
+        std::string comment;
+        int killed_every = 0;  // every n-th send reports it killed; 0 never
+        int sent = 0;
+    };
+    struct Station {
+        std::string call;
+        std::string dest = "KOVA";
+        std::string path;  // after the destination: ",WB3DIG*,WIDE"
+        Offset home;
+        std::optional<Track> track;
+        char stamp = '@';  // the timed form's "@" (local) or "z" (UTC)
+        Form form = Form::Timed;
+        char symbol = '-';
+        std::string comment;
+        std::string beacon;           // status text; "" for none
+        std::string beacon_dest = "KOVA";
+        bool kova_beacon = true;      // stamped "@DDHHMM/" as a KOVA station sends it
+        std::string id_text;          // the TNC's ID beacon; "" for none
+        std::vector<Object> objects;
+    };
+    struct Event {
+        int station = 0;
+        What what = What::Position;
+        int object = 0;
+        double interval = 0;  // 0: once (an answer)
+    };
+
+    void build_stations();
+    void every(int station, What what, double interval, int object = 0);
+    void hear_program();
+    void answer_query(double now, bool weather_only);
+    std::string make_line(const Event& e, double t);
+    std::string position_report(const Station& s, double t);
+    std::string weather_field();
+    std::string stamp_now(char kind) const;
+    std::string lat_lon(Offset o, char sep) const;
+
+    Clock& clock_;
+    DemoOptions options_;
+    DemoRandom rng_;
+    double origin_;
+    std::string entered_;  // DDHHMM when the texts and objects were entered
+    std::vector<Station> stations_;
+    std::multimap<double, Event> events_;
+    const SimTnc* tnc_ = nullptr;
+    size_t packets_heard_ = 0;
+    // The weather station's readings, drifting a little between reports.
+    int wind_digit_ = 10;
+    int wind_mph_ = 8;
+    int temp_f_ = 58;
+};
+
+}  // namespace kova::sim
