@@ -20,8 +20,8 @@ void write_beacon_log(App& app) {
     keep_last_log_lines(app.tables);
 }
 
-bool map_is_shown(const App&) {
-    return false;
+bool map_is_shown(const App& app) {
+    return app.core.display_mode == "MAP";
 }
 
 void follow_tracked_station(App&, int) {}

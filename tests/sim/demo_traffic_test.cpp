@@ -140,10 +140,14 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
         // by accident.
         if (l.report.size() >= 10) {
             EXPECT_NE(l.report[9], ':');
-            if (l.report[9] == '*') EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
-                                                std::regex_match(l.report, forms().at(ObjectKilled)));
+            if (l.report[9] == '*') {
+                EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
+                            std::regex_match(l.report, forms().at(ObjectKilled)));
+            }
         }
-        if (l.report.size() >= 7) EXPECT_NE(l.report[6], ',');
+        if (l.report.size() >= 7) {
+            EXPECT_NE(l.report[6], ',');
+        }
     }
 }
 
@@ -163,7 +167,9 @@ TEST_F(DemoTrafficTest, EachStationSendsItsOwnFormsOnly) {
         seen[l.source].insert(form);
         // Destinations by kind: texts of plain TNCs to BEACON or CQ, ID
         // beacons to ID, the rest to KOVA.
-        if (l.dest == "ID") EXPECT_EQ(l.report, "WB3DIG/R RELAY/R WIDE/D");
+        if (l.dest == "ID") {
+            EXPECT_EQ(l.report, "WB3DIG/R RELAY/R WIDE/D");
+        }
     }
     // Over two hours every station has shown every form it has.
     for (const Expected& e : kStations) EXPECT_EQ(seen[e.call], e.forms) << e.call;
@@ -382,7 +388,9 @@ TEST_F(DemoTrafficTest, TheCentreIsAParameter) {
         std::regex pos(std::string("(") + c.lat_re + ")[/_](" + c.lon_re + ")");
         for (const Heard& h : heard) {
             std::string r = split(h.line).report;
-            if (r[0] == '[') EXPECT_EQ(r.substr(1, 4), c.square) << r;
+            if (r[0] == '[') {
+                EXPECT_EQ(r.substr(1, 4), c.square) << r;
+            }
             if (std::regex_search(r, m, std::regex("\\d{4}\\.\\d{2}[NS][/_]\\d{5}\\.\\d{2}[EW]"))) {
                 EXPECT_TRUE(std::regex_search(r, pos)) << r;
                 ++positions;
