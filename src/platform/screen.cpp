@@ -93,6 +93,7 @@ void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, 0); y1 = std::max(y1, 0);
     x2 = std::min(x2, kWidth - 1); y2 = std::min(y2, height_ - 1);
+    if (x1 > x2 || y1 > y2) return;  // wholly off the page
     uint8_t c = uint8_t(map_colour(colour));
     for (int y = y1; y <= y2; ++y)
         std::fill(pix_.begin() + y * kWidth + x1, pix_.begin() + y * kWidth + x2 + 1, c);

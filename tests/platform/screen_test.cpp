@@ -53,6 +53,12 @@ TEST_F(ScreenTest, BoxAndFilledBox) {
     EXPECT_EQ(fb.pixel(15, 12), 0);
     fb.fill_box(30, 30, 20, 20, 2);  // corners in any order
     EXPECT_EQ(count(2), 11 * 11);
+    // Wholly off the page on any side: nothing drawn, nothing overrun.
+    fb.fill_box(700, 10, 720, 20, 3);
+    fb.fill_box(10, 400, 20, 420, 3);
+    fb.fill_box(-30, 10, -10, 20, 3);
+    fb.fill_box(10, -30, 20, -10, 3);
+    EXPECT_EQ(count(3), 0);
 }
 
 TEST_F(ScreenTest, CircleIsAnEllipseOfTheModeAspect) {
