@@ -20,11 +20,6 @@ struct Pen {
     void box(int x1, int y1, int x2, int y2) const { s.box(x + x1, y + y1, x + x2, y + y2, colour); }
     void fill_box(int x1, int y1, int x2, int y2) const { fill_box_in(colour, x1, y1, x2, y2); }
     void fill_box_in(int c, int x1, int y1, int x2, int y2) const {
-        // Mended: a box wholly off the screen is left out here, since the
-        // screen's filled box does not clip one that lies beyond its edges.
-        int l = x + std::min(x1, x2), r = x + std::max(x1, x2);
-        int t = y + std::min(y1, y2), b = y + std::max(y1, y2);
-        if (r < 0 || b < 0 || l >= s.width() || t >= s.height()) return;
         s.fill_box(x + x1, y + y1, x + x2, y + y2, c);
     }
     void circle(int dx, int dy, int r) const { circle_in(colour, dx, dy, r); }
