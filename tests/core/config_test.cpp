@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/scheduler.h"
 #include "core/trap.h"

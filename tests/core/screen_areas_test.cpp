@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/trap.h"
 
@@ -83,13 +83,13 @@ TEST_F(ScreenAreasTest, KeyWaitTimesOutAfterFifteenSeconds) {
 }
 
 TEST_F(ScreenAreasTest, KeyWaitAnswers) {
-    plat.press_at(3, "s");
+    plat.press("s", 3);
     EXPECT_EQ(key_wait(app), "S");
     plat.press("\r");
     double start = plat.clk.mono;
     EXPECT_EQ(key_wait(app), "");
     EXPECT_EQ(plat.clk.mono, start);  // Enter returns at once
-    plat.press_at(14.9, "d");
+    plat.press("d", 14.9);
     EXPECT_EQ(key_wait(app), "D");
 }
 

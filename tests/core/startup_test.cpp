@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/probe.h"
 #include "stations/tables.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/ports.h"
 #include "core/screen_areas.h"
@@ -107,7 +107,7 @@ TEST_F(TrapTest, OverflowMessageUnlessGps) {
 TEST_F(TrapTest, UnexpectedErrorEndsAfterEnter) {
     app.tables.current_posits = 4;
     app.core.crash.input = "T";
-    plat.press_at(30, "\r");
+    plat.press("\r", 30);
     try {
         guarded(app, [&] { throw PlatformError(11, "x"); });
         FAIL() << "no crash";

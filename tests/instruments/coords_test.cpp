@@ -9,16 +9,21 @@
 #include "core/app.h"
 #include "core/handoffs.h"
 #include "core/numbers.h"
-#include "instruments/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace kova {
 namespace {
 
-using kova::testing::FakePlatform;
-
+// The clock at midnight the test moves by hand; waiting with no keys left
+// ends the run.
 struct CoordsTest : ::testing::Test {
-    FakePlatform plat;
+    test::FakePlatform plat;
     App app{plat};
+    CoordsTest() {
+        plat.clk.now = 0;
+        plat.clk.day = 23;
+        plat.exit_when_idle = 99;
+    }
 };
 
 // A POSITS record with the given position text in columns 25-43.

@@ -1,65 +1,29 @@
 #pragma once
-// A platform and an App for the map drawing tests: files in a temporary
-// station directory, scripted keys, silence, and a clock that jumps ahead
-// whenever the program waits. Maps are put straight into the store.
+// An App for the map drawing tests: the map tests' fixture with keys, and
+// maps put straight into the store.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/app.h"
+#include "map/map_fixture.h"
 #include "map/mapfile.h"
 
 namespace kova::drawtest {
 
-struct DrawPlatform : Platform {
-    struct JumpClock : Clock {
-        double now = 36000;
-        double seconds() override { return now; }
-        std::string date_text() override { return "12-23-2026"; }
-        std::string time_text() override { return "10:00:00"; }
-        double monotonic() override { return now; }
-    } clk;
-    std::deque<std::string> keys;
-
-    void set_screen_mode(ScreenMode mode) override { screen_.set_mode(mode, Font{}); }
-    std::string read_key() override {
-        if (keys.empty()) return "";
-        std::string k = keys.front();
-        keys.pop_front();
-        return k;
-    }
-    Clock& clock() override { return clk; }
-    void wait_event(double max_seconds) override { clk.now += max_seconds; }
-    void tone(double, double) override {}
-    void beep() override {}
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
-};
-
-struct DrawFixture : ::testing::Test {
-    DrawPlatform plat;
-    std::unique_ptr<App> app;
-    std::filesystem::path dir;
-
+// Keys are queued at once; waits run their full time even with a key
+// waiting, and readouts are drawn at once: the last key was long ago.
+struct DrawFixture : test::MapFixture {
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        dir = std::filesystem::temp_directory_path() / ("kova-draw-" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        plat.set_station_dir(dir.string());
-        app = std::make_unique<App>(plat);
-        // Readouts are drawn at once: the last key was long ago.
+        MapFixture::SetUp();
+        plat.clk.month = 12;
+        plat.clk.day = 23;
+        plat.keys_hold_clock = false;
         app->core.last_key_time = -100;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void use_mode(ScreenMode mode) {
         plat.set_screen_mode(mode);
@@ -98,14 +62,7 @@ struct DrawFixture : ::testing::Test {
         app->settings.map_lon = lon;
         app->settings.map_range = range;
     }
-    // Writes a file of lines ended by CR LF.
-    void put_file(const std::string& name, const std::vector<std::string>& lines) {
-        std::ofstream out(dir / name, std::ios::binary);
-        for (const auto& l : lines) out << l << "\r\n";
-    }
-
     Framebuffer& scr() { return plat.screen(); }
-    std::string row(int r) { return scr().row_text(r); }
     int px(int x, int y) { return scr().pixel(x, y); }
     // Pixels of a colour in a rectangle.
     int count(int colour, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 349) {

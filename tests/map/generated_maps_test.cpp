@@ -8,7 +8,7 @@
 
 #include "map/mapfile.h"
 #include "map/maplist.h"
-#include "map/map_platform.h"
+#include "map/map_fixture.h"
 
 namespace kova {
 namespace {

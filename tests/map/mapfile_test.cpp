@@ -5,7 +5,7 @@
 #include "core/numbers.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
-#include "map/map_platform.h"
+#include "map/map_fixture.h"
 
 namespace kova {
 namespace {

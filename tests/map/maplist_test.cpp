@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "map/maplist.h"
-#include "map/map_platform.h"
+#include "map/map_fixture.h"
 
 namespace kova {
 namespace {

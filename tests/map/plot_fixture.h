@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/app.h"
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/geometry.h"
 #include "map/plot.h"

@@ -30,7 +30,7 @@ struct ShowTest : DrawFixture {
         window(39, 76.5, 64);
     }
     void press(const std::string& k) {
-        plat.keys.push_back(k);
+        plat.press(k);
         dispatch_key(*app);
     }
 };
@@ -261,8 +261,8 @@ TEST_F(DrawFixture, MissingMapListEndsStartUpNamingTheFileAndDirectory) {
 }
 
 TEST_F(DrawFixture, StartUpViewFromTheList) {
-    put_file("MAPLIST.map", {"39.2 lat", "76.6 lon", "100 range", "0", "* BEGIN *", "R.MAP, 39, 76.5, 300"});
-    put_file("R.MAP", {"41", "79", "100", "0", "0", "0", "0", "title", "0,1,11", "150,100, 170,140", "0,-1,0"});
+    put("MAPLIST.map", {"39.2 lat", "76.6 lon", "100 range", "0", "* BEGIN *", "R.MAP, 39, 76.5, 300"});
+    put("R.MAP", {"41", "79", "100", "0", "0", "0", "0", "title", "0,1,11", "150,100, 170,140", "0,-1,0"});
     load_map_list(*app);
     app->core.last_key_time = plat.clk.now;  // the readout waits: row 2 keeps the name
     EXPECT_DOUBLE_EQ(app->settings.map_range, 64);

@@ -4,47 +4,17 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "support/fake_platform.h"
 
 namespace kova {
 namespace {
 
 // Only the shared services are under test here.
-struct BarePlatform : Platform {
-    struct NoClock : Clock {
-        double seconds() override { return 0; }
-        std::string date_text() override { return "01-15-2026"; }
-        std::string time_text() override { return "12:00:00"; }
-        double monotonic() override { return 0; }
-    } clk;
-    std::vector<std::string> keys;
-    void set_screen_mode(ScreenMode) override {}
-    std::string read_key() override {
-        if (keys.empty()) return "";
-        std::string k = keys.front();
-        keys.erase(keys.begin());
-        return k;
-    }
-    Clock& clock() override { return clk; }
-    void wait_event(double) override {
-        if (keys.empty()) throw ProgramExit{9};
-    }
-    void tone(double, double) override {}
-    void beep() override {}
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
-};
+using BarePlatform = test::StillPlatform;
 
 struct FilesTest : ::testing::Test {
     BarePlatform p;
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("kova-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        p.set_station_dir(dir.string());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir = p.dir();
     void put(const std::string& name, const std::string& body) {
         std::ofstream(dir / name, std::ios::binary) << body;
     }
@@ -109,7 +79,7 @@ TEST_F(FilesTest, ListsNamesMatchingAWildcard) {
 
 TEST_F(FilesTest, LineInputEchoesAndEditsWithBackspace) {
     p.screen().locate(23, 10);
-    p.keys = {"a", "b", "\x08", "c", key::extended(key::kUp), "d", "\r"};
+    p.press_keys({"a", "b", "\x08", "c", key::extended(key::kUp), "d", "\r"});
     EXPECT_EQ(p.input_line(), "acd");
     EXPECT_EQ(p.screen().row_text(23).substr(9, 4), "acd ");
 }

@@ -7,7 +7,7 @@
 
 #include "core/app.h"
 #include "core/numbers.h"
-#include "stations/fake_platform.h"
+#include "support/fake_platform.h"
 #include "stations/handoffs.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/fake_platform.h"
+#include "support/fake_platform.h"
 #include "core/numbers.h"
 #include "core/ports.h"
 #include "core/trap.h"
