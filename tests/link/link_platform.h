@@ -1,8 +1,8 @@
 #pragma once
-// A small in-memory platform for the link's tests and its fuzz target: the
-// virtual clock jumps in wait_event to the next key or the next output of a
-// simulated device, keys are queued with their times, tones are recorded.
-// A wait that could not move the clock is counted: the link never spins.
+// The test platform for the link's tests and its fuzz target, on the
+// headless clock: wait_event jumps to the next key or the next output of a
+// simulated device, whose channels stand in for the serial ports. A wait
+// that could not move the clock is counted: the link never spins.
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -15,39 +15,28 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
+#include "support/fake_platform.h"
 
 namespace kova::test {
 
-class LinkPlatform : public Platform {
+class LinkPlatform : public ScriptedPlatform<VirtualClock> {
 public:
-    VirtualClock clk;
-    std::deque<std::pair<double, std::string>> keys;  // (monotonic time, key)
-    std::vector<Tone> tones;
-    int beeps = 0;
-    long waits = 0;
-    long idle_waits = 0;    // waits that could not move the clock
-    double waited = 0;      // seconds the clock moved in waits
-    std::vector<sim::SimChannel*> channels;
+    long idle_waits = 0;  // waits that could not move the clock
+    std::vector<sim::SimChannel*> sim_channels;
 
-    LinkPlatform() { clk.set(1, 15, 2026, 12, 0, 0); }
-
-    void set_screen_mode(ScreenMode mode) override { screen_.set_mode(mode, Font{}); }
-    std::string read_key() override {
-        if (keys.empty() || keys.front().first > clk.monotonic() + 1e-9) return "";
-        std::string k = keys.front().second;
-        keys.pop_front();
-        return k;
+    LinkPlatform() : ScriptedPlatform(false) {
+        clk.set(1, 15, 2026, 12, 0, 0);
+        max_waits = 2000000;
     }
-    Clock& clock() override { return clk; }
+
     void wait_event(double max_seconds) override {
-        ++waits;
-        if (waits > 2000000) throw ProgramExit{99};
+        if (++waits > max_waits) throw ProgramExit{99};
         double now = clk.monotonic();
         double target = now + (max_seconds > 0 ? max_seconds : 0);
         // A key already typed waits for the program to read it; one still to
         // come ends the wait when it is typed.
         if (!keys.empty() && keys.front().first > now) target = std::min(target, keys.front().first);
-        for (sim::SimChannel* c : channels)
+        for (sim::SimChannel* c : sim_channels)
             if (auto t = c->next_event_time()) target = std::min(target, std::max(*t, now));
         if (target <= now) {
             ++idle_waits;
@@ -61,27 +50,16 @@ public:
         while (us / 1e6 < target) us += 1;
         clk.advance_to(us / 1e6);
     }
-    void tone(double f, double t) override { tones.push_back({f, t}); }
-    void beep() override { ++beeps; }
     std::unique_ptr<SerialChannel> open_serial(std::string_view, int buffer_size) override {
-        auto ch = std::make_unique<sim::SimChannel>(std::make_shared<sim::AuxDevice>(clk), buffer_size);
-        channels.push_back(ch.get());
-        return ch;
+        return channel_to(std::make_shared<sim::AuxDevice>(clk), buffer_size);
     }
 
     // A channel to a device the test holds.
     std::unique_ptr<SerialChannel> channel_to(std::shared_ptr<sim::SimDevice> device, int buffer_size = 2048) {
         auto ch = std::make_unique<sim::SimChannel>(std::move(device), buffer_size);
-        channels.push_back(ch.get());
+        sim_channels.push_back(ch.get());
         return ch;
     }
-
-    void press(const std::string& k, double after = 0) { keys.emplace_back(clk.monotonic() + after, k); }
-    void type_line(const std::string& text, double after = 0) {
-        for (char c : text) press(std::string(1, c), after);
-        press("\r", after);
-    }
-    std::string row(int r) { return screen_.row_text(r); }
 };
 
 // An App on a LinkPlatform with a TNC present on channel 1, the own call
@@ -109,7 +87,7 @@ struct LinkRig {
     // Puts another device at the far end of channel 1.
     void use_device(std::shared_ptr<sim::SimDevice> device) {
         auto* old = app.core.tnc.get();
-        std::erase_if(plat.channels, [&](sim::SimChannel* c) { return c == old; });
+        std::erase_if(plat.sim_channels, [&](sim::SimChannel* c) { return c == old; });
         tnc = std::move(device);
         app.core.tnc = plat.channel_to(tnc);
     }
