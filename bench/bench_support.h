@@ -21,14 +21,19 @@ namespace kova::bench {
 // Centre of the benchmark map and of its stations.
 constexpr double kLat = 39, kLon = 76.5;
 
+// 14-pixel glyphs with half their pixels lit, whatever the character.
+inline Font block_font() {
+    Font f;
+    f.height = 14;
+    f.glyphs.assign(256 * 14, 0x5A);
+    return f;
+}
+
 class BenchPlatform : public Platform {
 public:
     // The clock stands at a time of day of 12-23-2026.
     explicit BenchPlatform(double seconds_of_day) : clk(seconds_of_day) {
-        Font f;
-        f.height = 14;
-        f.glyphs.assign(256 * 14, 0x5A);
-        screen_.set_mode(ScreenMode::Ega640x350, f);
+        screen_.set_mode(ScreenMode::Ega640x350, block_font());
     }
     void set_screen_mode(ScreenMode) override {}
     std::string read_key() override { return ""; }

@@ -1,20 +1,14 @@
 // Drawing primitives: a map redraw is thousands of lines plus symbols and text.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "platform/screen.h"
 
 namespace {
 
-kova::Font block_font() {
-    kova::Font f;
-    f.height = 14;
-    f.glyphs.assign(256 * 14, 0x5A);
-    return f;
-}
-
 kova::Framebuffer make() {
     kova::Framebuffer fb;
-    fb.set_mode(kova::ScreenMode::Ega640x350, block_font());
+    fb.set_mode(kova::ScreenMode::Ega640x350, kova::bench::block_font());
     return fb;
 }
 
@@ -50,8 +44,10 @@ void BM_Arc(benchmark::State& st) {
 }
 BENCHMARK(BM_Arc);
 
-void BM_FloodFillScreen(benchmark::State& st) {
+// Fills from the centre, inside a ring of the border colour when one is given.
+void flood_fill_within(benchmark::State& st, int ring_radius) {
     auto fb = make();
+    if (ring_radius > 0) fb.circle(320, 175, ring_radius, 15);
     int c = 1;
     for (auto _ : st) {
         fb.flood_fill(320, 175, c, 15);
@@ -59,18 +55,11 @@ void BM_FloodFillScreen(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations());
 }
+
+void BM_FloodFillScreen(benchmark::State& st) { flood_fill_within(st, 0); }
 BENCHMARK(BM_FloodFillScreen);
 
-void BM_FloodFillSymbol(benchmark::State& st) {
-    auto fb = make();
-    fb.circle(320, 175, 5, 15);
-    int c = 1;
-    for (auto _ : st) {
-        fb.flood_fill(320, 175, c, 15);
-        c = c == 1 ? 2 : 1;
-    }
-    st.SetItemsProcessed(st.iterations());
-}
+void BM_FloodFillSymbol(benchmark::State& st) { flood_fill_within(st, 5); }
 BENCHMARK(BM_FloodFillSymbol);
 
 void BM_TextFullScreen(benchmark::State& st) {
