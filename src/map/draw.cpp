@@ -45,8 +45,11 @@ double never_enlarge(double window_range, double scale) {
 std::optional<LabelPlace> label_place(std::string_view text, double max_range, double window_range, double x,
                                       double y, double v, bool labels_on) {
     if (!labels_on || !(max_range >= window_range)) return std::nullopt;
-    std::string t = rtrim(text);
-    double len = double(t.size());
+    return text_place(rtrim(text), x, y, v);
+}
+
+std::optional<LabelPlace> text_place(std::string text, double x, double y, double v) {
+    double len = double(text.size());
     // Rows of 14 v pixels, as the original counts them: on the small screen
     // (rows of 8) the text stands lower than its point.
     double h = kLabelRowHeight * v;
@@ -55,7 +58,7 @@ std::optional<LabelPlace> label_place(std::string_view text, double max_range, d
     LabelPlace p;
     p.row = int(round_even(y / h));
     p.col = int(round_even(x / kCharWidth - len));
-    p.text = std::move(t);
+    p.text = std::move(text);
     return p;
 }
 

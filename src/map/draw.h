@@ -24,6 +24,9 @@ struct LabelPlace {
 };
 std::optional<LabelPlace> label_place(std::string_view text, double max_range, double window_range, double x,
                                       double y, double v, bool labels_on);
+// The same test of room for any text as it stands (map names on their
+// borders too): rows of 14 v pixels, the text ending just left of X.
+std::optional<LabelPlace> text_place(std::string text, double x, double y, double v);
 
 // The colour and pen a vector attribute record leaves: hidden by the
 // switched-off features (tested on the colour as given), then dimmed while

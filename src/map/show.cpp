@@ -16,11 +16,16 @@ namespace kova {
 namespace {
 
 constexpr double kMinBorderFloor = 0.25;
-constexpr int kCharWidth = 8;
-constexpr double kBorderRightEdge = 632;
-constexpr double kScreenLines = 350;
 constexpr double kRingDivisor1 = 51, kRingDivisor2 = 102;
 constexpr int kRingColour = 7;
+
+// The window set to a stored view, and the map for it shown.
+void show_view(App& app, double lat, double lon, double range) {
+    app.settings.map_lat = lat;
+    app.settings.map_lon = lon;
+    app.settings.map_range = range;
+    choose_and_show(app);
+}
 
 }  // namespace
 
@@ -64,18 +69,12 @@ void zoom_about_cursor(App& app, double factor) {
 
 void return_to_startup_view(App& app) {
     const CoreState& c = app.core;
-    app.settings.map_lat = c.home_lat;
-    app.settings.map_lon = c.home_lon;
-    app.settings.map_range = c.home_range;
-    choose_and_show(app);
+    show_view(app, c.home_lat, c.home_lon, c.home_range);
 }
 
 void show_default_view(App& app) {
     const MapState& m = app.map;
-    app.settings.map_lat = m.default_lat;
-    app.settings.map_lon = m.default_lon;
-    app.settings.map_range = m.default_range;
-    choose_and_show(app);
+    show_view(app, m.default_lat, m.default_lon, m.default_range);
 }
 
 void show_previous_map(App& app) {
@@ -119,11 +118,8 @@ void border_overview(App& app) {
         if (window / 2 < m.min_border_range) m.min_border_range = window / 2;
         if (!(e.range > m.min_border_range)) continue;
         scr.box(to_pixel(x - w), to_pixel(y - h), to_pixel(x + w), to_pixel(y + h), border_colour(e.range));
-        double len = double(e.name.size());
-        double bottom = y + h, right = x + w;
-        if (bottom > 14 * v && bottom < kScreenLines * v && right > kCharWidth * len + kCharWidth &&
-            right < kBorderRightEdge) {
-            scr.locate(int(round_even(bottom / (14 * v))), int(round_even(right / kCharWidth - len)));
+        if (auto at = text_place(e.name, x + w, y + h, v)) {
+            scr.locate(at->row, at->col);
             if (e.range > window / 4) scr.print(e.name);
         }
     }
