@@ -143,6 +143,14 @@ struct PlotTest : PlotFixture, ::testing::Test {
         app.tables.posits_count = 1;
         plot_entry(app, 1);
     }
+    // An entry at screen x on the centre row, going the course at the speed.
+    PlotEntry going(char symbol, double x, double course, double speed) {
+        PlotEntry e = entry('@', symbol);
+        e.lon = float(lon_at_x(x));
+        e.course = course;
+        e.speed = speed;
+        return e;
+    }
 };
 
 TEST_F(PlotTest, NoPositionDrawsNothing) {
@@ -168,10 +176,7 @@ TEST_F(PlotTest, SymbolAtTheProjectedPointInItsColour) {
 TEST_F(PlotTest, DeadReckoningThirtyMilesEast) {
     app.map.flags.heading = kFalse;
     app.map.flags.call = kFalse;
-    PlotEntry e = entry('@', 'o');
-    e.lon = float(lon_at_x(-500));
-    e.course = 90;
-    e.speed = 30;
+    PlotEntry e = going('o', -500, 90, 30);
     e.report_time = "@151100";
     plot_one_entry(app, e);
 
@@ -192,10 +197,7 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
     set_range(64);
     app.map.flags.heading = kFalse;
     app.map.flags.call = kFalse;
-    PlotEntry e = entry('@', 'q');
-    e.lon = float(lon_at_x(100));
-    e.course = 90;
-    e.speed = 30;
+    PlotEntry e = going('q', 100, 90, 30);
     e.report_time = "@151100";
     plot_one_entry(app, e);
     int x0 = 100, x1 = to_pixel(100 + east_pixels(30));
@@ -209,10 +211,7 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
 TEST_F(PlotTest, DeadReckoningStopsAtFourWindowRanges) {
     app.map.flags.heading = kFalse;
     app.map.flags.call = kFalse;
-    PlotEntry e = entry('@', 'o');
-    e.lon = float(lon_at_x(-600));
-    e.course = 90;
-    e.speed = 30;
+    PlotEntry e = going('o', -600, 90, 30);
     e.report_time = "@151000";  // two hours: 60 miles asked, 32 drawn
     plot_one_entry(app, e);
     int x1 = to_pixel(-600 + east_pixels(32));
@@ -252,10 +251,7 @@ TEST_F(PlotTest, DfLineStyles) {
     for (const auto& c : cases) {
         screen().clear();
         app.map.flags.call = kFalse;
-        PlotEntry e = entry('@', '\\');
-        e.lon = float(lon_at_x(40));
-        e.course = 90;
-        e.speed = c.speed;
+        PlotEntry e = going('\\', 40, 90, c.speed);
         plot_one_entry(app, e);
         ScreenPoint p = at(e.lat, e.lon);
         int x0 = to_pixel(p.x), y = to_pixel(p.y);
@@ -270,10 +266,7 @@ TEST_F(PlotTest, DfLineStyles) {
 // Four window ranges long, whatever the range: 914 pixels due east.
 TEST_F(PlotTest, DfLineLengthAndDirection) {
     app.map.flags.call = kFalse;
-    PlotEntry e = entry('@', '\\');
-    e.lon = float(lon_at_x(-600));
-    e.course = 90;
-    e.speed = 108;
+    PlotEntry e = going('\\', -600, 90, 108);
     plot_one_entry(app, e);
     int x1 = to_pixel(-600 + east_pixels(32));
     ASSERT_NEAR(x1, 314, 1);
@@ -298,10 +291,7 @@ TEST_F(PlotTest, DfLineNeedsItsSwitchABearingAndHits) {
         screen().clear();
         app.settings.df = c.df;
         app.map.flags.call = kFalse;
-        PlotEntry e = entry('@', '\\');
-        e.lon = float(lon_at_x(40));
-        e.course = c.course;
-        e.speed = c.speed;
+        PlotEntry e = going('\\', 40, c.course, c.speed);
         plot_one_entry(app, e);
         EXPECT_EQ(count_colour(14), 0) << c.course << " " << c.speed;
     }
@@ -309,10 +299,7 @@ TEST_F(PlotTest, DfLineNeedsItsSwitchABearingAndHits) {
 
 TEST_F(PlotTest, DfCodeAboveEightReusesTheLastStyle) {
     app.map.flags.call = kFalse;
-    PlotEntry e = entry('@', '\\');
-    e.lon = float(lon_at_x(40));
-    e.course = 90;
-    e.speed = 109;
+    PlotEntry e = going('\\', 40, 90, 109);
     plot_one_entry(app, e);  // none before: the circle alone
     ScreenPoint p = at(e.lat, e.lon);
     int x0 = to_pixel(p.x), y = to_pixel(p.y);

@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "support/errors.h"
 #include "support/fake_platform.h"
 
 namespace kova {
 namespace {
+
+using test::error_of;
 
 // Only the shared services are under test here.
 using BarePlatform = test::StillPlatform;
@@ -17,14 +20,6 @@ struct FilesTest : ::testing::Test {
     std::filesystem::path dir = p.dir();
     void put(const std::string& name, const std::string& body) {
         std::ofstream(dir / name, std::ios::binary) << body;
-    }
-    int error_of(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const PlatformError& e) {
-            return e.number;
-        }
-        return 0;
     }
 };
 

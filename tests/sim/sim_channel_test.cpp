@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_channel.h"
+#include "support/errors.h"
 
 namespace kova::sim {
 namespace {
@@ -13,14 +14,7 @@ protected:
     std::shared_ptr<AuxDevice> dev_ = std::make_shared<AuxDevice>(clock_);
 };
 
-int error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const PlatformError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using test::error_of;
 
 TEST_F(SimChannelTest, OutputArrivesAtItsTime) {
     SimChannel ch(dev_, 64);
