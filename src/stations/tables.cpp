@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/numbers.h"
+#include "core/screen_areas.h"
 #include "map/plot.h"
 #include "stations/handoffs.h"
 
@@ -157,6 +158,15 @@ bool latest_is_new(std::string_view rec) {
 
 bool tables_full(const StationTables& t) {
     return t.posits_count >= kPositsFull || t.latest_count >= kLatestFull;
+}
+
+bool refuse_when_full(App& app) {
+    if (!tables_full(app.tables)) return false;
+    write_at(app, 23, 1, kArraysFullText);
+    // The prompt box's frame, in red.
+    int c = app.geo.cell;
+    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, 12);
+    return true;
 }
 
 // ------------------------------------------------------------ POSITS

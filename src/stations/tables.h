@@ -91,6 +91,8 @@ inline constexpr std::string_view kNewLatestText = "NEW";
 inline constexpr std::string_view kTagAdd = "Add:";
 inline constexpr std::string_view kOrderingLatestText = "Ordering LATEST list with latest last.";
 inline constexpr std::string_view kOrderingPositsText = "Now ordering POSITS list with latest last.";
+inline constexpr std::string_view kArraysFullText =
+    "***  ARRAYS ARE FULL.  DELETE SOME STATIONS FROM EITHER THE  P  or L  LISTS ***";
 
 // Movement thresholds in the units of the minutes fields.
 constexpr double kMoveThreshold80Yards = 0.04;
@@ -145,6 +147,10 @@ std::string fit(std::string_view rec, int width);
 bool latest_is_new(std::string_view rec);
 // Manual entry is refused while either list is at its manual limit.
 bool tables_full(const StationTables& t);
+// What manual entry asks first: while either list is at its manual limit,
+// shows the full-tables notice on row 23 in the prompt box outlined red and
+// returns true (the caller then adds nothing).
+bool refuse_when_full(App& app);
 
 // ------------------------------------------------------------ POSITS
 // Lowest slot 0..count whose key matches, or -1; becomes the current slot.
