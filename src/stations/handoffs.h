@@ -19,12 +19,11 @@ void add_log_line(App& app, std::string_view line);
 // keeps the last 10 lines. Here: the cut-back only.
 void write_beacon_log(App& app);
 
-// True while the map is on the screen (display mode marker "MAP"). Here:
-// false, since nothing draws a map yet.
+// True while the map is on the screen (display mode marker "MAP").
 bool map_is_shown(const App& app);
 
 // Re-centres the map when the tracked station at slot nears the window's
-// edge. Here: nothing, until the map exists.
+// edge. Here: nothing, until the cursor and hooking module takes it over.
 void follow_tracked_station(App& app, int slot);
 
 }  // namespace kova
