@@ -92,28 +92,33 @@ void crash_report(App& app, int number) {
     throw ProgramExit{1};
 }
 
+namespace {
+
+// False when the platform refuses the mode (illegal function call); every
+// other failure takes the general handling, so a device error asks again.
+bool try_screen_mode(App& app, ScreenMode mode) {
+    bool refused = false;
+    guarded(app, [&] {
+        try {
+            app.plat.set_screen_mode(mode);
+        } catch (const PlatformError& e) {
+            if (e.number != kErrIllegalFunctionCall) throw;
+            refused = true;
+        }
+    });
+    return !refused;
+}
+
+}  // namespace
+
 void choose_screen_mode(App& app) {
-    try {
-        app.plat.set_screen_mode(ScreenMode::Ega640x350);
+    if (try_screen_mode(app, ScreenMode::Ega640x350)) {
         app.geo = geometry_for(ScreenMode::Ega640x350);
         return;
-    } catch (const PlatformError& e) {
-        if (e.number != kErrIllegalFunctionCall) {
-            handle_error(app, e.number);
-            return;
-        }
     }
     // The marker and geometry become CGA before the second attempt.
     app.geo = geometry_for(ScreenMode::Cga640x200x16);
-    try {
-        app.plat.set_screen_mode(ScreenMode::Cga640x200x16);
-        return;
-    } catch (const PlatformError& e) {
-        if (e.number != kErrIllegalFunctionCall) {
-            handle_error(app, e.number);
-            return;
-        }
-    }
+    if (try_screen_mode(app, ScreenMode::Cga640x200x16)) return;
     // Only the two-colour mode is left; its refusal is not caught.
     app.plat.set_screen_mode(ScreenMode::Cga640x200x2);
     app.geo = geometry_for(ScreenMode::Cga640x200x2);

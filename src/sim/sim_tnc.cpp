@@ -116,7 +116,8 @@ void SimTnc::on_bytes(std::string_view bytes) {
         }
         if (on("ECHO")) {
             if (c == '\r') reply(crlf());
-            else if (c == '\b' || c == 127) { if (!line_.empty()) reply("\b \b"); }
+            // BKondel off (talk mode sets it) marks a deleted character with "\".
+            else if (c == '\b' || c == 127) { if (!line_.empty()) reply(on("BKONDEL") ? "\b \b" : "\\"); }
             else if (c != '\n') reply(std::string(1, c));
         }
         if (c == '\r') {

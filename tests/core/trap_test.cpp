@@ -155,5 +155,16 @@ TEST(ScreenMode, FallBacks) {
     EXPECT_THROW(choose_screen_mode(app), PlatformError);
 }
 
+TEST(ScreenMode, DeviceErrorRepeatsTheModeChoice) {
+    FakePlatform plat;
+    plat.mode_glitches = 2;
+    App app(plat);
+    choose_screen_mode(app);
+    EXPECT_EQ(plat.mode_glitches, 0);  // asked again until it was set
+    EXPECT_EQ(plat.screen().mode(), ScreenMode::Ega640x350);
+    EXPECT_EQ(app.geo.marker, "EGA");
+    EXPECT_EQ(app.core.last_error, 57);  // the mode set cleared the glitch notice
+}
+
 }  // namespace
 }  // namespace kova

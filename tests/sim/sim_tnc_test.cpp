@@ -260,3 +260,26 @@ TEST_F(SimTncTest, BackspaceEditsTheLineBeingTyped) {
 
 }  // namespace
 }  // namespace kova::sim
+
+namespace kova::sim {
+namespace {
+
+TEST_F(SimTncTest, BackspaceEchoFollowsBkondel) {
+    // BKondel on: the deleted character is wiped with BS, blank, BS; off
+    // (as talk mode sets it): the TNC echoes a "\" instead.
+    struct Case {
+        const char* setting;
+        std::string echo;
+    } cases[] = {{"BK on", "\b \b"}, {"BK off", "\\"}};
+    for (auto& c : cases) {
+        send(c.setting);
+        read();
+        ch_->write("ab\b", false);
+        EXPECT_EQ(read(), "ab" + c.echo) << c.setting;
+        send("");
+        read();
+    }
+}
+
+}  // namespace
+}  // namespace kova::sim

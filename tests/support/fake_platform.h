@@ -131,6 +131,7 @@ public:
 
     // Options.
     int refuse_modes = 0;             // 1: no 640x350; 2: no 16-colour mode; 3: none
+    int mode_glitches = 0;            // device errors before a screen mode is set
     double stop_at = -1;              // monotonic time at which a wait ends the run
     std::optional<int> exit_when_idle;  // a wait with no key queued ends the run with this code
     bool keys_hold_clock = true;      // a key typed and not read ends a wait at once
@@ -145,6 +146,10 @@ public:
     }
 
     void set_screen_mode(ScreenMode mode) override {
+        if (mode_glitches > 0) {
+            --mode_glitches;
+            throw PlatformError(kErrDeviceIO, "device glitch");
+        }
         if ((mode == ScreenMode::Ega640x350 && refuse_modes >= 1) ||
             (mode == ScreenMode::Cga640x200x16 && refuse_modes >= 2) ||
             (mode == ScreenMode::Cga640x200x2 && refuse_modes >= 3))
