@@ -133,7 +133,6 @@ StationTables::StationTables() {
     raw_header.fill(blanks(kHeaderWidth));
     all.fill(blanks(kAllWidth));
     track.fill(blanks(kTrackWidth));
-    send_interval[1] = 8;
 }
 
 // ------------------------------------------------------------ records

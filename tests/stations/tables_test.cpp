@@ -119,10 +119,23 @@ TEST(FindBeaconStation, SetsCurrentSlot) {
 
 // ------------------------------------------------------------ add
 
+TEST(StationTables, StartBlankWithNoCompanionValues) {
+    StationTables t;
+    for (int i = 0; i <= kPositsLast; ++i) {
+        EXPECT_EQ(t.posits[size_t(i)], std::string(80, ' ')) << i;
+        EXPECT_EQ(t.send_time[size_t(i)], 0) << i;
+        EXPECT_EQ(t.send_interval[size_t(i)], 0) << i;
+        EXPECT_EQ(t.mark[size_t(i)], 0) << i;
+    }
+    EXPECT_EQ(t.posits_count, 0);
+    EXPECT_EQ(t.latest_count, 0);
+}
+
 TEST(AddPosition, WritesPlaceholderRecordAndFreshCompanions) {
     StationTables t;
     t.status_tag = "Hrd:";
     t.send_time[1] = 55;
+    t.send_interval[1] = 30;
     t.mark[1] = kTrue;
     int slot = add_position(t, "ABCDEFGHIJ", kDtg);
     EXPECT_EQ(slot, 1);
