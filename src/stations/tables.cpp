@@ -133,6 +133,8 @@ StationTables::StationTables() {
     raw_header.fill(blanks(kHeaderWidth));
     all.fill(blanks(kAllWidth));
     track.fill(blanks(kTrackWidth));
+    // Start-up gives the first object row its shortest interval.
+    send_interval[1] = 8;
 }
 
 // ------------------------------------------------------------ records

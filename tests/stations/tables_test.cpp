@@ -119,12 +119,13 @@ TEST(FindBeaconStation, SetsCurrentSlot) {
 
 // ------------------------------------------------------------ add
 
-TEST(StationTables, StartBlankWithNoCompanionValues) {
+TEST(StationTables, StartBlankWithOnlyTheFirstObjectInterval) {
     StationTables t;
     for (int i = 0; i <= kPositsLast; ++i) {
         EXPECT_EQ(t.posits[size_t(i)], std::string(80, ' ')) << i;
         EXPECT_EQ(t.send_time[size_t(i)], 0) << i;
-        EXPECT_EQ(t.send_interval[size_t(i)], 0) << i;
+        // Row 1's interval starts at 8, as start-up sets it.
+        EXPECT_EQ(t.send_interval[size_t(i)], i == 1 ? 8 : 0) << i;
         EXPECT_EQ(t.mark[size_t(i)], 0) << i;
     }
     EXPECT_EQ(t.posits_count, 0);
