@@ -172,9 +172,10 @@ MovementNumbers movement_numbers(std::string_view record) {
 
 bool position_differs(std::string_view stored, std::string_view incoming, double threshold) {
     MovementNumbers a = movement_numbers(stored), b = movement_numbers(incoming);
-    // The fields hold hundredths; a difference of exactly the threshold is
-    // not more than it, whatever the binary rounding of the two readings.
-    constexpr double kSlack = 1e-7;
+    // The fields carry hundredths of a minute; the slack (below half a
+    // hundredth) keeps a difference of exactly the threshold from counting
+    // as a move through binary rounding of the field values.
+    constexpr double kSlack = 0.003;
     return std::fabs(a.lat - b.lat) > threshold + kSlack || std::fabs(a.lon - b.lon) > threshold + kSlack;
 }
 

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "instruments/coords.h"
 #include "map/plot.h"
 #include "stations/handoffs.h"
 
@@ -203,16 +204,7 @@ bool position_moved(std::string_view stored, std::string_view incoming, double p
     bool fine = truth(posit_filter);  // the 10-yard filter
     if (fine && columns(incoming, kSymbol, 1) == "_") return true;  // all WX data will be saved
     double threshold = fine ? kMoveThreshold10Yards : kMoveThreshold80Yards;
-    // The fields carry hundredths of a minute; the slack (below half a
-    // hundredth) keeps a difference of exactly the threshold from counting
-    // as a move through binary rounding of the field values.
-    constexpr double kSlack = 0.003;
-    auto number = [](std::string_view rec, int col, int len) {
-        return text_to_number(columns(rec, col, len));
-    };
-    double dlat = number(incoming, kLatNumber, kLatNumberLen) - number(stored, kLatNumber, kLatNumberLen);
-    double dlon = number(incoming, kLonNumber, kLonNumberLen) - number(stored, kLonNumber, kLonNumberLen);
-    return std::fabs(dlat) > threshold + kSlack || std::fabs(dlon) > threshold + kSlack;
+    return position_differs(stored, incoming, threshold);
 }
 
 bool store_position(App& app, int slot, std::string_view rec, bool force_moved) {
