@@ -86,7 +86,7 @@ void scheduler(App& app) {
         tnc_send(app, "?KOVA?", true);
         app.settings.query_repeats -= 1;
     }
-    app.core.band_factor = truth(app.settings.hf) ? 2 : 1;
+    app.core.band_factor = band_factor(app.settings);
 }
 
 namespace {

@@ -37,4 +37,7 @@ struct Settings {
     std::string version = "3.08";
 };
 
+// The band factor: HF is slower, so its timings double.
+inline double band_factor(const Settings& s) { return s.hf != 0 ? 2 : 1; }
+
 }  // namespace kova

@@ -25,8 +25,6 @@ constexpr int kBeaconRow = 24;
 constexpr int kBeaconShown = 75;
 constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 bool has_control(std::string_view s) {
     for (char c : s)
         if ((unsigned char)c < ' ') return true;
@@ -40,8 +38,6 @@ int find_from(std::string_view s, char ch, int from) {
     size_t at = s.find(ch, size_t(from - 1));
     return at == std::string_view::npos ? 0 : int(at) + 1;
 }
-
-double timing_factor(const Settings& s) { return truth(s.hf) ? 2 : 1; }
 
 void status_text(App& app, Packet& p);
 
@@ -69,13 +65,13 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
-    if (truth(s.spm) && starts_with(p.line, "$") && columns(p.line, kGgaComma, 1) == ",") {
+    if (truth(s.spm) && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
         return;
     }
-    if (starts_with(p.line, "$GPVTG")) {
+    if (std::string_view(p.line).starts_with("$GPVTG")) {
         p.key = app.link.nmea_call;
         lone_vtg_sentence(app, p);
         t.status_tag = kTagVtg;
@@ -265,7 +261,7 @@ void receive_packet(App& app) {
         process_monitor_line(app, L.line, ended);
         read_any = true;
     }
-    if (read_any && starts_with(L.last_line, "*** CONN")) {
+    if (read_any && std::string_view(L.last_line).starts_with("*** CONN")) {
         std::string status = L.last_line;
         L.last_line.clear();
         connected_mode(app, status);
@@ -273,7 +269,7 @@ void receive_packet(App& app) {
 }
 
 void schedule_replies(App& app, double factor) {
-    double wait = int_floor(app.plat.random() * 120 * timing_factor(app.settings)) * factor + 10;
+    double wait = int_floor(app.plat.random() * 120 * band_factor(app.settings)) * factor + 10;
     double when = app.plat.clock().seconds() + wait;
     app.core.next_beacon = when;
     app.core.next_posit = when;

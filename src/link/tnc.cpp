@@ -40,7 +40,6 @@ const char* const kGateLines[] = {
 constexpr int kGateFirstRow = 10;
 constexpr int kGateCol = 17;
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool ends_with(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
@@ -50,8 +49,6 @@ void banner(App& app, std::string_view text) {
     write_at(app, kBannerRow, kBannerCol, text);
     app.plat.screen().box(8 * (kBannerCol - 1) - 4, 0, 639, app.geo.cell, kYellow);
 }
-
-double timing_factor(const Settings& s) { return truth(s.hf) ? 2 : 1; }
 
 // The path as the TNC now holds it: asked with "UN ".
 std::optional<std::string> read_back_path(App& app) {
@@ -257,7 +254,7 @@ void change_path(App& app) {
     control_panel(app);
 }
 
-double talk_inactivity_limit(const Settings& s) { return kTalkLimit * timing_factor(s); }
+double talk_inactivity_limit(const Settings& s) { return kTalkLimit * band_factor(s); }
 
 void terminal_print(App& app, std::string_view text) {
     Framebuffer& s = app.plat.screen();
@@ -300,7 +297,7 @@ void talk_to_tnc(App& app, std::string_view status) {
     send_line(app, "FLOW on");
     delay(app, kCommandWait);
     send_line(app, "BK off");
-    if (starts_with(status, "*** CONN")) {
+    if (std::string_view(status).starts_with("*** CONN")) {
         delay(app, 0.2);
         send_line(app, "K");
     }

@@ -3,18 +3,13 @@
 #include <cctype>
 #include <string>
 
+#include "core/numbers.h"
 #include "platform/errors.h"
 #include "sim/sim_channel.h"
 
 namespace kova {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 [[noreturn]] void bad_device(std::string_view s, const char* why) {
     throw PlatformError(kErrBadFileNumber, "device string \"" + std::string(s) + "\": " + why);

@@ -1,5 +1,7 @@
 #include "platform/script.h"
 
+#include "core/numbers.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -52,18 +54,6 @@ bool to_seconds(std::string_view s, double& out) {
         return false;
     }
     return used == t.size() && std::isfinite(out);
-}
-
-std::string upper(std::string_view s) {
-    std::string o(s);
-    for (char& c : o) c = char(std::toupper((unsigned char)c));
-    return o;
-}
-
-std::string rtrim(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
 }
 
 struct Keyword {

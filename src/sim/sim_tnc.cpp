@@ -1,5 +1,7 @@
 #include "sim/sim_tnc.h"
 
+#include "core/numbers.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -44,19 +46,6 @@ const Command kCommands[] = {
     {"TXDELAY", 2, Kind::Number, "30"},
 };
 
-std::string up(std::string_view s) {
-    std::string o(s);
-    for (char& c : o) c = char(std::toupper((unsigned char)c));
-    return o;
-}
-
-std::string trim(std::string_view s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
-
 const Command* find_command(const std::string& word) {
     for (const Command& c : kCommands) {
         std::string_view name = c.name;
@@ -78,7 +67,7 @@ SimTnc::SimTnc(Clock& clock, Config config) : SimDevice(clock), config_(std::mov
 }
 
 std::string SimTnc::setting(std::string_view name) const {
-    std::string n = up(name);
+    std::string n = upper(name);
     if (n == "UNPROTO") return unproto();
     auto it = settings_.find(n);
     return it == settings_.end() ? std::string() : it->second;
@@ -141,7 +130,7 @@ void SimTnc::command(const std::string& raw) {
         return;
     }
     size_t sp = line.find(' ');
-    std::string word = up(line.substr(0, sp));
+    std::string word = upper(line.substr(0, sp));
     std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
 
     if (word == "K" || is_prefix_of(word, "CONVERSE", 4)) {
@@ -160,7 +149,7 @@ void SimTnc::command(const std::string& raw) {
         // DEST [VIA|V DIGI1,DIGI2,...], digipeaters separated by commas or blanks.
         std::vector<std::string> words;
         std::string cur;
-        for (char ch : up(arg) + " ") {
+        for (char ch : upper(arg) + " ") {
             if (ch == ' ' || ch == ',') {
                 if (!cur.empty()) words.push_back(cur);
                 cur.clear();
@@ -197,7 +186,7 @@ void SimTnc::command(const std::string& raw) {
     }
     switch (c->kind) {
     case Kind::Flag: {
-        std::string a = up(arg);
+        std::string a = upper(arg);
         if (a == "ON" || a == "YES") value = "ON";
         else if (a == "OFF" || a == "NO") value = "OFF";
         else {
@@ -215,7 +204,7 @@ void SimTnc::command(const std::string& raw) {
         break;
     case Kind::Text:
         // Call signs and aliases are upper case; a beacon text keeps its case.
-        value = std::string(c->name) == "BTEXT" ? arg : up(arg);
+        value = std::string(c->name) == "BTEXT" ? arg : upper(arg);
         break;
     }
     reply(prompt);
