@@ -1,7 +1,5 @@
 #include "platform/make_platform.h"
 
-#include <stdexcept>
-
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
 

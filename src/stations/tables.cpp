@@ -1,7 +1,6 @@
 #include "stations/tables.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "core/app.h"
