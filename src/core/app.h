@@ -6,7 +6,9 @@
 #include "core/settings.h"
 #include "instruments/coords.h"
 #include "link/link_state.h"
+#include "link/transmit.h"
 #include "map/map_state.h"
+#include "messages/messages.h"
 #include "platform/platform.h"
 #include "stations/tables.h"
 
@@ -25,6 +27,8 @@ struct App {
     CoordState coords;
     MapState map;
     LinkState link;
+    TransmitState xmit;
+    MessageState messages;
 };
 
 }  // namespace kova
