@@ -10,7 +10,7 @@ PKGS=(
   console-data
   xvfb xauth xdotool imagemagick x11-utils
   socat python3
-  direwolf
+  direwolf multimon-ng
   clang
   gmt gmt-gshhg gmt-dcw
   tzdata

@@ -8,6 +8,7 @@
 #include "link/handoffs.h"
 #include "link/tnc.h"
 #include "link/todays_forms.h"
+#include "platform/kiss_channel.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -61,6 +62,11 @@ void dispatch(App& app, Packet& p) {
         return;
     }
     if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
+    // A frame the KISS link could not read: its line says why, its tag is short.
+    if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) {
+        t.status_tag = std::string(tag);
+        return;
+    }
     // A line the time-out cut is only the front of a packet: decoding it
     // would store a truncated text or a wrong position.
     if (!p.ended) {

@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"ControlInside", "W1AW>KOVA:hello\nthere", true, "Ctl?"},
         Rejection{"NulInside", std::string("W1AW>KOVA:hel\0lo", 16), true, "Ctl?"},
         Rejection{"CutByTheTimeOut", "W1AW>KOVA:@011230/4012.34N/105", false, "Tmo?"},
-        Rejection{"ShortAndSilent", "W1AW>KO", true, "Hdr?"}),
+        Rejection{"ShortAndSilent", "W1AW>KO", true, "Hdr?"},
+        Rejection{"KissFrameDropped", "KISS: bad address, frame dropped", true, "Adr?"},
+        Rejection{"KissFrameInfoTooBig", "KISS: frame over the AX.25 limits, frame dropped", true, "Big?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveTest, ALongLineIsTaggedAtOneHundredAndTwentyNine) {
