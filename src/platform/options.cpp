@@ -12,6 +12,7 @@ std::string usage_text() {
            "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "                    DEVICE: a serial device path, tcp:HOST:PORT (or HOST:PORT),\n"
+           "                    kiss:PATH or kiss:tcp:HOST:PORT (a KISS TNC or software modem),\n"
            "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, none\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
