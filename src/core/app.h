@@ -4,6 +4,7 @@
 #include "core/core_state.h"
 #include "core/geometry.h"
 #include "core/settings.h"
+#include "files/files_state.h"
 #include "instruments/coords.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
@@ -29,6 +30,7 @@ struct App {
     LinkState link;
     TransmitState xmit;
     MessageState messages;
+    FilesState files;
 };
 
 }  // namespace kova

@@ -7,6 +7,7 @@
 #include "core/screen_areas.h"
 #include "link/handoffs.h"
 #include "link/receive.h"
+#include "link/todays_forms.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "stations/handoffs.h"
@@ -35,7 +36,7 @@ std::string last_chars(std::string_view s, int n) {
 }
 
 bool same_addressee(std::string_view entry, std::string_view name9) {
-    return columns(entry, 1, kAddresseeLen) == columns(name9, 1, kAddresseeLen);
+    return columns(entry, 1, kAddresseeWidth) == columns(name9, 1, kAddresseeWidth);
 }
 
 int window_first_row(const MessageState& m) { return 24 - (m.received_count + m.queue_count); }
@@ -63,7 +64,7 @@ void send_message_line(App& app, std::string_view line) {
 // ------------------------------------------------------------ report pieces
 
 std::string message_addressee(std::string_view report) {
-    std::string_view field = columns(report, 1, kAddresseeLen);
+    std::string_view field = columns(report, 1, kAddresseeWidth);
     size_t blank = field.find(' ');
     return upper(field.substr(0, blank));
 }
@@ -89,30 +90,23 @@ bool message_done(std::string_view entry) { return columns(entry, kDoneCol, 2) =
 
 // ------------------------------------------------------------ reception
 
-void receive_message(App& app, Packet& p) {
+namespace {
+
+// A message to this station, in either form: what the received list keeps,
+// what the ALL list logs, and the two answers ("" for none).
+struct Incoming {
+    std::string key;
+    std::string logged;
+    std::string ack, rej;
+};
+
+void take_message(App& app, Packet& p, const Incoming& in) {
     MessageState& m = app.messages;
     StationTables& t = app.tables;
-    const std::string& r = p.report;
-    // Today's message form (ids of up to five characters after "{", acks
-    // carrying them, BLN bulletins) is read here, before the rules below.
-    if (message_addressee(r) != rtrim(app.settings.own_call)) {
-        store_mail(app, p);
-        return;
-    }
-    std::string word = acknowledgement_word(r);
-    if (!word.empty()) {
-        acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
-        return;
-    }
-    if (upper(columns(r, kTextCol, 3)) == "?KO") schedule_replies(app, 0);
-
-    std::string key = std::string(columns(p.name + std::string(columns_from(r, kMarkCol)), 1, kReceivedWidth));
-    std::optional<char> line = message_line_number(r);
-    std::string reply = ack_reply(line, "ack");
-
+    std::string reply = in.ack;
     int dupe = 0;
     for (int k = 1; k <= m.received_count; ++k)
-        if (m.received[size_t(k)] == key) dupe = k;
+        if (m.received[size_t(k)] == in.key) dupe = k;
     if (dupe > 0) {
         int& n = m.dupes[size_t(dupe)];
         n += 1;
@@ -128,26 +122,80 @@ void receive_message(App& app, Packet& p) {
         m.received_count += 1;
         if (m.received_count > kReceivedSlots - m.queue_count) {
             m.received_count -= 1;
-            reply = ack_reply(line, "rej");
+            reply = in.rej;
         } else {
-            m.received[size_t(m.received_count)] = key;
+            m.received[size_t(m.received_count)] = in.key;
             m.dupes[size_t(m.received_count)] = 0;
             show_message_window(app);
-            add_log_line(app, p.name + " " + without_line_number(columns_from(r, kMarkCol)));
+            add_log_line(app, in.logged);
             if (truth(app.settings.cw)) morse_readout(app, t.all_index);
         }
         app.plat.tone(1000, 3);
     }
     // Acks leave by the same path as every report: not with XMT off.
-    if (truth(app.settings.xmt) && may_transmit(app)) send_message_line(app, p.name + reply);
+    if (!reply.empty() && truth(app.settings.xmt) && may_transmit(app)) send_message_line(app, reply);
+}
+
+// Today's form: ":" + addressee + ":" + text + "{" + an id of up to 5.
+void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
+    std::string id_part = tm.id.empty() ? std::string() : "{" + tm.id;
+    std::string addressee = upper(tm.addressee);
+    if (tm.bulletin || addressee != rtrim(app.settings.own_call)) {
+        if (tm.kind != TodaysMessage::Kind::Text) return;  // acks between others are no mail
+        store_mail_entry(app, p.source, addressee, ":" + tm.text + id_part);
+        return;
+    }
+    if (tm.kind != TodaysMessage::Kind::Text) {
+        acknowledgement_received(app, p.name, tm.id, tm.kind == TodaysMessage::Kind::Ack ? "ACK" : "REJ");
+        return;
+    }
+    if (upper(columns(tm.text, 1, 3)) == "?KO") schedule_replies(app, 0);
+    Incoming in;
+    in.key = std::string(columns(p.name + ":" + tm.text + id_part, 1, kReceivedWidth));
+    in.logged = p.name + " :" + tm.text;
+    // Its sender reads answers only in its own form, and only to a numbered message.
+    if (!tm.id.empty()) {
+        in.ack = todays_ack(p.source, tm.id);
+        in.rej = todays_rej(p.source, tm.id);
+    }
+    take_message(app, p, in);
+}
+
+}  // namespace
+
+void receive_message(App& app, Packet& p) {
+    const std::string& r = p.report;
+    if (auto tm = todays_message_of(r)) {
+        receive_todays_message(app, p, *tm);
+        return;
+    }
+    if (message_addressee(r) != rtrim(app.settings.own_call)) {
+        store_mail(app, p);
+        return;
+    }
+    std::string word = acknowledgement_word(r);
+    if (!word.empty()) {
+        acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
+        return;
+    }
+    if (upper(columns(r, kTextCol, 3)) == "?KO") schedule_replies(app, 0);
+
+    std::optional<char> line = message_line_number(r);
+    Incoming in;
+    in.key = std::string(columns(p.name + std::string(columns_from(r, kMarkCol)), 1, kReceivedWidth));
+    in.logged = p.name + " " + without_line_number(columns_from(r, kMarkCol));
+    in.ack = p.name + ack_reply(line, "ack");
+    in.rej = p.name + ack_reply(line, "rej");
+    take_message(app, p, in);
 }
 
 void acknowledgement_received(App& app, std::string_view sender, std::string_view digit, std::string_view word) {
     MessageState& m = app.messages;
     if (digit.empty()) return;  // "ack" alone names no message
+    std::string tail = "{" + std::string(digit);
     for (int k = 1; k <= m.queue_count; ++k) {
         std::string& e = m.queue[size_t(k)];
-        if (!same_addressee(e, sender) || message_done(e) || e.empty() || e.back() != digit[0]) continue;
+        if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
         show_message_window(app);
         if (!truth(app.settings.beeps_off)) app.plat.tone(500, 2);
@@ -163,15 +211,19 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
 }
 
 void store_mail(App& app, const Packet& p) {
-    MessageState& m = app.messages;
     const std::string& r = p.report;
     if (upper(columns(r, kMarkCol, 4)) == ":ACK") return;
-    std::string body(columns(r, kMarkCol, kMailReportWidth));
+    store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
+}
+
+void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report) {
+    MessageState& m = app.messages;
+    std::string body(columns(report, 1, kMailReportWidth));
     for (int k = 1; k <= kMailSlots; ++k)
         if (!m.mail[size_t(k)].empty() && columns_from(m.mail[size_t(k)], kMarkCol) == body) return;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
-    std::string head = last_chars(p.source, kMailEnd) + ">" + last_chars(message_addressee(r), kMailEnd);
-    m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeLen) + body;
+    std::string head = last_chars(source, kMailEnd) + ">" + last_chars(addressee, kMailEnd);
+    m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
     // The mail screen scrolls the new entry in above its banner.
     if (app.core.display_mode == "MAIL") read_mail(app);
 }
@@ -256,14 +308,14 @@ void compose_message(App& app) {
     show_message_window(app);
     if (call_unset(app.settings)) no_call_notice(app);
 
-    std::string previous = slot > 1 ? std::string(columns(m.queue[size_t(slot - 1)], 1, kAddresseeLen))
+    std::string previous = slot > 1 ? std::string(columns(m.queue[size_t(slot - 1)], 1, kAddresseeWidth))
                                     : m.last_addressee;
     Framebuffer& s = app.plat.screen();
     open_prompt_box(app);
     s.print(std::string(kToPrompt) + (rtrim(previous).empty() ? " " : " (" + rtrim(previous) + ") "));
-    std::string to = app.plat.input_line(kAddresseeLen + 1);
+    std::string to = app.plat.input_line(kAddresseeWidth + 1);
     if (!to.empty() && to[0] == ' ') to.erase(0, 1);
-    std::string addressee = to.empty() ? previous : pad(upper(to), kAddresseeLen);
+    std::string addressee = to.empty() ? previous : pad(upper(to), kAddresseeWidth);
     std::string text;
     // A message to nobody cannot be sent: it ends the command like an empty text.
     if (!rtrim(addressee).empty()) {

@@ -27,7 +27,7 @@ constexpr int kTextLimit = 67;         // message text characters sent
 constexpr int kReceivedWidth = 76;     // received entry: sender (9), ":" and text
 constexpr int kMailReportWidth = 71;   // mail: the report from its ":"
 constexpr int kMailWidth = 9 + kMailReportWidth;
-constexpr int kAddresseeLen = 9;
+constexpr int kAddresseeWidth = 9;
 constexpr int kMarkCol = 10;           // ":" of a message; "*ACK* " of a done entry at 10-15
 constexpr int kDoneCol = 14;           // "* " here marks an entry done
 constexpr int kWindowWidth = 77;
@@ -51,7 +51,7 @@ struct MessageState {
     std::array<double, kQueueSlots + 1> interval{};
     int queue_count = 0;
     int line_number = 0;                               // the last one given, 1-9
-    std::string last_addressee = std::string(kAddresseeLen, ' ');
+    std::string last_addressee = std::string(kAddresseeWidth, ' ');
 
     std::array<std::string, kReceivedSlots + 1> received;  // sender (9), ":", text
     std::array<int, kReceivedSlots + 1> dupes{};
@@ -76,10 +76,14 @@ std::string without_line_number(std::string_view text);
 // ---- reception (called by the receive step for a report whose 10th
 // character is ":")
 void receive_message(App& app, Packet& p);
-// An acknowledgement or rejection from sender (9 characters) for digit.
+// An acknowledgement or rejection from sender (9 characters) for the line
+// number digit (or today's id): the first entry to sender ending in "{" and
+// it, not done yet.
 void acknowledgement_received(App& app, std::string_view sender, std::string_view digit, std::string_view word);
 // Mail between other stations: stored once in the ring.
 void store_mail(App& app, const Packet& p);
+// A mail entry from source to addressee with the report from its ":".
+void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report);
 
 // ---- the queue
 // Every outgoing message's next send time becomes when (a query reply).

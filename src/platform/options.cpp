@@ -12,12 +12,14 @@ std::string usage_text() {
            "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "                    DEVICE: a serial device path, tcp:HOST:PORT (or HOST:PORT),\n"
+           "                    kiss:PATH or kiss:tcp:HOST:PORT (a KISS TNC or software modem),\n"
            "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, none\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
            "  --seed N          seed of the random numbers\n"
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
+           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
            "  --help            this text\n";
 }
 
@@ -33,6 +35,8 @@ Options parse_options(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--dir") {
             o.dir = value(i, a);
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--script") {
             o.script = value(i, a);
         } else if (a == "--com1") {

@@ -10,8 +10,10 @@ struct Options {
     bool headless = false;
     std::string dir = ".";          // station directory
     std::string script;             // scenario script (headless)
+    bool realtime = false;          // headless on the wall clock, with real devices
     // Port name ("COM1:") to device: a path such as /dev/ttyUSB0, tcp:HOST:PORT
-    // (or HOST:PORT), sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, or none.
+    // (or HOST:PORT), kiss: before either (a KISS TNC there), sim:tnc[:TRAFFICFILE],
+    // sim:tnc:demo[@LAT,LON], sim:aux, or none.
     std::map<std::string, std::string> ports{{"COM1:", "/dev/ttyS0"}, {"COM2:", "/dev/ttyS1"}};
     int refuse_modes = 0;           // 1 refuses 640x350, 2 refuses both 16-colour modes
     unsigned long long seed = 0;    // 0: seeded from the clock
