@@ -19,6 +19,8 @@ std::string usage_text() {
            "  --seed N          seed of the random numbers\n"
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
+           "  --standard-reports  send the own position, objects and messages in today's\n"
+           "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --help            this text\n";
 }
 
@@ -50,6 +52,8 @@ Options parse_options(int argc, char** argv) {
             o.font_dir = value(i, a);
         } else if (a == "--seed") {
             o.seed = std::stoull(value(i, a));
+        } else if (a == "--standard-reports") {
+            o.standard_reports = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a.size() > 2 && a.substr(0, 2) == "--") {

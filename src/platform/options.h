@@ -19,6 +19,9 @@ struct Options {
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
+    // Own position, objects and messages in today's standard forms, to the
+    // destination APZKOV (the receiving side reads both forms anyway).
+    bool standard_reports = false;
 };
 
 // Parses argv; throws std::invalid_argument with a message on a bad option.
