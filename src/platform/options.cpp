@@ -20,6 +20,8 @@ std::string usage_text() {
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
            "  --realtime        with --headless: the wall clock instead of the virtual one\n"
+           "  --standard-reports  send the own position, objects and messages in today's\n"
+           "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
            "                    (a traffic file that sim:tnc:FILE plays back)\n"
            "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
@@ -60,6 +62,8 @@ Options parse_options(int argc, char** argv) {
             o.font_dir = value(i, a);
         } else if (a == "--seed") {
             o.seed = std::stoull(value(i, a));
+        } else if (a == "--standard-reports") {
+            o.standard_reports = true;
         } else if (a == "--export-gpx" || a == "--export-kml") {
             std::string f = a == "--export-gpx" ? "gpx" : "kml";
             if (!o.export_format.empty() && o.export_format != f)

@@ -20,6 +20,9 @@ struct Options {
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
+    // Own position, objects and messages in today's standard forms, to the
+    // destination APZKOV (the receiving side reads both forms anyway).
+    bool standard_reports = false;
     // Export of track history files instead of a run: "gpx" or "kml", the
     // files named (none: every .HST of the station directory), the month
     // of their records ("YYYY-MM", default each file's date) and the UTC
