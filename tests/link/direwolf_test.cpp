@@ -58,16 +58,22 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
+// A port no one listens on, in the range direwolf takes (it refuses ports
+// above 49151, where most of Linux's ephemeral ports lie).
 int free_port() {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
+    static unsigned seed = unsigned(getpid()) * 2654435761u ^ unsigned(SteadyClock::now().time_since_epoch().count());
+    for (;;) {
+        seed = seed * 1103515245u + 12345u;
+        int port = 20000 + int((seed >> 8) % 29000);
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(uint16_t(port));
+        bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (ok) return port;
+    }
 }
 
 // The samples of a WAV file: the "data" chunk, found by walking the chunks.
@@ -111,7 +117,7 @@ public:
         if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
         dir = tmpl;
         // A port taken between the look-up and direwolf's bind: another one.
-        for (int attempt = 0; attempt < 3 && !started(); ++attempt) start();
+        for (int attempt = 0; attempt < 5 && !started(); ++attempt) start();
     }
     ~Direwolf() {
         stop();
@@ -122,11 +128,13 @@ public:
     bool started() const { return ready_; }
     std::string log() const { return read_file(dir / "dw.log"); }
     bool log_has(const std::string& text) const { return log().find(text) != std::string::npos; }
-    // Waits until the log holds text.
-    bool wait_log(const std::string& text, std::chrono::seconds limit = kPacketDeadline) const {
+    // Waits until the log holds text; gives up early when it holds refusal.
+    bool wait_log(const std::string& text, std::chrono::seconds limit = kPacketDeadline,
+                  const std::string& refusal = "") const {
         auto until = SteadyClock::now() + limit;
         while (!log_has(text)) {
             if (SteadyClock::now() > until || !alive()) return log_has(text);
+            if (!refusal.empty() && log_has(refusal)) return false;
             usleep(20000);
         }
         return true;
@@ -169,8 +177,8 @@ private:
         }
         close(pipefd[0]);
         audio_ = pipefd[1];
-        ready_ = wait_log("Ready to accept KISS TCP client application 0 on port " + std::to_string(port),
-                          kStartDeadline);
+        std::string ready = "Ready to accept KISS TCP client application 0 on port " + std::to_string(port) + " ";
+        ready_ = wait_log(ready, kStartDeadline, "Bind failed") && !log_has("Invalid port");
     }
     void stop() {
         if (audio_ >= 0) close(audio_);  // the end of its input ends it
