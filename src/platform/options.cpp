@@ -19,6 +19,7 @@ std::string usage_text() {
            "  --seed N          seed of the random numbers\n"
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
+           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
            "  --help            this text\n";
 }
 
@@ -34,6 +35,8 @@ Options parse_options(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--dir") {
             o.dir = value(i, a);
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--script") {
             o.script = value(i, a);
         } else if (a == "--com1") {

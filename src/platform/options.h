@@ -10,6 +10,7 @@ struct Options {
     bool headless = false;
     std::string dir = ".";          // station directory
     std::string script;             // scenario script (headless)
+    bool realtime = false;          // headless on the wall clock, with real devices
     // Port name ("COM1:") to device: a path such as /dev/ttyUSB0, tcp:HOST:PORT
     // (or HOST:PORT), kiss: before either (a KISS TNC there), sim:tnc[:TRAFFICFILE],
     // sim:tnc:demo[@LAT,LON], sim:aux, or none.

@@ -74,9 +74,12 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
     }
 }
 
-TEST(AcceptedDestinations, AreTheEightPrefixes) {
-    for (const char* d : {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS"}) EXPECT_TRUE(accepted_destination(d)) << d;
-    for (const char* d : {"TE", "AP", "ko", "B", "", "BEA"}) EXPECT_FALSE(accepted_destination(d)) << d;
+// The eight of the old channel and "AP", the destinations of today's
+// position-reporting software.
+TEST(AcceptedDestinations, AreTheEightPrefixesAndTodaysAP) {
+    for (const char* d : {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS", "AP"})
+        EXPECT_TRUE(accepted_destination(d)) << d;
+    for (const char* d : {"TE", "ap", "ko", "B", "", "BEA", "A"}) EXPECT_FALSE(accepted_destination(d)) << d;
 }
 
 // ------------------------------------------------------------ rejections
