@@ -24,6 +24,7 @@ constexpr int kDupeWarnAfter = 4;
 constexpr int kWarningRow = 24;
 constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
 constexpr int kRed = 12;
+constexpr int kTextPromptRow = 22;
 
 std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     std::string r = ":" + std::string(word);
@@ -319,8 +320,10 @@ void compose_message(App& app) {
     std::string text;
     // A message to nobody cannot be sent: it ends the command like an empty text.
     if (!rtrim(addressee).empty()) {
+        // The prompt stands above the prompt box, so that the whole row
+        // takes the text: more than the 67 characters sent fit on it.
+        write_at(app, kTextPromptRow, 1, pad(kTextPrompt, 80));
         open_prompt_box(app);
-        s.print(kTextPrompt);
         text = app.plat.input_line();
     }
     close_prompt_box(app);
