@@ -63,7 +63,7 @@ const std::string kLat = R"((\d{2})([0-5]\d\.\d{2})([NS]))";
 const std::string kLon = R"((\d{3})([0-5]\d\.\d{2})([EW]))";
 
 // The report forms, field by field.
-enum Form { Timed, Untimed, TextUntimed, ObjectLive, ObjectKilled, Grid, Weather, KovaText, Text, Query, Ping };
+enum Form { Timed, Untimed, TextUntimed, ObjectLive, ObjectKilled, Grid, Weather, KovaText, Text, Query, Ping, Message, Ack };
 const std::map<Form, std::regex>& forms() {
     static const std::map<Form, std::regex> f = {
         {Timed, std::regex("^[@z](\\d{6})/" + kLat + "/" + kLon + "([^_])((\\d{3})/(\\d{3})/)?(.*)$")},
@@ -78,12 +78,15 @@ const std::map<Form, std::regex>& forms() {
         {Text, std::regex(R"(^[A-Za-z][^!]*$)")},
         {Query, std::regex(R"(^\?KOVA\?$)")},
         {Ping, std::regex(R"(^Ping! \(test pkt via [A-Z,]+\)$)")},
+        {Message, std::regex(R"(^[A-Z0-9-]{3,9} *:[^:]{1,67}\{[1-9]$)")},
+        {Ack, std::regex(R"(^[A-Z0-9-]{3,9} *:ack[1-9]$)")},
     };
     return f;
 }
 
 // Which decoder the program hands a report to, by its first characters.
 Form dispatch(const std::string& r) {
+    if (r.size() >= 10 && r[9] == ':') return r.compare(10, 3, "ack") == 0 ? Ack : Message;
     if (r.size() >= 10 && r[9] == '*') return r.size() > 25 && r[25] == '_' ? ObjectKilled : ObjectLive;
     if ((r[0] == '@' || r[0] == 'z' || r[0] == '*') && r.size() > 16 && r[7] == '/' && (r[16] == '/' || r[16] == '_'))
         return r.size() > 26 && r[26] == '_' ? Weather : Timed;
@@ -102,8 +105,8 @@ struct Expected {
     std::set<Form> forms;
 };
 const std::vector<Expected> kStations = {
-    {"W3FIX", "", {Untimed, Text}},
-    {"K3EOC", "", {Timed, KovaText, ObjectLive, ObjectKilled}},
+    {"W3FIX", "", {Untimed, Text, Message}},
+    {"K3EOC", "", {Timed, KovaText, ObjectLive, ObjectKilled, Ack}},
     {"WB3DIG", "", {TextUntimed, Text}},
     {"W3WX", "", {Weather, KovaText}},
     {"KC3FAR", ",WB3DIG*,WIDE", {Timed, KovaText, Query}},
@@ -137,9 +140,11 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
         EXPECT_TRUE(accepted.count(l.dest.substr(0, 2)));
         EXPECT_GE(l.report.size(), 3u);
         // Nothing is taken for a message, a relayed object or an NMEA body
-        // by accident.
+        // by accident: the mail between two stations is in the message form.
         if (l.report.size() >= 10) {
-            EXPECT_NE(l.report[9], ':');
+            if (l.report[9] == ':')
+                EXPECT_TRUE(std::regex_match(l.report, forms().at(Message)) ||
+                            std::regex_match(l.report, forms().at(Ack)));
             if (l.report[9] == '*') {
                 EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
                             std::regex_match(l.report, forms().at(ObjectKilled)));
