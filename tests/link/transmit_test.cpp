@@ -231,5 +231,20 @@ TEST_F(TransmitTest, MidnightRestartsEverySchedule) {
     EXPECT_EQ(t.send_time[1], 201);
 }
 
+TEST_F(TransmitTest, ASilentTncStillGetsTheReportsAndTheSchedulesAdvance) {
+    // The rig's TNC answers nothing: every read of the exchange times out.
+    app.core.next_beacon = app.core.next_posit = 0;
+    double start = now();
+    transmit_step(app);
+    EXPECT_EQ(count_of("z151200/KOVA 3.08 on line."), 1u);
+    EXPECT_EQ(count_of("4012.34N/10530.12W>Home"), 1u);
+    auto sent = rig.sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "MYCALL N0CALL"), sent.end());
+    // Five one-second reads at most, the waits, the announcements.
+    EXPECT_LT(now() - start, 6);
+    EXPECT_GT(app.core.next_beacon, now());
+    EXPECT_GT(app.core.next_posit, now());
+}
+
 }  // namespace
 }  // namespace kova
