@@ -131,7 +131,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             add_log_line(app, in.logged);
             if (truth(app.settings.cw)) morse_readout(app, t.all_index);
         }
-        app.plat.tone(1000, 3);
+        app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
     }
     // Acks leave by the same path as every report: not with XMT off.
     if (!reply.empty() && truth(app.settings.xmt) && may_transmit(app)) send_message_line(app, reply);
@@ -197,6 +197,7 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
     for (int k = 1; k <= m.queue_count; ++k) {
         std::string& e = m.queue[size_t(k)];
         if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
+        // The mark takes the first characters of the text (all of a short one).
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
         show_message_window(app);
         if (!truth(app.settings.beeps_off)) app.plat.tone(500, 2);
@@ -274,6 +275,8 @@ void message_send_step(App& app, char force) {
     }
 }
 
+// Compose, acks, Erase and M send at once, but only by the path every
+// report takes: with XMT off nothing goes.
 void send_step_if_on_air(App& app) {
     if (truth(app.settings.xmt) && may_transmit(app)) message_send_step(app, 0);
 }
