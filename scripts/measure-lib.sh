@@ -58,8 +58,8 @@ make_traffic() {
             if (t % 5 == 0) {
                 printf "%d %s>KOVA,WIDE*:@231200/Status %d of station %d\n", t, call, int(t / 50), s
             } else {
-                lat = 3854 + s * 1.5 + (t % 97) * 0.01
-                lon = 7700 - s * 1.25 + (t % 89) * 0.01
+                lat = 3840 + s * 1.5 + (t % 97) * 0.01
+                lon = 7645 + s * 1.25 + (t % 89) * 0.01
                 printf "%d %s>KOVA,WB3DIG*,WIDE:@231200/%07.2fN/%08.2fW>090/010/moving %d\n", t, call, lat, lon, s
             }
         }

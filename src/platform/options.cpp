@@ -15,6 +15,7 @@ std::string usage_text() {
            "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, none\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
+           "  --renderer KIND   software (default) or accelerated: how the window draws\n"
            "  --seed N          seed of the random numbers\n"
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
@@ -47,6 +48,11 @@ Options parse_options(int argc, char** argv) {
             else throw std::invalid_argument("--mode takes ega, cga or mono");
         } else if (a == "--font-dir") {
             o.font_dir = value(i, a);
+        } else if (a == "--renderer") {
+            std::string r = value(i, a);
+            if (r == "software") o.accelerated = false;
+            else if (r == "accelerated") o.accelerated = true;
+            else throw std::invalid_argument("--renderer takes software or accelerated");
         } else if (a == "--seed") {
             o.seed = std::stoull(value(i, a));
         } else if (a == "--help" || a == "-h") {
