@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kova: %s\n%s", e.what(), kova::usage_text().c_str());
         return 2;
     }
+    if (options.record.find_first_of("/\\:") != std::string::npos) {
+        std::fprintf(stderr, "kova: --record takes a file name in the station directory (--dir)\n");
+        return 2;
+    }
     if (options.help) {
         std::fputs(kova::usage_text().c_str(), stdout);
         return 0;
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
+        app.files.traffic_record = options.record;
         app.settings.standard_reports = options.standard_reports ? -1 : 0;  // a truth value
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {

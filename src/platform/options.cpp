@@ -23,6 +23,7 @@ std::string usage_text() {
            "  --standard-reports  send the own position, objects and messages in today's\n"
            "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
+           "                    in the station directory\n"
            "                    (a traffic file that sim:tnc:FILE plays back)\n"
            "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
            "                    station directory) as GPX 1.1 to standard output, and end\n"
