@@ -4,9 +4,12 @@
 #include "core/core_state.h"
 #include "core/geometry.h"
 #include "core/settings.h"
+#include "files/files_state.h"
 #include "instruments/coords.h"
 #include "link/link_state.h"
+#include "link/transmit.h"
 #include "map/map_state.h"
+#include "messages/messages.h"
 #include "platform/platform.h"
 #include "stations/tables.h"
 
@@ -25,6 +28,9 @@ struct App {
     CoordState coords;
     MapState map;
     LinkState link;
+    TransmitState xmit;
+    MessageState messages;
+    FilesState files;
 };
 
 }  // namespace kova

@@ -3,10 +3,6 @@
 
 namespace kova {
 
-void transmit_step(App&) {}
-bool objects_waiting(App&) { return false; }
-bool messages_waiting(App&) { return false; }
-
 void flush_pending_fix(App&) {}
 void satnav_line(App&) {}
 void gps_reading(App&) {}
@@ -24,7 +20,5 @@ void show_list(App&, char) {}
 void move_list_pointer(App&, int) {}
 
 void page_screen_help(App&, int) {}
-
-void save_quit_backup(App&) {}
 
 }  // namespace kova

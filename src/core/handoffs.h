@@ -11,14 +11,8 @@ namespace kova {
 void initialize_tnc(App& app);
 // Reads one monitor line from the TNC channel and dispatches it.
 void receive_packet(App& app);
-// The scheduled transmission of beacon, own position, objects and messages.
-void transmit_step(App& app);
 // The command-mode exchange or send announcement before a line goes out.
 void announce_send(App& app);
-// True when the object schedule holds own objects to send (time box " O").
-bool objects_waiting(App& app);
-// True when outgoing messages wait for their acknowledgement (time box " M").
-bool messages_waiting(App& app);
 
 // ---- instruments
 // Stores a GPS fix that has waited more than a second for its VTG sentence.
@@ -64,9 +58,5 @@ void move_list_pointer(App& app, int direction);
 // ---- help screens
 // Up (-1) and Down (+1) while the on-screen help is open: pages it by 3 lines.
 void page_screen_help(App& app, int direction);
-
-// ---- files
-// The quit command's final save of the situation to "BACKUP.BK".
-void save_quit_backup(App& app);
 
 }  // namespace kova

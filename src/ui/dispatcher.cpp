@@ -4,11 +4,14 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -32,7 +35,10 @@ void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
-void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_xmt(App& app) {
+    flip_with_refresh(app, app.settings.xmt);
+    if (call_unset(app.settings)) no_call_notice(app);
+}
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
@@ -87,6 +93,22 @@ void cmd_config(App& app) { configuration_key(app); }
 void cmd_periods(App& app) { ask_periods(app); }
 void cmd_beeps(App& app) { beeps_switch(app); }
 
+// ---- file commands
+// After a load the LATEST list is shown at its last page, with what the
+// load has to report on row 25.
+void show_loaded(App& app, const LoadResult& r) {
+    if (!r.loaded) return;
+    show_list(app, 'L');
+    if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
+}
+void cmd_save(App& app) { save_backup(app); }
+void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
+void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append)); }
+void cmd_reload_default(App& app) {
+    app.core.current_file = std::string(kDefaultBackupName);
+    show_loaded(app, reload_default(app));
+}
+
 void cmd_zero_memory(App& app) {
     zero_memory(app);
     show_list(app, 'L');
@@ -104,12 +126,19 @@ struct ExtendedKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'B', show_beacon_text},
     {'C', cmd_control_panel},
+    {'E', erase_message},
     {'G', cmd_grid},
     {'J', symbol_filter},
+    {'K', kill_received},
+    {'M', message_key},
     {'N', tnc_notes},
     {'Q', quit_screen},
     {'#', mark_filter},
+    {'R', read_mail},
+    {'S', compose_message},
+    {'T', transmit_now},
     {'X', df_lines_switch},
     {' ', cmd_space},
     {'7', cmd_previous_map},
@@ -118,24 +147,30 @@ const SingleKey kSingleKeys[] = {
     {'8', cmd_north},
     {'2', cmd_south},
     {'1', cmd_default_view},
+    {ctrl('A'), cmd_append},
     {ctrl('C'), cmd_cw},
     {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
-    {ctrl('I'), initialize_tnc},
+    {ctrl('I'), initialize_tnc_command},
+    {ctrl('L'), cmd_load},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
+    {ctrl('P'), ping},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
+    {ctrl('S'), cmd_save},
     {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
     {ctrl('V'), change_path},
+    {ctrl('W'), weather_query},
     {ctrl('X'), cmd_xmt},
 };
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
+    {48, new_beacon_text},   // Alt-B
     {31, cmd_periods},       // Alt-S
     {33, select_menu},       // Alt-F
     {44, cmd_zero_memory},   // Alt-Z
@@ -147,6 +182,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::kDown, cmd_down},
     {key::kEnd, cmd_startup_view},
     {50, cmd_borders},       // Alt-M
+    {38, cmd_reload_default},  // Alt-L
     {key::kF3, cmd_smaller_borders},
     {key::kF4, cmd_larger_borders},
 };

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace kova {
 namespace {
 
-Options parse(std::vector<std::string> args) {
+Options parse(std::vector<std::string> words) {
     std::vector<char*> argv{const_cast<char*>("kova")};
-    for (std::string& a : args) argv.push_back(a.data());
+    for (auto& w : words) argv.push_back(w.data());
     return parse_options(int(argv.size()), argv.data());
+}
+
+TEST(Options, StandardReportsIsASwitchOffByDefault) {
+    EXPECT_FALSE(parse({}).standard_reports);
+    Options o = parse({"--standard-reports", "/WX"});
+    EXPECT_TRUE(o.standard_reports);
+    EXPECT_EQ(o.program_args, std::vector<std::string>{"/WX"});
+    EXPECT_NE(usage_text().find("--standard-reports"), std::string::npos);
 }
 
 TEST(Options, RendererIsSoftwareUnlessAcceleratedIsAskedFor) {
@@ -21,6 +28,7 @@ TEST(Options, RendererIsSoftwareUnlessAcceleratedIsAskedFor) {
     EXPECT_TRUE(parse({"--renderer", "accelerated"}).accelerated);
     EXPECT_THROW(parse({"--renderer", "opengl"}), std::invalid_argument);
     EXPECT_THROW(parse({"--renderer"}), std::invalid_argument);
+    EXPECT_NE(usage_text().find("--renderer"), std::string::npos);
 }
 
 }  // namespace
