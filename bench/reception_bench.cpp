@@ -1,11 +1,13 @@
 // Reception, decoding and storing of monitor lines as the TNC hands them
-// over, with the map showing (each stored position is plotted), from a
+// over, with the map showing (each stored position is plotted) and the
+// beacon log and track history written out as they fill, from a
 // mixed corpus: timed and untimed positions, objects, status texts,
 // messages and a share of lines the header check turns away, heard from
 // 10, 100 or 1000 distinct stations.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,9 +16,20 @@
 #include "link/receive.h"
 #include "map/show.h"
 
+#include <unistd.h>
+
 namespace {
 
 using kova::bench::BenchRig;
+
+// The station directory the beacon log and the track history are written
+// to while the benchmark runs.
+struct ScratchDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kova-bench-" + std::to_string(::getpid()));
+    ScratchDir() { std::filesystem::create_directories(path); }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+};
 
 // The call of station i: up to 9 characters, some with an SSID.
 std::string call_of(int i) {
@@ -80,7 +93,9 @@ std::vector<std::string> make_corpus(int stations, int lines) {
 
 void BM_ReceiveDecodeStore(benchmark::State& st) {
     int stations = int(st.range(0));
+    ScratchDir dir;
     BenchRig rig(43200);
+    rig.plat.set_station_dir(dir.path.string());
     kova::App& app = rig.app;
     app.settings.own_call = "N0DEMO   ";
     app.core.dtg = "231200";

@@ -58,7 +58,9 @@ TEST_P(TextIdentity, EveryCharacterInEveryColourPair) {
                     fb->set_colour(fg, bg);
                     fb->put_char(n / 80 % 25 + 1, n % 80 + 1, (unsigned char)c);
                 }
-                if (++n % 2000 == 0) ASSERT_EQ(fast.pixels(), slow.pixels()) << "character " << c;
+                if (++n % 2000 == 0) {
+                    ASSERT_EQ(fast.pixels(), slow.pixels()) << "character " << c;
+                }
             }
     EXPECT_EQ(fast.pixels(), slow.pixels());
 }
