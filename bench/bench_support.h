@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "core/app.h"
-#include "core/geometry.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/geometry.h"
+#include "base/numbers.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
 

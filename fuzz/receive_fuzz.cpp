@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/app.h"
-#include "core/startup.h"
-#include "platform/make_platform.h"
+#include "app/app.h"
+#include "app/startup.h"
+#include "app/make_platform.h"
 
 int main(int argc, char** argv) {
     kova::Options options;

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/handoffs.h"
 
 namespace kova {

@@ -1,7 +1,7 @@
 #include "link/decode.h"
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/numbers.h"
 #include "instruments/grid.h"
 #include "instruments/handoffs.h"
 #include "link/handoffs.h"

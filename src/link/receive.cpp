@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "base/screen_areas.h"
 #include "link/handoffs.h"
 #include "link/tnc.h"
 #include "stations/tables.h"

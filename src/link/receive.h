@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/handoffs.h"  // receive_packet is declared there
+#include "app/app.h"
+#include "app/handoffs.h"  // receive_packet is declared there
 
 namespace kova {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "app/scheduler.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "link/handoffs.h"
 #include "stations/tables.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
-#include "core/handoffs.h"  // initialize_tnc and announce_send are declared there
+#include "app/app.h"
+#include "app/handoffs.h"  // initialize_tnc and announce_send are declared there
 
 namespace kova {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/scheduler.h"
+#include "base/numbers.h"
+#include "app/scheduler.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

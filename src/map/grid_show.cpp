@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
+#include "app/handoffs.h"
 #include "instruments/grid.h"
 #include "map/projection.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "map/fields.h"
 #include "map/maplist.h"
 

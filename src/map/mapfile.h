@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace kova {
 

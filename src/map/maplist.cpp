@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "map/fields.h"
 
 namespace kova {

@@ -1,8 +1,8 @@
 #include "map/plot_handoffs.h"
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "instruments/handoffs.h"
 
 namespace kova {

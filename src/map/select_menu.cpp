@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "map/draw.h"
 #include "map/plot.h"
 #include "map/plot_handoffs.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/draw.h"
 #include "map/mapfile.h"

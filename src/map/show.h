@@ -4,7 +4,7 @@
 // overview that outlines every listed map.
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace kova {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/numbers.h"
 
 namespace kova {
 

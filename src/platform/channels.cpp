@@ -3,9 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "core/numbers.h"
+#include "platform/text.h"
 #include "platform/errors.h"
-#include "sim/sim_channel.h"
 
 namespace kova {
 
@@ -52,7 +51,8 @@ DeviceString parse_device_string(std::string_view s) {
 }
 
 std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,
-                                            int buffer_size, Clock& clock, InputNotify notify) {
+                                            int buffer_size, Clock& clock, InputNotify notify,
+                                            SimPorts* sim) {
     DeviceString dev = parse_device_string(device_string);
     auto it = options.ports.find(dev.port);
     if (it == options.ports.end()) bad_device(device_string, "port not connected to any device");
@@ -60,7 +60,10 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
     std::string kind = upper(target.substr(0, 4));
 
     if (target.empty() || upper(target) == "NONE") bad_device(device_string, "port set to none");
-    if (kind == "SIM:") return sim::open_sim_channel(target, buffer_size, clock);
+    if (kind == "SIM:") {
+        if (!sim) bad_device(device_string, "no simulated devices on this platform");
+        return sim->open(target, buffer_size, clock);
+    }
     std::string host, port;
     bool is_path = target[0] == '/' || target[0] == '.';
     if (!is_path && split_host_port(target, host, port))

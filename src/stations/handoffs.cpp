@@ -1,6 +1,6 @@
 #include "stations/handoffs.h"
 
-#include "core/app.h"
+#include "app/app.h"
 #include "stations/tables.h"
 
 namespace kova {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/plot.h"
 #include "stations/handoffs.h"

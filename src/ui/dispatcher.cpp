@@ -1,9 +1,9 @@
 #include "ui/dispatcher.h"
 
-#include "core/config.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "app/config.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "map/grid_show.h"

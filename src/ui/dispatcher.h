@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace kova {
 

@@ -1,10 +1,10 @@
 #include "ui/quit.h"
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "app/scheduler.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

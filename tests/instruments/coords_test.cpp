@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
 #include "support/fake_platform.h"
 
 namespace kova {

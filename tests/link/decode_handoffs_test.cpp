@@ -1,7 +1,7 @@
 // Monitor lines through reception into the position decoders.
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "stations/tables.h"

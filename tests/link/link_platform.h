@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <thread>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "platform/channels.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"

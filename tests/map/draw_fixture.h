@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "map/map_fixture.h"
 #include "map/mapfile.h"
 

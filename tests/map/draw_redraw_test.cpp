@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/draw.h"
 #include "map/draw_fixture.h"
 #include "map/show.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/plot_fixture.h"
 #include "map/projection.h"
 #include "map/symbols.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "support/fake_platform.h"
-#include "core/numbers.h"
-#include "core/geometry.h"
+#include "base/numbers.h"
+#include "base/geometry.h"
 #include "map/plot.h"
 #include "map/projection.h"
 

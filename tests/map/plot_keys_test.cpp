@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/plot.h"
 #include "map/plot_fixture.h"
 #include "map/symbol_menu.h"

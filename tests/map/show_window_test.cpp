@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
+#include "app/handoffs.h"
+#include "base/numbers.h"
 #include "instruments/handoffs.h"
 #include "map/draw_fixture.h"
 #include "map/grid_show.h"

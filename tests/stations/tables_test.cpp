@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/numbers.h"
 #include "support/fake_platform.h"
 #include "stations/handoffs.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "base/trap.h"
 #include "stations/tables.h"
 
 namespace kova {

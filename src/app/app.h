@@ -1,0 +1,30 @@
+#pragma once
+// The program's whole state: one owned object passed by reference to the
+// plain functions of each subsystem. A test makes a fresh one.
+#include "app/core_state.h"
+#include "base/geometry.h"
+#include "base/settings.h"
+#include "instruments/coords.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
+#include "platform/platform.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+struct App {
+    explicit App(Platform& p) : plat(p) {}
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Platform& plat;
+    Settings settings;
+    Geometry geo;
+    CoreState core;
+    StationTables tables;
+    CoordState coords;
+    MapState map;
+    LinkState link;
+};
+
+}  // namespace kova
