@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "app/startup.h"
 #include "app/make_platform.h"
 

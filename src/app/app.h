@@ -1,30 +1,17 @@
 #pragma once
-// The program's whole state: one owned object passed by reference to the
-// plain functions of each subsystem. A test makes a fresh one.
-#include "app/core_state.h"
-#include "base/geometry.h"
-#include "base/settings.h"
+// The whole App with every subsystem's state visible: for the app layer
+// itself, main() and the tests. A subsystem includes base/app.h and the
+// state headers of its own and lower folders only.
+#include "app/run_state.h"
+#include "base/app.h"
+#include "base/upcalls.h"
 #include "instruments/coords.h"
+#include "instruments/instrument_state.h"
 #include "link/link_state.h"
+#include "link/transmit.h"
 #include "map/map_state.h"
-#include "platform/platform.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
-
-namespace kova {
-
-struct App {
-    explicit App(Platform& p) : plat(p) {}
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
-
-    Platform& plat;
-    Settings settings;
-    Geometry geo;
-    CoreState core;
-    StationTables tables;
-    CoordState coords;
-    MapState map;
-    LinkState link;
-};
-
-}  // namespace kova
+#include "ui/dispatcher.h"
+#include "ui/help.h"
+#include "ui/lists.h"

@@ -2,34 +2,26 @@
 
 #include <cmath>
 
-#include "app/handoffs.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
 #include "ui/dispatcher.h"
+#include "base/channels.h"
+#include "base/dtg.h"
+#include "instruments/df.h"
+#include "instruments/gps.h"
+#include "instruments/weather.h"
+#include "link/receive.h"
+#include "link/tnc.h"
+#include "link/transmit.h"
+#include "map/cursor.h"
+#include "messages/messages.h"
+#include "instruments/instrument_state.h"
+#include "app/run_state.h"
+#include "stations/tables.h"
 
 namespace kova {
-
-std::string dtg_from(std::string_view date_text, std::string_view time_text) {
-    return std::string(columns(date_text, 4, 2)) + std::string(columns(time_text, 1, 2)) +
-           std::string(columns(time_text, 4, 2));
-}
-
-std::string stamped_dtg(std::string_view dtg, double utc_offset) {
-    return (utc_offset != 0 ? "@" : "z") + std::string(dtg);
-}
-
-void update_dtg(App& app) {
-    Clock& clock = app.plat.clock();
-    CoreState& c = app.core;
-    c.dtg = dtg_from(clock.date_text(), clock.time_text());
-    c.dtg_blank = c.dtg + " ";
-    c.dtg_stamped = stamped_dtg(c.dtg, app.settings.utc_offset);
-    c.day = int(text_to_number(columns(c.dtg, 1, 2)));
-    c.hour = int(text_to_number(columns(c.dtg, 3, 2)));
-    c.minute = int(text_to_number(columns(c.dtg, 5, 2)));
-}
 
 std::string countdown_text(double v) {
     if (v < 99) return std::string(columns(number_to_text(v), 2, 2));
@@ -38,19 +30,18 @@ std::string countdown_text(double v) {
 }
 
 void time_box(App& app) {
-    CoreState& c = app.core;
     double now = app.plat.clock().seconds();
     auto countdown = [&](double t) { return countdown_text(int_floor(t - now)); };
     int at_col = 72;
     if (truth(app.settings.tnc_present)) {
         write_at(app, 1, 60, " ToGo:" + std::string(15, ' '));
-        std::string f = "B" + countdown(c.next_beacon) + " P" + countdown(c.next_posit);
-        f += objects_waiting(app) ? " O" + countdown(c.next_object) : std::string(4, ' ');
-        f += messages_waiting(app) ? " M" + countdown(c.next_message) : std::string(4, ' ');
+        std::string f = "B" + countdown(app.transmit.next_beacon) + " P" + countdown(app.transmit.next_posit);
+        f += objects_waiting(app) ? " O" + countdown(app.transmit.next_object) : std::string(4, ' ');
+        f += messages_waiting(app) ? " M" + countdown(app.transmit.next_message) : std::string(4, ' ');
         write_at(app, 1, 66, f);
         at_col = 52;
     }
-    write_at(app, 1, at_col, "At " + std::string(columns(c.dtg, 3, 4)) + (app.settings.utc_offset != 0 ? " " : "z"));
+    write_at(app, 1, at_col, "At " + std::string(columns(app.time.dtg, 3, 4)) + (app.settings.utc_offset != 0 ? " " : "z"));
     Framebuffer& s = app.plat.screen();
     s.box(8 * at_col - 12, 0, 639, app.geo.cell, 12);
     if (app.tables.tracked >= 0) {
@@ -61,14 +52,14 @@ void time_box(App& app) {
 }
 
 void hour_rollover(App& app) {
-    open_hour_slot(app.tables, int(text_to_number(columns(app.core.dtg, 3, 2))));
+    open_hour_slot(app.tables, int(text_to_number(columns(app.time.dtg, 3, 2))));
     beam_heading_cancel(app);
 }
 
 void scheduler(App& app) {
     update_dtg(app);
     StationTables& t = app.tables;
-    if (app.core.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
+    if (app.time.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
     if (truth(t.alarm)) {
         for (int i = 0; i < 10; ++i) {
             app.plat.tone(2000, 1);
@@ -86,7 +77,7 @@ void scheduler(App& app) {
         tnc_send(app, "?KOVA?", true);
         app.settings.query_repeats -= 1;
     }
-    app.core.band_factor = band_factor(app.settings);
+    app.transmit.band_factor = band_factor(app.settings);
 }
 
 namespace {
@@ -95,7 +86,7 @@ namespace {
 // took something from the channel.
 bool poll_instruments(App& app) {
     const Settings& s = app.settings;
-    if (!app.core.inst) return false;
+    if (!app.channels.inst) return false;
     double now = app.plat.clock().seconds();
     int waiting = inst_waiting(app);
     if (truth(s.satnav_present)) {
@@ -103,17 +94,17 @@ bool poll_instruments(App& app) {
         satnav_line(app);
         show_own_station(app, true);
     } else if (truth(s.gps_present)) {
-        if (waiting <= 40 || std::fabs(now - app.core.last_gps_time) <= s.refresh_period) return false;
+        if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
         gps_reading(app);
     } else if (truth(s.wx_present) || truth(s.df_present)) {
-        if (waiting <= 1 || std::fabs(now - app.core.last_wx_time) <= s.refresh_period) return false;
-        app.core.last_wx_time = now;
+        if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
+        app.instruments.last_wx_time = now;
         if (truth(s.wx_present)) {
             weather_reading(app);
         } else {
             df_reading(app);
         }
-        show_own_station(app, app.core.display_mode == "MAP");
+        show_own_station(app, app.screen.mode == DisplayMode::Map);
     } else {
         return false;
     }
@@ -123,7 +114,6 @@ bool poll_instruments(App& app) {
 }  // namespace
 
 bool main_loop_pass(App& app) {
-    CoreState& c = app.core;
     bool busy = false;
     double now = app.plat.clock().seconds();
 
@@ -131,16 +121,16 @@ bool main_loop_pass(App& app) {
     // whole would run the scheduler on every pass of one clock step (and
     // send its queries twice) and miss seconds whose step shows a fraction.
     long second = long(std::floor(now));
-    if (second != c.last_second) {
-        c.last_second = second;
+    if (second != app.run.last_second) {
+        app.run.last_second = second;
         scheduler(app);
         busy = true;
     }
 
-    if (c.pending_fix_time != 0 && now - c.pending_fix_time > 1) {
-        double before = c.pending_fix_time;
+    if (app.instruments.pending_fix_time != 0 && now - app.instruments.pending_fix_time > 1) {
+        double before = app.instruments.pending_fix_time;
         flush_pending_fix(app);
-        busy |= c.pending_fix_time != before;
+        busy |= app.instruments.pending_fix_time != before;
     }
 
     if (truth(app.settings.tnc_present) && app.settings.tnc_kind == "TNC") {
@@ -166,14 +156,6 @@ void main_loop(App& app) {
         app.plat.present();
         app.plat.wait_event(std::max(to_next, 0.01));
     }
-}
-
-void resume_notice(App& app) {
-    Framebuffer& s = app.plat.screen();
-    s.clear(0);
-    s.locate(1, 1);
-    s.print("KOVA HAS RESUMED PROCESSING...");
-    write_at(app, 23, 1, "Enter next KOVA command...");
 }
 
 }  // namespace kova

@@ -8,13 +8,6 @@
 
 namespace kova {
 
-// The date-time group DDHHMM from the clock's date and time texts, and its
-// two companions.
-std::string dtg_from(std::string_view date_text, std::string_view time_text);
-std::string stamped_dtg(std::string_view dtg, double utc_offset);
-// Rebuilds the date-time group and its companions from the clock.
-void update_dtg(App& app);
-
 // How the time box shows a countdown of v seconds.
 std::string countdown_text(double v);
 // Draws the row-1 "ToGo" and "At" fields.
@@ -30,7 +23,5 @@ bool main_loop_pass(App& app);
 // second when a pass found nothing to do.
 [[noreturn]] void main_loop(App& app);
 
-// "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
-void resume_notice(App& app);
 
 }  // namespace kova

@@ -1,8 +1,7 @@
 // From launch to the first pass of the main loop.
 #include "app/startup.h"
 
-#include "app/config.h"
-#include "app/handoffs.h"
+#include "files/config.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "stations/probe.h"
@@ -12,6 +11,13 @@
 #include "map/maplist.h"
 #include "stations/tables.h"
 #include "ui/title.h"
+#include "base/channels.h"
+#include "base/dtg.h"
+#include "link/tnc.h"
+#include "map/show.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
+#include "link/transmit.h"
 
 namespace kova {
 
@@ -22,12 +28,11 @@ constexpr const char* kSuspendedBanner =
 
 void start_up(App& app, const std::vector<std::string>& args) {
     Settings& s = app.settings;
-    CoreState& c = app.core;
     Framebuffer& scr = app.plat.screen();
 
     // The settings, switches and tables start at their defaults with App.
     s.version = "3.08";
-    c.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
     scr.clear(0);
@@ -36,46 +41,46 @@ void start_up(App& app, const std::vector<std::string>& args) {
     update_dtg(app);
     title_screen(app);
     double now = app.plat.clock().seconds();
-    c.next_beacon = now + 2;
-    c.next_posit = now + 2;
+    app.transmit.next_beacon = now + 2;
+    app.transmit.next_posit = now + 2;
     write_at(app, 25, 1, kSuspendedBanner);
 
-    c.text_fg = 15;
-    c.text_bg = 0;
+    app.screen.text_fg = 15;
+    app.screen.text_bg = 0;
     s.unproto_path = "RELAY";
     load_map_list(app);
 
-    c.config_name = config_name_from_args(args);
+    app.settings.config_name = config_name_from_args(args);
 
     frame_rows(app, 25, 25, 11);
     s.tnc_kind = "TNC";
-    c.last_error = 0;
+    app.trap.last_error = 0;
     scr.locate(22, 3);
     s.refresh_period = 60;
     s.posit_period = 300;
-    c.default_tail = " " + c.dtg_blank + c.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
+    app.settings.default_tail = " " + app.time.dtg_blank + app.time.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
 
-    c.last_error = 0;
-    c.current_file = c.config_name;
-    read_config(app, c.config_name);
-    if (c.last_error != 0) {
-        c.last_error = 0;
+    app.trap.last_error = 0;
+    app.trap.current_file = app.settings.config_name;
+    read_config(app, app.settings.config_name);
+    if (app.trap.last_error != 0) {
+        app.trap.last_error = 0;
         first_run_dialogue(app);
     } else {
         select_and_draw_map(app);
     }
 
     std::string& own = app.tables.posits[0];
-    c.own_position = rtrim(columns_from(own, posits_col::kTail));
-    if (s.tnc_kind == "TNC") c.tnc_call = rtrim(columns(own, 1, kKeyLen));
+    app.settings.own_position = rtrim(columns_from(own, posits_col::kTail));
+    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(columns(own, 1, kKeyLen));
 
-    app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + c.dtg_blank + c.dtg_stamped + "/KOVA " +
+    app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
                                    s.version + " on line.",
                                kLatestWidth);
 
-    c.home_lat = s.map_lat;
-    c.home_lon = s.map_lon;
-    c.home_range = s.map_range;
+    app.map.home_lat = s.map_lat;
+    app.map.home_lon = s.map_lon;
+    app.map.home_range = s.map_range;
 
     if (truth(s.tnc_present)) open_tnc_channel(app);
     open_instrument_channel(app);
@@ -83,14 +88,14 @@ void start_up(App& app, const std::vector<std::string>& args) {
     s.query_repeats = 2;
     if (truth(s.satnav_present)) open_satnav_channel(app);
 
-    if (truth(s.tnc_present) && c.tnc) {
+    if (truth(s.tnc_present) && app.channels.tnc) {
         int n = tnc_waiting(app);
-        if (n > 0) guarded(app, [&] { c.tnc->take(n); });
+        if (n > 0) guarded(app, [&] { app.channels.tnc->take(n); });
     }
 
     if (app.geo.marker == "EGA") {
-        c.text_fg = 15;
-        c.text_bg = 0;
+        app.screen.text_fg = 15;
+        app.screen.text_bg = 0;
         scr.set_colour(15, 0);
     }
 
@@ -102,7 +107,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     } else {
         control_panel(app);
     }
-    c.current_file = "COMM";
+    app.trap.current_file = "COMM";
 }
 
 }  // namespace

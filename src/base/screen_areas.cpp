@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -31,7 +32,7 @@ void open_prompt_box(App& app) {
 void close_prompt_box(App& app) {
     int c = app.geo.cell;
     write_at(app, 23, 1, std::string(80, ' '));
-    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, app.core.text_bg);
+    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, app.screen.text_bg);
 }
 
 double elapsed_since(double start, double now) {
@@ -69,7 +70,7 @@ void delay(App& app, double seconds) {
 }
 
 void row25_message(App& app, int col, std::string_view text) {
-    if (truth(app.core.borders) || truth(app.core.view) || truth(app.core.hooked_flag)) return;
+    if (app.up.message_line_held(app)) return;
     if (col != 1) write_at(app, 25, 1, std::string(80, ' '));
     int room = 80 - col;
     write_at(app, 25, col, text.substr(0, size_t(std::max(room, 0))));
@@ -95,7 +96,7 @@ std::string control_panel_text(const Settings& s) {
 }
 
 void control_panel(App& app) {
-    app.core.panel_refresh = kFalse;
+    app.screen.panel_refresh = false;
     if (!truth(app.settings.tnc_present)) app.settings.xmt = kFalse;
     write_at(app, 24, 1, control_panel_text(app.settings));
     int c = app.geo.cell;
@@ -125,6 +126,14 @@ void features_off_notice(App& app, const FeatureFlags& f) {
     if (letters.empty()) return;
     write_at(app, 1, 18, " Features OFF = " + letters);
     app.plat.screen().box(136, 0, 384, app.geo.cell - 1, 14);
+}
+
+void resume_notice(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    s.locate(1, 1);
+    s.print("KOVA HAS RESUMED PROCESSING...");
+    write_at(app, 23, 1, "Enter next KOVA command...");
 }
 
 }  // namespace kova

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace kova {
 
@@ -35,6 +35,9 @@ void banner(App& app, std::string_view text, int colour);
 std::string control_panel_text(const Settings& s);
 // Redraws row 24 and clears the refresh flag.
 void control_panel(App& app);
+
+// "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
+void resume_notice(App& app);
 
 // Shift-F4.
 void beeps_switch(App& app);

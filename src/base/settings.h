@@ -35,6 +35,11 @@ struct Settings {
     double own_position_unset = 0;
     double query_repeats = 0;
     std::string version = "3.08";
+
+    // Chosen at start-up.
+    std::string config_name = "\\CFIG308.KOV";
+    std::string default_tail;  // default own position after the call sign
+    std::string own_position;  // own POSITS row from column 18, trimmed
 };
 
 // The band factor: HF is slower, so its timings double.

@@ -1,6 +1,7 @@
 #include "base/trap.h"
 
 #include "base/numbers.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -28,13 +29,13 @@ TrapAction trap_decision(int number) {
 }
 
 void close_file_channels(App& app) {
-    app.core.file3.reset();
-    app.core.file5.reset();
+    app.trap.file3.reset();
+    app.trap.file5.reset();
 }
 
 TrapAction handle_error(App& app, int number) {
     Framebuffer& s = app.plat.screen();
-    app.core.last_error = number;
+    app.trap.last_error = number;
     s.locate(1, 60);
     if (number == kErrDeviceIO) {
         write_trap_text(app, "  I/O-glitch-", false);
@@ -53,7 +54,7 @@ TrapAction handle_error(App& app, int number) {
     if (number == kErrBadFileNumber) tag = "-Bad#";
     if (number == kErrBadFileName) tag = "-BadName";
     if (tag) {
-        write_trap_text(app, app.core.current_file + tag, true);
+        write_trap_text(app, app.trap.current_file + tag, true);
         close_file_channels(app);
         return TrapAction::Skip;
     }
@@ -67,12 +68,12 @@ void crash_report(App& app, int number) {
     close_file_channels(app);
     // Every channel is closed, the serial ones too; a close that fails is
     // not handled here.
-    if (app.core.tnc) app.core.tnc->close();
-    if (app.core.inst) app.core.inst->close();
-    app.core.tnc.reset();
-    app.core.inst.reset();
+    if (app.channels.tnc) app.channels.tnc->close();
+    if (app.channels.inst) app.channels.inst->close();
+    app.channels.tnc.reset();
+    app.channels.inst.reset();
 
-    const CrashValues& v = app.core.crash;
+    const CrashValues& v = app.trap.crash;
     auto zoned = [&](std::string_view label, std::initializer_list<double> values) {
         s.print(label);
         for (double x : values) {
@@ -83,7 +84,8 @@ void crash_report(App& app, int number) {
     };
     s.newline();
     s.print("KOVA error number = " + number_display(number) + ".  Here are Variables:", true);
-    zoned("LM,PM:", {double(app.tables.current_latest), double(app.tables.current_posits)});
+    auto [lm, pm] = app.up.crash_rows(app);
+    zoned("LM,PM:", {lm, pm});
     zoned("a,I,J,K:", {v.work, v.loop_index, v.call_len, v.header_end});
     zoned("X,Y,X1,Y1", {v.x, v.y, v.x1, v.y1});
     s.print("A$" + v.input, true);

@@ -4,7 +4,7 @@
 // program ends with the crash report.
 #include <utility>
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace kova {
 

@@ -5,11 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
-#include "app/handoffs.h"
+#include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
-#include "instruments/handoffs.h"
 
 namespace kova {
 
@@ -79,12 +77,6 @@ std::string last_chars(std::string_view s, size_t n) {
 }
 
 std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
-
-int screen_coordinate(double v) {
-    // The screen cuts what falls outside; keep far points representable.
-    if (!std::isfinite(v)) return -100000;
-    return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
-}
 
 // Question on the prompt box, answered by a line.
 std::string ask_line(App& app, std::string_view question) {
@@ -163,22 +155,6 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
     return p;
 }
 
-MovementNumbers movement_numbers(std::string_view record) {
-    MovementNumbers n;
-    n.lat = text_to_number(columns(record, kRecordLatNumber, kRecordLatNumberLen));
-    n.lon = text_to_number(columns(record, kRecordLonNumber, kRecordLonNumberLen));
-    return n;
-}
-
-bool position_differs(std::string_view stored, std::string_view incoming, double threshold) {
-    MovementNumbers a = movement_numbers(stored), b = movement_numbers(incoming);
-    // The fields carry hundredths of a minute; the slack (below half a
-    // hundredth) keeps a difference of exactly the threshold from counting
-    // as a move through binary rounding of the field values.
-    constexpr double kSlack = 0.003;
-    return std::fabs(a.lat - b.lat) > threshold + kSlack || std::fabs(a.lon - b.lon) > threshold + kSlack;
-}
-
 ReadoutLines readout_lines(double range, const LatLonFields& f) {
     ReadoutLines r;
     r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
@@ -186,44 +162,6 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
     r.lon = " Lon " + first_chars(f.lon, 3) + " " + last_chars(f.lon, 6);
     return r;
 }
-
-void show_position_readout(App& app) {
-    CoordState& cs = app.coords;
-    Framebuffer& s = app.plat.screen();
-    constexpr int kMarkerRadius = 4;
-
-    if (cs.marker_drawn) s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
-    cs.marker_drawn = false;
-    double x = 0, y = 0;
-    if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
-        cs.marker_x = screen_coordinate(x);
-        cs.marker_y = screen_coordinate(y);
-        cs.marker_drawn = true;
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 14);
-    }
-
-    LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);
-    cs.current_position_text = "/" + f.lat + "/" + f.lon;
-
-    double now = app.plat.clock().seconds();
-    if (std::fabs(now - app.core.last_key_time) > 0.1) {
-        ReadoutLines r = readout_lines(app.settings.map_range, f);
-        s.locate(1, 1);
-        s.print(r.rng);
-        s.locate(2, 1);
-        s.print(r.lat);
-        s.locate(3, 1);
-        s.print(r.lon);
-        s.box(0, 0, 126, app.geo.row_bottom(3), 12);
-        cs.readout_pending = kFalse;
-    } else {
-        cs.readout_pending = kTrue;
-    }
-}
-
-void cursor_readout(App& app) { show_position_readout(app); }
-
-bool cursor_readout_pending(App& app) { return truth(app.coords.readout_pending); }
 
 bool enter_position(App& app) {
     for (;;) {

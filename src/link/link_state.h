@@ -15,6 +15,9 @@ struct LinkState {
     std::string last_line;        // last monitor line of the receive step
     bool talk_cr = false;         // talk mode: the last character shown was a CR
     std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
+    std::string tnc_call;         // own call as the TNC knows it
+    bool view = false;            // raw packet view on
+    bool netcon = false;          // NETCON switch
 };
 
 }  // namespace kova

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "base/numbers.h"
-#include "app/ports.h"
-#include "app/scheduler.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
-#include "link/handoffs.h"
 #include "stations/tables.h"
+#include "base/channels.h"
+#include "base/upcalls.h"
+#include "link/link_state.h"
 
 namespace kova {
 
@@ -60,7 +60,7 @@ std::optional<std::string> read_back_path(App& app) {
 
 }  // namespace
 
-bool tnc_usable(App& app) { return truth(app.settings.tnc_present) && app.core.tnc != nullptr; }
+bool tnc_usable(App& app) { return truth(app.settings.tnc_present) && app.channels.tnc != nullptr; }
 
 void send_line(App& app, std::string_view text) {
     if (tnc_usable(app)) tnc_send(app, text, true);
@@ -104,7 +104,7 @@ bool read_line(App& app, double timeout) {
         int n = tnc_usable(app) ? tnc_waiting(app) : 0;
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.tnc->take(n); });
+            guarded(app, [&] { got = app.channels.tnc->take(n); });
             L.buffer += got;
             continue;
         }
@@ -120,7 +120,7 @@ void flush(App& app) {
     app.link.buffer.clear();
     int n = tnc_waiting(app);
     std::string got;
-    if (n > 0) guarded(app, [&] { got = app.core.tnc->take(n); });
+    if (n > 0) guarded(app, [&] { got = app.channels.tnc->take(n); });
     app.link.line = got;
 }
 
@@ -173,7 +173,7 @@ void gate_warning(App& app) {
                app.geo.row_bottom(last_row), kRed);
     s.set_colour(15, kRed);
     for (int i = 0; i < int(std::size(kGateLines)); ++i) write_at(app, kGateFirstRow + i, kGateCol, kGateLines[i]);
-    s.set_colour(app.core.text_fg, app.core.text_bg);
+    s.set_colour(app.screen.text_fg, app.screen.text_bg);
     app.plat.beep();
 }
 
@@ -216,7 +216,7 @@ std::optional<std::string> path_from_unproto_answer(std::string_view answer) {
 void change_path(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
-    path_notes(app);
+    app.up.path_notes(app);
     bool in_command_mode = false;
     if (truth(s.xmt) && tnc_usable(app)) {
         attention(app, true);
@@ -304,7 +304,7 @@ void talk_to_tnc(App& app, std::string_view status) {
     s.print(kTalkNotice);
     // The conversation fills the screen from under the status line.
     s.locate(2, 1);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
 
     L.buffer.clear();
     flush(app);
@@ -318,7 +318,7 @@ void talk_to_tnc(App& app, std::string_view status) {
         int n = tnc_waiting(app);
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.tnc->take(n); });
+            guarded(app, [&] { got = app.channels.tnc->take(n); });
             // Some TNCs answer a Backspace with a "\" that the block mark already shows.
             if (!(got == "\\" && truth(L.backspace_echo))) terminal_print(app, got);
             continue;
@@ -344,7 +344,7 @@ void talk_to_tnc(App& app, std::string_view status) {
         app.plat.wait_event(limit - idle + 0.01);
     }
 
-    s.set_colour(app.core.text_fg, app.core.text_bg);
+    s.set_colour(app.screen.text_fg, app.screen.text_bg);
     attention(app, true);
     delay(app, kCommandWait);
     send_line(app, "Echo OFF");
@@ -354,16 +354,16 @@ void talk_to_tnc(App& app, std::string_view status) {
     send_line(app, "D");
     send_line(app, "CONV");
     resume_notice(app);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
 }
 
 void talk_to_instrument(App& app) {
     const Settings& st = app.settings;
     if (!truth(st.gps_present) && !truth(st.wx_present) && !truth(st.df_present)) return;
-    if (!app.core.inst) return;
+    if (!app.channels.inst) return;
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     write_at(app, 25, 41, kInstTalkBanner);
     app.link.talk_cr = false;
     int echo_row = 25, echo_col = 1;
@@ -371,7 +371,7 @@ void talk_to_instrument(App& app) {
         int n = inst_waiting(app);
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.inst->take(n); });
+            guarded(app, [&] { got = app.channels.inst->take(n); });
             terminal_print(app, got);
             continue;
         }
@@ -384,9 +384,9 @@ void talk_to_instrument(App& app) {
         if (k == std::string(1, kEscape)) break;
         write_at(app, echo_row, echo_col, k.size() == 1 ? k : std::string(" "));
         echo_col = echo_col >= 80 ? 1 : echo_col + 1;
-        guarded(app, [&] { app.core.inst->write(k, false); });
+        guarded(app, [&] { app.channels.inst->write(k, false); });
         if (k == "\r") {
-            guarded(app, [&] { app.core.inst->write("\n", false); });
+            guarded(app, [&] { app.channels.inst->write("\n", false); });
             echo_row = 24;
             echo_col = 1;
         }
@@ -420,7 +420,7 @@ void connected_mode(App& app, std::string_view status_line) {
 void tnc_notes(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     const char* const lines[] = {
         "",
         " NOTES ON TNCs THAT NEED OTHER COMMANDS",

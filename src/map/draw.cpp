@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "base/numbers.h"
-#include "app/scheduler.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
+#include "base/dtg.h"
+#include "instruments/coords.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -141,7 +143,7 @@ void draw_vectors(App& app) {
     const Projection& p = app.map.proj;
     VectorPen& pen = app.map.pen;
     const DisplayFlags& flags = app.map.flags;
-    const bool borders = truth(app.core.borders);
+    const bool borders = app.map.borders;
     const int n = std::min(slot->record_count, kMaxRecords);
     for (int i = 0; i < n; ++i) {
         const MapRecord& a = slot->records[size_t(i)];
@@ -185,7 +187,7 @@ void redraw_map_window(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
 
-    scr.clear(app.core.text_bg);
+    scr.clear(app.screen.text_bg);
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
+#include "map/projection.h"
 #include "base/screen_areas.h"
 
 namespace kova {

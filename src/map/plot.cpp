@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/projection.h"
 #include "map/symbols.h"
 #include "stations/tables.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -46,13 +47,13 @@ LatLon offset_line(App& app, const PlotEntry& e, LatLon from, double distance, i
     int ax = to_pixel(a.x), ay = to_pixel(a.y);
     if (!is_blank_symbol(e)) s.line(ax, ay, to_pixel(b.x), to_pixel(b.y), colour, style);
     s.circle(ax, ay, 3, colour);
-    app.core.crash.x1 = b.x;
-    app.core.crash.y1 = b.y;
+    app.trap.crash.x1 = b.x;
+    app.trap.crash.y1 = b.y;
     return to;
 }
 
 bool passes_filter(const App& app, const PlotEntry& e) {
-    if (truth(app.core.show_all)) return true;
+    if (app.map.show_all) return true;
     return e.marked || app.map.plot.selected_symbol == std::string(1, e.symbol);
 }
 
@@ -76,8 +77,8 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
     double angle = (90 - e.course) / 57.3;
     double X2 = X + std::cos(angle) * len / app.map.centre_cos;
     double Y2 = Y - std::sin(angle) * len * app.geo.vscale;
-    app.core.crash.x1 = X2;
-    app.core.crash.y1 = Y2;
+    app.trap.crash.x1 = X2;
+    app.trap.crash.y1 = Y2;
     if (!is_blank_symbol(e))
         app.plat.screen().line(to_pixel(X), to_pixel(Y), to_pixel(X2), to_pixel(Y2), kColourVector);
 }
@@ -153,7 +154,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     if (e.lat == 0 && e.lon == 0) return;
     // Nothing to draw on before the first redraw has set the projection.
     if (!app.map.proj.valid) return;
-    const std::string& now = app.core.dtg;
+    const std::string& now = app.time.dtg;
     double utc = app.settings.utc_offset;
     int colour = station_colour(e, age_hours(now, e.heard, utc));
     double report_age = age_hours(now, e.report_time, utc);
@@ -166,8 +167,8 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     }
 
     ScreenPoint p = project(app, pos.lat, pos.lon);
-    app.core.crash.x = p.x;
-    app.core.crash.y = p.y;
+    app.trap.crash.x = p.x;
+    app.trap.crash.y = p.y;
     draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
     direction_line(app, e, pos, p.x, p.y);
     call_label(app, e, p.x, p.y);

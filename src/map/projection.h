@@ -64,6 +64,10 @@ ScreenPoint project(const Projection& p, double lat, double lon);
 // The same with the factors of the last redraw.
 ScreenPoint project(const App& app, double lat, double lon);
 
+// Screen point of a position on the map window now shown (the projection
+// of the last redraw); false when no map window is on the screen.
+bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
+
 // Pixel coordinate as the drawing primitives take it: rounded, and held
 // where far-off points stay representable.
 int to_pixel(double v);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/handoffs.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "instruments/coords.h"
@@ -10,6 +9,8 @@
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/plot.h"
+#include "map/cursor.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -32,17 +33,16 @@ void show_view(App& app, double lat, double lon, double range) {
 void choose_and_show(App& app) {
     const Settings& s = app.settings;
     choose_map(app.map, s.map_lat, s.map_lon, s.map_range);
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     show_current_map(app);
 }
 
 void show_current_map(App& app) {
     Settings& s = app.settings;
-    CoreState& c = app.core;
     // Mended: the previous-map key reaches here without the choice, also
     // from a list screen; the map it draws is on the screen all the same,
     // so the screen name says so.
-    c.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     bring_in_current_map(app);  // finds or loads the slot, clamps the range
     redraw_map_window(app);
     if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
@@ -50,10 +50,10 @@ void show_current_map(App& app) {
     app.coords.cursor_lon = float(s.map_lon);
     show_position_readout(app);
     plot_all_entries(app);
-    if (truth(c.hooked_flag)) hook_at_cursor(app);
+    if (app.map.hooked) hook_at_cursor(app);
     if (truth(s.own_position_unset)) first_run_hint(app);
-    if (!truth(c.show_all)) show_filter_caption(app);
-    if (truth(c.borders)) border_overview(app);
+    if (!app.map.show_all) show_filter_caption(app);
+    if (app.map.borders) border_overview(app);
 }
 
 void centre_on_cursor(App& app) {
@@ -68,8 +68,7 @@ void zoom_about_cursor(App& app, double factor) {
 }
 
 void return_to_startup_view(App& app) {
-    const CoreState& c = app.core;
-    show_view(app, c.home_lat, c.home_lon, c.home_range);
+    show_view(app, app.map.home_lat, app.map.home_lon, app.map.home_range);
 }
 
 void show_default_view(App& app) {
@@ -78,7 +77,7 @@ void show_default_view(App& app) {
 }
 
 void show_previous_map(App& app) {
-    app.core.show_all = kTrue;
+    app.map.show_all = true;
     std::swap(app.map.current_map, app.map.previous_map);
     show_current_map(app);
 }
@@ -129,13 +128,13 @@ void border_overview(App& app) {
 }
 
 void toggle_borders(App& app) {
-    app.core.borders = flip(app.core.borders);
+    app.map.borders = !app.map.borders;
     choose_and_show(app);
 }
 
 void space_bar(App& app) {
-    app.core.show_all = kTrue;  // ends the symbol and mark filters too
-    app.core.borders = kFalse;
+    app.map.show_all = true;  // ends the symbol and mark filters too
+    app.map.borders = false;
     choose_and_show(app);
 }
 

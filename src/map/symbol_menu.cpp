@@ -1,6 +1,6 @@
 #include "map/symbol_menu.h"
 
-#include "app/app.h"
+#include "base/app.h"
 #include "base/screen_areas.h"
 
 namespace kova {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "base/numbers.h"
+#include "map/map_state.h"
 
 namespace kova {
 

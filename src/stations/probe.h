@@ -1,7 +1,7 @@
 #pragma once
 // What scenario scripts see of the tables: POSITS, LATEST, ALL and TRACK
 // records with their counts, and the WHEN table by hour slot.
-#include "app/app.h"
+#include "base/app.h"
 
 namespace kova {
 

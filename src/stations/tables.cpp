@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app.h"
+#include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
-#include "instruments/coords.h"
-#include "map/plot.h"
-#include "stations/handoffs.h"
+#include "base/records.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -217,17 +216,14 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
 
     if (moved) {
         t.track_index = bounded(t.track_index, kTrackLast);
-        if (t.track_index >= kTrackFull) write_track_history(app);
+        if (t.track_index >= kTrackFull) app.up.track_buffer_full(app);
         // Never past the last row, even if the hand-over left the buffer full.
         if (t.track_index >= kTrackLast) reseed_track_history(t);
         t.track_index += 1;
         t.track[size_t(t.track_index)] = incoming;
     }
 
-    if (map_is_shown(app)) {
-        if (t.tracked >= 0 && slot == t.tracked) follow_tracked_station(app, slot);
-        plot_entry(app, slot);
-    }
+    if (map_is_shown(app.screen)) app.up.position_stored(app, slot);
     return moved;
 }
 
@@ -301,7 +297,7 @@ void open_hour_slot(StationTables& t, int hour) {
 
 void log_beacon(App& app, int j) {
     if (j < 0 || j > kLatestLast) return;
-    add_log_line(app, app.tables.latest[size_t(j)]);
+    if (store_log_line(app.tables, app.tables.latest[size_t(j)])) app.up.log_list_full(app);
 }
 
 bool store_log_line(StationTables& t, std::string_view line) {

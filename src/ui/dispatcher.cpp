@@ -1,7 +1,6 @@
 #include "ui/dispatcher.h"
 
-#include "app/config.h"
-#include "app/handoffs.h"
+#include "files/config.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/receive.h"
@@ -11,6 +10,11 @@
 #include "map/show.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
+#include "map/cursor.h"
+#include "ui/help.h"
+#include "ui/lists.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -22,7 +26,7 @@ constexpr unsigned char upper_scan(unsigned char s) { return s >= 'a' && s <= 'z
 
 void flip_with_refresh(App& app, double& sw) {
     sw = flip(sw);
-    app.core.panel_refresh = kTrue;
+    app.screen.panel_refresh = true;
 }
 
 // ---- commands of the single-key table
@@ -42,8 +46,8 @@ void cmd_uplink(App& app) {
 }
 
 void cmd_netcon(App& app) {
-    app.core.netcon = flip(app.core.netcon);
-    if (!truth(app.core.netcon)) write_at(app, 24, 1, std::string(79, ' '));
+    app.link.netcon = !app.link.netcon;
+    if (!app.link.netcon) write_at(app, 24, 1, std::string(79, ' '));
 }
 
 // ---- map-view keys: the cursor moves by so many pixels of latitude
@@ -67,10 +71,10 @@ void cmd_left(App& app) { move_cursor(app, 0, kSmallStep); }
 // Up (-1) and Down (+1): the list pointer, else the on-screen help, else
 // the cursor.
 void up_down(App& app, int direction) {
-    const std::string& m = app.core.display_mode;
-    if (m == "LATEST" || m == "POSITS") {
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Posits) {
         move_list_pointer(app, direction);
-    } else if (app.core.help_position != 0) {
+    } else if (app.help.position != 0) {
         page_screen_help(app, direction);
     } else {
         move_cursor(app, -kSmallStep * direction, 0);
@@ -152,20 +156,19 @@ const ExtendedKey kExtendedKeys[] = {
 };
 
 void common_end(App& app) {
-    CoreState& c = app.core;
-    c.last_key_time = app.plat.clock().seconds();
-    if (truth(c.netcon)) {
+    app.screen.last_key_time = app.plat.clock().seconds();
+    if (app.link.netcon) {
         write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
         frame_rows(app, 24, 24, 12);
     }
-    if (c.display_mode != "MAP") {
-        c.hooked_flag = kFalse;
-        c.show_all = kTrue;
+    if (app.screen.mode != DisplayMode::Map) {
+        app.map.hooked = false;
+        app.map.show_all = true;
     }
-    if (truth(c.panel_refresh)) control_panel(app);
-    if (c.key != key::extended(key::kF1) && c.key != key::extended(key::kUp) &&
-        c.key != key::extended(key::kDown))
-        c.help_position = 0;
+    if (app.screen.panel_refresh) control_panel(app);
+    if (app.dispatch.key != key::extended(key::kF1) && app.dispatch.key != key::extended(key::kUp) &&
+        app.dispatch.key != key::extended(key::kDown))
+        app.help.position = 0;
 }
 
 }  // namespace
@@ -190,28 +193,27 @@ KeyHandler extended_key_handler(unsigned char scan) {
 }
 
 bool paging_key(App& app, unsigned char scan) {
-    CoreState& c = app.core;
     switch (scan) {
-    case key::kPgUp: c.map_factor = 2; c.list_step = -c.rows_per_page; break;
-    case key::kPgDn: c.map_factor = 0.5; c.list_step = c.rows_per_page; break;
-    case key::kCtrlPgUp: c.map_factor = 8; break;
+    case key::kPgUp: app.dispatch.map_factor = 2; app.lists.list_step = -app.lists.rows_per_page; break;
+    case key::kPgDn: app.dispatch.map_factor = 0.5; app.lists.list_step = app.lists.rows_per_page; break;
+    case key::kCtrlPgUp: app.dispatch.map_factor = 8; break;
     // Ctrl-PgDn reaches here only through the upper-case conversion, and
     // with it the key whose scan code that conversion gives (Shift-F3).
-    case upper_scan(key::kCtrlPgDn): c.map_factor = 0.125; break;
-    case key::kHome: c.map_factor = 1; break;
+    case upper_scan(key::kCtrlPgDn): app.dispatch.map_factor = 0.125; break;
+    case key::kHome: app.dispatch.map_factor = 1; break;
     default: return false;
     }
-    const std::string& m = c.display_mode;
-    if (m == "LATEST" || m == "DIGIS" || m == "WHEN") {
-        c.first_latest += c.list_step;
-        c.last_command = m == "LATEST" ? "L" : m == "DIGIS" ? "D" : "W";
-        show_list(app, c.last_command[0]);
-    } else if (m == "POSITS") {
-        c.first_posits += c.list_step;
-        c.last_command = "P";
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Digis || m == DisplayMode::When) {
+        app.lists.first_latest += app.lists.list_step;
+        app.dispatch.last_command = m == DisplayMode::Latest ? "L" : m == DisplayMode::Digis ? "D" : "W";
+        show_list(app, app.dispatch.last_command[0]);
+    } else if (m == DisplayMode::Posits) {
+        app.lists.first_posits += app.lists.list_step;
+        app.dispatch.last_command = "P";
         show_list(app, 'P');
     } else {
-        app.settings.map_range *= c.map_factor;
+        app.settings.map_range *= app.dispatch.map_factor;
         zoom_map(app);
     }
     return true;
@@ -219,28 +221,27 @@ bool paging_key(App& app, unsigned char scan) {
 
 void zero_memory(App& app) {
     clear_all(app.tables);
-    app.core.last_command = "L";
+    app.dispatch.last_command = "L";
 }
 
 bool dispatch_key(App& app) {
-    CoreState& c = app.core;
     std::string k = app.plat.read_key();
-    if (cursor_readout_pending(app) && app.plat.clock().seconds() - c.last_key_time > 0.1) cursor_readout(app);
+    if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
     if (k.empty()) return false;
 
-    c.view = kFalse;
+    app.link.view = false;
     if (k == "\r") enter_key(app);
-    c.key = upper_key(k);
-    c.last_command = c.key;
-    c.crash.input = c.key;
-    c.scan = c.key.size() > 1 ? c.key[1] : 0;
+    app.dispatch.key = upper_key(k);
+    app.dispatch.last_command = app.dispatch.key;
+    app.trap.crash.input = app.dispatch.key;
+    app.dispatch.scan = app.dispatch.key.size() > 1 ? app.dispatch.key[1] : 0;
 
-    if (c.key.size() == 1) {
-        if (KeyHandler run = single_key_handler(c.key[0])) run(app);
-    } else if (c.key.size() == 2) {
-        if (paging_key(app, (unsigned char)c.scan)) c.scan = 0;
-        if (c.scan != 0) {
-            if (KeyHandler run = extended_key_handler((unsigned char)c.scan)) run(app);
+    if (app.dispatch.key.size() == 1) {
+        if (KeyHandler run = single_key_handler(app.dispatch.key[0])) run(app);
+    } else if (app.dispatch.key.size() == 2) {
+        if (paging_key(app, (unsigned char)app.dispatch.scan)) app.dispatch.scan = 0;
+        if (app.dispatch.scan != 0) {
+            if (KeyHandler run = extended_key_handler((unsigned char)app.dispatch.scan)) run(app);
         }
     }
     common_end(app);

@@ -4,9 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
+#include "base/app.h"
 
 namespace kova {
+
+struct DispatchState {
+    std::string key;   // the key being handled, upper case
+    std::string last_command;
+    char scan = 0;     // scan code character of an extended key
+    double map_factor = 1;  // set by the paging keys
+};
 
 using KeyHandler = void (*)(App&);
 

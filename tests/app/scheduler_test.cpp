@@ -7,6 +7,8 @@
 #include "app/ports.h"
 #include "base/trap.h"
 #include "stations/tables.h"
+#include "base/dtg.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 namespace {
@@ -58,20 +60,20 @@ TEST_F(SchedulerTest, DateTimeUpdateFillsTheCompanions) {
     plat.clk.set(14, 3, 9);
     app.settings.utc_offset = -8;
     update_dtg(app);
-    EXPECT_EQ(app.core.dtg, "071403");
-    EXPECT_EQ(app.core.dtg_blank, "071403 ");
-    EXPECT_EQ(app.core.dtg_stamped, "@071403");
-    EXPECT_EQ(app.core.day, 7);
-    EXPECT_EQ(app.core.hour, 14);
-    EXPECT_EQ(app.core.minute, 3);
+    EXPECT_EQ(app.time.dtg, "071403");
+    EXPECT_EQ(app.time.dtg_blank, "071403 ");
+    EXPECT_EQ(app.time.dtg_stamped, "@071403");
+    EXPECT_EQ(app.time.day, 7);
+    EXPECT_EQ(app.time.hour, 14);
+    EXPECT_EQ(app.time.minute, 3);
 }
 
 TEST_F(SchedulerTest, TimeBoxWithTnc) {
     app.settings.tnc_present = kTrue;
     update_dtg(app);
     double now = plat.clk.seconds();
-    app.core.next_beacon = now + 42.5;
-    app.core.next_posit = now + 150;
+    app.transmit.next_beacon = now + 42.5;
+    app.transmit.next_posit = now + 150;
     time_box(app);
     EXPECT_EQ(plat.at(1, 52, 29), "At 1000z ToGo:B42 P2m        ");
     EXPECT_EQ(plat.screen().cursor_row(), 1);
@@ -93,8 +95,8 @@ TEST_F(SchedulerTest, TimeBoxOverdueAndTracked) {
     app.settings.tnc_present = kTrue;
     app.tables.tracked = 3;
     double now = plat.clk.seconds();
-    app.core.next_beacon = now - 7;
-    app.core.next_posit = now + 700;
+    app.transmit.next_beacon = now - 7;
+    app.transmit.next_posit = now + 700;
     time_box(app);
     EXPECT_EQ(plat.at(1, 66, 7), "B7 P>9 ");
     EXPECT_EQ(plat.at(1, 23, 23), " AUTO-TRACK MODE IS ON ");
@@ -169,10 +171,10 @@ TEST_F(SchedulerTest, AlarmSoundsTenTonesAndMakesTheAlarmStationCurrent) {
 TEST_F(SchedulerTest, BandFactorFollowsHf) {
     app.settings.hf = kTrue;
     scheduler(app);
-    EXPECT_EQ(app.core.band_factor, 2);
+    EXPECT_EQ(app.transmit.band_factor, 2);
     app.settings.hf = kFalse;
     scheduler(app);
-    EXPECT_EQ(app.core.band_factor, 1);
+    EXPECT_EQ(app.transmit.band_factor, 1);
 }
 
 TEST_F(SchedulerTest, IdleLoopWaitsForTheNextSecond) {
@@ -194,17 +196,17 @@ TEST_F(SchedulerTest, WeatherReadingsWaitForTheRefreshPeriod) {
     plat.clk.set(10, 0, 30);
     inst->input = "x";  // one character is not enough
     main_loop_pass(app);
-    EXPECT_EQ(app.core.last_wx_time, 0);
+    EXPECT_EQ(app.instruments.last_wx_time, 0);
     inst->input = "xy";
     main_loop_pass(app);
-    EXPECT_EQ(app.core.last_wx_time, plat.clk.seconds());
-    double first = app.core.last_wx_time;
+    EXPECT_EQ(app.instruments.last_wx_time, plat.clk.seconds());
+    double first = app.instruments.last_wx_time;
     plat.clk.advance(19);
     main_loop_pass(app);
-    EXPECT_EQ(app.core.last_wx_time, first);
+    EXPECT_EQ(app.instruments.last_wx_time, first);
     plat.clk.advance(1.5);
     main_loop_pass(app);
-    EXPECT_EQ(app.core.last_wx_time, plat.clk.seconds());
+    EXPECT_EQ(app.instruments.last_wx_time, plat.clk.seconds());
 }
 
 TEST_F(SchedulerTest, ResumeNotice) {

@@ -43,8 +43,8 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     EXPECT_TRUE(plat.keys.empty());
     EXPECT_EQ(app.settings.own_call, "K1ABC    ");
     EXPECT_EQ(plat.devices, (std::vector<std::string>{"COM1:9600,N,8,1,CS0,DS0,CD0"}));
-    EXPECT_EQ(app.core.config_name, "\\CFIG308.KOV");
-    EXPECT_EQ(app.core.current_file, "COMM");
+    EXPECT_EQ(app.settings.config_name, "\\CFIG308.KOV");
+    EXPECT_EQ(app.trap.current_file, "COMM");
     EXPECT_EQ(app.settings.query_repeats, 0);  // two queries went out in the first seconds
     // The TNC's initialization, then the two queries.
     const auto& sent = plat.channels[0]->sent;
@@ -54,17 +54,17 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
               (std::vector<std::string>{"conv\r", "?KOVA?\r", "?KOVA?\r"}));
     EXPECT_EQ(rtrim(app.tables.latest[0]), "K1ABC     230715 z230715/KOVA 3.08 on line.");
     EXPECT_EQ(rtrim(app.tables.posits[0]), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");
-    EXPECT_EQ(app.core.own_position, "z230715/0000.00N/00000.00W/Default Posit");
-    EXPECT_EQ(app.core.tnc_call, "K1ABC");
+    EXPECT_EQ(app.settings.own_position, "z230715/0000.00N/00000.00W/Default Posit");
+    EXPECT_EQ(app.link.tnc_call, "K1ABC");
     // The map window comes from the map list's first lines.
-    EXPECT_EQ(app.core.home_lat, 47.6);
-    EXPECT_EQ(app.core.home_lon, 122.3);
-    EXPECT_EQ(app.core.home_range, 16);
+    EXPECT_EQ(app.map.home_lat, 47.6);
+    EXPECT_EQ(app.map.home_lon, 122.3);
+    EXPECT_EQ(app.map.home_range, 16);
     // The two notices run on from each other over rows 23 and 24.
     EXPECT_EQ(plat.row(23), "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file ***");
     EXPECT_EQ(plat.row(24), "* Use text  editor to customize these lines to your prefered area and range **  ");
     // The map replaced the title screen; its first-run hint holds row 25.
-    EXPECT_EQ(app.core.display_mode, "MAP");
+    EXPECT_EQ(app.screen.mode, DisplayMode::Map);
     EXPECT_EQ(plat.at(25, 1, 24), "*****  Hit H for Help...");
 }
 
@@ -74,8 +74,8 @@ TEST_F(StartupTest, ConfiguredRunShowsThePanel) {
     EXPECT_EQ(app.settings.own_call, "W1ABC    ");
     EXPECT_EQ(app.settings.own_position_unset, kFalse);
     EXPECT_EQ(rtrim(app.tables.posits[0]), "W1ABC     230715 z010000/4736.37N/12219.93W>Home");
-    EXPECT_EQ(app.core.home_lat, 47.6);
-    EXPECT_EQ(app.core.home_range, 16);
+    EXPECT_EQ(app.map.home_lat, 47.6);
+    EXPECT_EQ(app.map.home_range, 16);
     // The GPS channel opens after the TNC.
     EXPECT_EQ(plat.devices, (std::vector<std::string>{"COM1:9600,N,8,1,CS0,DS0,CD0", "COM2:4800,N,8,1,CS0,DS0,CD0"}));
     EXPECT_EQ(rtrim(plat.row(24)), "| GPS | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY,WIDE");
@@ -85,7 +85,7 @@ TEST_F(StartupTest, SwitchChoosesTheFile) {
     write_file("CFIG308.WX", kConfig);
     plat.stop_at = plat.clk.mono + 20;  // the dialogue would wait
     EXPECT_EQ(run({"/WX"}, 2), 0);
-    EXPECT_EQ(app.core.config_name, "\\CFIG308.WX");
+    EXPECT_EQ(app.settings.config_name, "\\CFIG308.WX");
     EXPECT_EQ(app.settings.own_call, "W1ABC    ");
 }
 

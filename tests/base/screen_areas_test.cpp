@@ -1,5 +1,7 @@
 #include "base/screen_areas.h"
 
+#include "app/app.h"
+
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
@@ -55,11 +57,11 @@ TEST(ControlPanel, FieldsInEachState) {
 TEST_F(ScreenAreasTest, ControlPanelForcesXmtOffWithoutTnc) {
     app.settings.tnc_present = kFalse;
     app.settings.xmt = kTrue;
-    app.core.panel_refresh = kTrue;
+    app.screen.panel_refresh = true;
     control_panel(app);
     EXPECT_EQ(plat.at(24, 7, 6), "| xmt ");
     EXPECT_EQ(app.settings.xmt, kFalse);
-    EXPECT_EQ(app.core.panel_refresh, kFalse);
+    EXPECT_FALSE(app.screen.panel_refresh);
     EXPECT_EQ(plat.screen().pixel(0, 23 * 14), 14);  // yellow frame around row 24
 }
 
@@ -118,11 +120,11 @@ TEST_F(ScreenAreasTest, Row25Message) {
     EXPECT_EQ(plat.row(25), "hello" + std::string(75, 'x'));
     row25_message(app, 10, std::string(100, 'm'));
     EXPECT_EQ(plat.row(25), std::string(9, ' ') + std::string(70, 'm') + " ");
-    for (double CoreState::*flag : {&CoreState::borders, &CoreState::view, &CoreState::hooked_flag}) {
-        app.core.*flag = kTrue;
+    for (bool* flag : {&app.map.borders, &app.link.view, &app.map.hooked}) {
+        *flag = true;
         row25_message(app, 1, "held");
         EXPECT_EQ(plat.at(25, 1, 4), "    ");
-        app.core.*flag = kFalse;
+        *flag = false;
     }
 }
 

@@ -1,11 +1,12 @@
 #include "base/trap.h"
+#include "app/ports.h"
 
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
 #include "base/numbers.h"
-#include "app/ports.h"
 #include "base/screen_areas.h"
+#include "base/channels.h"
 
 namespace kova {
 namespace {
@@ -36,15 +37,15 @@ TEST_F(TrapTest, FileErrorsShowTheNameAndSkip) {
         const char* tag;
     } cases[] = {{53, "-NotFound"}, {52, "-Bad#"}, {64, "-BadName"}};
     for (const auto& c : cases) {
-        app.core.current_file = "MAP1.MAP";
-        app.core.file3 = std::make_unique<test::FakeInFile>();
+        app.trap.current_file = "MAP1.MAP";
+        app.trap.file3 = std::make_unique<test::FakeInFile>();
         plat.tones.clear();
         write_at(app, 1, 60, std::string(21, ' '));
         bool done = guarded(app, [&] { throw PlatformError(c.number, "x"); });
         EXPECT_FALSE(done);
-        EXPECT_EQ(app.core.last_error, c.number);
+        EXPECT_EQ(app.trap.last_error, c.number);
         EXPECT_EQ(rtrim(plat.at(1, 60, 21)), std::string("MAP1.MAP") + c.tag);
-        EXPECT_EQ(app.core.file3, nullptr);  // channel 3 closed
+        EXPECT_EQ(app.trap.file3, nullptr);  // channel 3 closed
         ASSERT_EQ(plat.tones.size(), 2u);
         EXPECT_EQ(plat.tones[0].frequency, 800);
         EXPECT_EQ(plat.tones[1].frequency, 400);
@@ -54,7 +55,7 @@ TEST_F(TrapTest, FileErrorsShowTheNameAndSkip) {
 
 TEST_F(TrapTest, BeepsOffMakesFileErrorsSilent) {
     app.settings.beeps_off = kTrue;
-    app.core.current_file = "X";
+    app.trap.current_file = "X";
     guarded(app, [&] { throw PlatformError(53, "x"); });
     EXPECT_TRUE(plat.tones.empty());
     EXPECT_EQ(rtrim(plat.at(1, 60, 21)), "X-NotFound");
@@ -63,7 +64,7 @@ TEST_F(TrapTest, BeepsOffMakesFileErrorsSilent) {
 TEST_F(TrapTest, InputPastEndSkipsQuietly) {
     bool done = guarded(app, [&] { throw PlatformError(62, "x"); });
     EXPECT_FALSE(done);
-    EXPECT_EQ(app.core.last_error, 62);
+    EXPECT_EQ(app.trap.last_error, 62);
     EXPECT_EQ(plat.row(1), std::string(80, ' '));
 }
 
@@ -101,12 +102,12 @@ TEST_F(TrapTest, OverflowMessageUnlessGps) {
     tnc->overflow_once = 1;
     EXPECT_EQ(tnc_waiting(app), 3);
     EXPECT_EQ(plat.at(1, 60, 21), std::string(21, ' '));
-    EXPECT_EQ(app.core.last_error, 69);
+    EXPECT_EQ(app.trap.last_error, 69);
 }
 
 TEST_F(TrapTest, UnexpectedErrorEndsAfterEnter) {
     app.tables.current_posits = 4;
-    app.core.crash.input = "T";
+    app.trap.crash.input = "T";
     plat.press("\r", 30);
     try {
         guarded(app, [&] { throw PlatformError(11, "x"); });
@@ -147,7 +148,7 @@ TEST(ScreenMode, FallBacks) {
         EXPECT_EQ(plat.screen().mode(), c.mode);
         EXPECT_EQ(app.geo.marker, c.marker);
         EXPECT_EQ(app.geo.cell, c.cell);
-        EXPECT_EQ(app.core.last_error, 0);
+        EXPECT_EQ(app.trap.last_error, 0);
     }
     FakePlatform plat;
     plat.refuse_modes = 3;
@@ -163,7 +164,7 @@ TEST(ScreenMode, DeviceErrorRepeatsTheModeChoice) {
     EXPECT_EQ(plat.mode_glitches, 0);  // asked again until it was set
     EXPECT_EQ(plat.screen().mode(), ScreenMode::Ega640x350);
     EXPECT_EQ(app.geo.marker, "EGA");
-    EXPECT_EQ(app.core.last_error, 57);  // the mode set cleared the glitch notice
+    EXPECT_EQ(app.trap.last_error, 57);  // the mode set cleared the glitch notice
 }
 
 }  // namespace

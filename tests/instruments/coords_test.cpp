@@ -7,9 +7,9 @@
 #include <random>
 
 #include "app/app.h"
-#include "app/handoffs.h"
 #include "base/numbers.h"
 #include "support/fake_platform.h"
+#include "map/cursor.h"
 
 namespace kova {
 namespace {
@@ -279,17 +279,17 @@ TEST_F(CoordsTest, ReadoutWaitsForTheKeysToPause) {
     app.settings.map_range = 64;
     app.coords.cursor_lat = 38.98083f;
     app.coords.cursor_lon = 76.48333f;
-    app.core.last_key_time = 100.0;
+    app.screen.last_key_time = 100.0;
     plat.clk.now = 100.05;
     show_position_readout(app);
     EXPECT_EQ(app.coords.current_position_text, "/3858.84N/07628.99W");  // set at once
-    EXPECT_TRUE(truth(app.coords.readout_pending));
+    EXPECT_TRUE(app.coords.readout_pending);
     EXPECT_TRUE(cursor_readout_pending(app));  // what the dispatcher asks
     EXPECT_EQ(plat.screen().row_text(1), std::string(80, ' '));
 
     plat.clk.now = 100.2;
     cursor_readout(app);
-    EXPECT_FALSE(truth(app.coords.readout_pending));
+    EXPECT_FALSE(app.coords.readout_pending);
     EXPECT_EQ(plat.screen().row_text(1).substr(0, 16), " Rng  64 Miles  ");
     EXPECT_EQ(plat.screen().row_text(2).substr(0, 15), " Lat  38 58.84N");
     EXPECT_EQ(plat.screen().row_text(3).substr(0, 15), " Lon 076 28.99W");
@@ -300,14 +300,14 @@ TEST_F(CoordsTest, ReadoutWaitsForTheKeysToPause) {
 }
 
 TEST_F(CoordsTest, ReadoutUsesTheClockDifferenceEitherWay) {
-    app.core.last_key_time = 50.0;
+    app.screen.last_key_time = 50.0;
     plat.clk.now = 49.95;  // a key time ahead of the clock by less than 0.1
     show_position_readout(app);
-    EXPECT_TRUE(truth(app.coords.readout_pending));
-    app.core.last_key_time = 86399.95;  // the last key just before midnight
+    EXPECT_TRUE(app.coords.readout_pending);
+    app.screen.last_key_time = 86399.95;  // the last key just before midnight
     plat.clk.now = 0.02;
     show_position_readout(app);
-    EXPECT_FALSE(truth(app.coords.readout_pending));
+    EXPECT_FALSE(app.coords.readout_pending);
     EXPECT_EQ(app.coords.current_position_text, "/0000.00N/00000.00W");
 }
 
@@ -349,7 +349,7 @@ TEST_F(CoordsTest, EnterPositionTwoEmptyAnswersCancel) {
     EXPECT_FALSE(enter_position(app));
     EXPECT_EQ(app.coords.current_position_text, "//");
     EXPECT_EQ(plat.screen().row_text(23), std::string(80, ' '));  // prompt box closed
-    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), app.core.text_bg);
+    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), app.screen.text_bg);
 }
 
 TEST_F(CoordsTest, EnterPositionOneEmptyAnswerIsAWrongLength) {

@@ -8,8 +8,9 @@
 #include <atomic>
 #include <thread>
 
-#include "base/numbers.h"
+#include "app/app.h"
 #include "app/ports.h"
+#include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -17,6 +18,7 @@
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
+#include "base/channels.h"
 
 namespace kova {
 namespace {
@@ -112,8 +114,8 @@ protected:
         app.settings.own_call = "W1ABC    ";
         app.settings.tnc_present = kTrue;
         app.settings.unproto_path = "RELAY,WIDE";
-        app.core.dtg_blank = "230715 ";
-        app.core.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
+        app.time.dtg_blank = "230715 ";
+        app.channels.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
         peer = std::make_unique<PeerTnc>(pty.open_b());
     }
 
@@ -135,7 +137,7 @@ TEST_F(RealPort, InitializesTheTncAndReceivesAMonitorLine) {
 
     // The prompts the TNC answered with are drained as start-up does.
     plat.notices.wait_until([&] { return false; }, 200);
-    app.core.tnc->take(app.core.tnc->waiting());
+    app.channels.tnc->take(app.channels.tnc->waiting());
 
     peer->say("W1AW>KOVA,RELAY*:Hello over a real line\r\nK1XYZ>BEACON:Second\r\n");
     ASSERT_TRUE(plat.notices.wait_until([&] { return tnc_waiting(app) > 9; }));

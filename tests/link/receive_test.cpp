@@ -25,7 +25,7 @@ struct ReceiveTest : ::testing::Test {
                         std::to_string(t.all_index) + "/";
         for (int i = 0; i <= 3; ++i) s += t.latest[size_t(i)] + t.raw_header[size_t(i)] + t.posits[size_t(i)];
         for (int i = 0; i <= 3; ++i) s += std::to_string(t.when[0][size_t(i)]) + ",";
-        return s + std::to_string(app.core.next_beacon) + std::to_string(app.core.next_posit);
+        return s + std::to_string(app.transmit.next_beacon) + std::to_string(app.transmit.next_posit);
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(ReceiveTest, AGluedPromptIsIgnored) {
 
 TEST_F(ReceiveTest, ARepeatedBeaconUpdatesItsTimeButIsLoggedOnce) {
     process_monitor_line(app, "W1AW>BEACON:Same old text");
-    app.core.dtg_blank = "151230 ";
+    app.time.dtg_blank = "151230 ";
     rig.plat.tones.clear();
     write_at(app, 24, 1, std::string(80, ' '));
     process_monitor_line(app, "W1AW>BEACON:Same old text");
@@ -209,7 +209,7 @@ TEST_F(ReceiveTest, TheIdRuleKeepsAKnownText) {
     process_monitor_line(app, "W1AW>ID:First text");  // a new station takes any text
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     std::string before = snapshot();
-    app.core.dtg_blank = "151230 ";
+    app.time.dtg_blank = "151230 ";
     process_monitor_line(app, "W1AW>ID:W1AW/R RELAY/D");
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     EXPECT_EQ(t.all_index, 1);
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, Bcns,
                                            BcnsCase{"APRS", 0, "BCN:", 0}));
 
 TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
-    app.core.display_mode = "LATEST";
+    app.screen.mode = DisplayMode::Latest;
     process_monitor_line(app, "W1AW>BEACON:Hello there");
     EXPECT_EQ(rig.plat.row(24).substr(0, 4), "    ");
 }
@@ -255,16 +255,16 @@ TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
 TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
     t.posits_count = 2;
     for (const char* q : {"?KOVA?", "?kova?", "?KoVa? please"}) {
-        app.core.next_beacon = app.core.next_posit = 0;
+        app.transmit.next_beacon = app.transmit.next_posit = 0;
         t.send_time[1] = t.send_time[2] = t.send_time[3] = 0;
         double now = rig.plat.clk.seconds();
         process_monitor_line(app, std::string("W1AW>KOVA:") + q);
         EXPECT_EQ(tag(), "KOV:") << q;
-        EXPECT_GE(app.core.next_beacon, now + 10) << q;
-        EXPECT_LT(app.core.next_beacon, now + 130) << q;
-        EXPECT_EQ(app.core.next_posit, app.core.next_beacon);
-        EXPECT_EQ(t.send_time[1], app.core.next_beacon);
-        EXPECT_EQ(t.send_time[2], app.core.next_beacon);
+        EXPECT_GE(app.transmit.next_beacon, now + 10) << q;
+        EXPECT_LT(app.transmit.next_beacon, now + 130) << q;
+        EXPECT_EQ(app.transmit.next_posit, app.transmit.next_beacon);
+        EXPECT_EQ(t.send_time[1], app.transmit.next_beacon);
+        EXPECT_EQ(t.send_time[2], app.transmit.next_beacon);
         EXPECT_EQ(t.send_time[3], 0) << "only entries 1..count";
         EXPECT_EQ(latest(1), "W1AW      151200 NEW") << "a query is not a text";
     }
@@ -273,12 +273,12 @@ TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
 TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
     double now = rig.plat.clk.seconds();
     schedule_replies(app, 0);
-    EXPECT_EQ(app.core.next_beacon, now + 10);
+    EXPECT_EQ(app.transmit.next_beacon, now + 10);
     app.settings.hf = -1;
     double latest_seen = 0;
     for (int i = 0; i < 200; ++i) {
         schedule_replies(app, 1);
-        double d = app.core.next_beacon - now;
+        double d = app.transmit.next_beacon - now;
         EXPECT_EQ(d, std::floor(d));
         EXPECT_GE(d, 10);
         EXPECT_LT(d, 250);
@@ -288,12 +288,12 @@ TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
 }
 
 TEST_F(ReceiveTest, AWeatherQuerySchedulesOnlyTheOwnPosition) {
-    app.core.next_beacon = 5000;
+    app.transmit.next_beacon = 5000;
     double now = rig.plat.clk.seconds();
     process_monitor_line(app, "W1AW>KOVA:?WX? anyone");
-    EXPECT_EQ(app.core.next_beacon, 5000);
-    EXPECT_GE(app.core.next_posit, now);
-    EXPECT_LT(app.core.next_posit, now + 10);
+    EXPECT_EQ(app.transmit.next_beacon, 5000);
+    EXPECT_GE(app.transmit.next_posit, now);
+    EXPECT_LT(app.transmit.next_posit, now + 10);
     EXPECT_EQ(latest(1), "W1AW      151200 NEW");
 }
 

@@ -166,9 +166,9 @@ struct RedrawTest : DrawFixture {
     void SetUp() override {
         DrawFixture::SetUp();
         window(0, 0, 8);
-        app->core.display_mode = "MAP";
+        app->screen.mode = DisplayMode::Map;
         // A key has just come: the readout waits, rows 1 to 3 keep the redraw's text.
-        app->core.last_key_time = plat.clk.now;
+        app->screen.last_key_time = plat.clk.now;
     }
     MapSlot& flat_map(const std::vector<std::pair<int, int>>& records) {
         return put_map(1, 0, "FLAT.MAP", 0, 0, 500, 0, 0, 1250, records);

@@ -405,7 +405,7 @@ TEST_F(PlotTest, CallLabelNeedsTheCallFlagAndRoomAboveAndBelow) {
 }
 
 TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
-    app.core.show_all = kFalse;
+    app.map.show_all = false;
     app.map.plot.selected_symbol = "Y";
     app.map.flags.call = kFalse;
     const struct {
@@ -420,7 +420,7 @@ TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
         EXPECT_EQ(count_lit() > 0, c.drawn) << c.symbol << c.marked;
     }
     screen().clear();
-    app.core.show_all = kTrue;
+    app.map.show_all = true;
     plot_one_entry(app, entry('@', 'o'));
     EXPECT_GT(count_lit(), 0);
 }
@@ -460,7 +460,7 @@ TEST_F(PlotTest, ColourOfTheDrawnSymbol) {
     };
     for (const auto& c : cases) {
         screen().clear();
-        app.core.dtg = c.now;
+        app.time.dtg = c.now;
         plot_entry_record(record("X", c.heard, c.tail));
         EXPECT_EQ(int(px(323, 178)), c.colour) << c.now << " " << c.heard << " " << c.tail;
     }

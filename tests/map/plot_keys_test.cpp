@@ -74,16 +74,16 @@ TEST_F(KeysTest, SelectAllSetsTheFeaturesTogether) {
 
 TEST_F(KeysTest, SelectTintChangesTextColoursAndTheCentreMark) {
     apply_select_key(app, "T");
-    EXPECT_EQ(app.core.text_fg, 8);
-    EXPECT_EQ(app.core.text_bg, 15);
+    EXPECT_EQ(app.screen.text_fg, 8);
+    EXPECT_EQ(app.screen.text_bg, 15);
     EXPECT_EQ(screen().fg(), 8);
     app.map.flags.call = kFalse;
     plot_one_entry(app, entry('@', 'q'));
     EXPECT_EQ(px(321, 175), 4);
 
     apply_select_key(app, "T");
-    EXPECT_EQ(app.core.text_fg, 15);
-    EXPECT_EQ(app.core.text_bg, 0);
+    EXPECT_EQ(app.screen.text_fg, 15);
+    EXPECT_EQ(app.screen.text_bg, 0);
 }
 
 TEST_F(KeysTest, SelectMenuAsksClearsTheCaptionAndPlotsOverThePicture) {
@@ -155,10 +155,10 @@ TEST_F(KeysTest, ChooseSymbolThroughTheWeatherMenu) {
 }
 
 TEST_F(KeysTest, SymbolFilterOnTheMap) {
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     plat.press("y");
     symbol_filter(app);
-    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_FALSE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "Y");
     EXPECT_EQ(screen().row_text(1).substr(17, 27), "Displaying Just     Symbols");
 }
@@ -166,13 +166,13 @@ TEST_F(KeysTest, SymbolFilterOnTheMap) {
 TEST_F(KeysTest, SymbolFilterWithoutAnswerTurnsNothingOn) {
     plat.press("\r");
     symbol_filter(app);
-    EXPECT_EQ(app.core.show_all, kTrue);
+    EXPECT_TRUE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "");
     EXPECT_EQ(screen().row_text(1).find("Displaying"), std::string::npos);
 }
 
 TEST_F(KeysTest, SymbolFilterOnThePositsList) {
-    app.core.display_mode = "POSITS";
+    app.screen.mode = DisplayMode::Posits;
     StationTables& t = app.tables;
     t.posits[0] = record("OWN", "+151200/3900.00N/07700.00W-");
     t.posits[1] = record("BOAT1", "@151200/3901.00N/07700.00WY090/005/");
@@ -198,7 +198,7 @@ TEST_F(KeysTest, SymbolFilterOnThePositsList) {
 TEST_F(KeysTest, MarkFilter) {
     app.map.plot.selected_symbol = "Y";
     mark_filter(app);
-    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_FALSE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "Y");
 }
 
@@ -211,21 +211,21 @@ TEST_F(KeysTest, SwitchesPlotOnlyWhenTurnedOnOverTheMap) {
     for (const auto& c : cases) {
         screen().clear();
         app.settings.*c.sw = kTrue;
-        app.core.panel_refresh = kFalse;
+        app.screen.panel_refresh = false;
         c.run(app);
         EXPECT_EQ(app.settings.*c.sw, kFalse);
-        EXPECT_EQ(app.core.panel_refresh, kTrue);
+        EXPECT_TRUE(app.screen.panel_refresh);
         EXPECT_EQ(count_lit(), 0);  // turning off erases nothing and draws nothing
         c.run(app);
         EXPECT_EQ(app.settings.*c.sw, kTrue);
         EXPECT_EQ(px(323, 178), 14);
 
         screen().clear();
-        app.core.display_mode = "LATEST";
+        app.screen.mode = DisplayMode::Latest;
         c.run(app);
         c.run(app);
         EXPECT_EQ(count_lit(), 0);  // not over a list screen
-        app.core.display_mode = "MAP";
+        app.screen.mode = DisplayMode::Map;
     }
 }
 

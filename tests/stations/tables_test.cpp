@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "base/numbers.h"
 #include "support/fake_platform.h"
-#include "stations/handoffs.h"
+#include "files/track_log.h"
 
 namespace kova {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ports.h"
 #include "support/fake_platform.h"
 #include "base/numbers.h"
-#include "app/ports.h"
 #include "base/trap.h"
 #include "stations/tables.h"
 
@@ -22,7 +22,7 @@ struct DispatcherTest : ::testing::Test {
     DispatcherTest() {
         choose_screen_mode(app);
         app.settings.tnc_present = kTrue;
-        app.core.display_mode = "MAP";
+        app.screen.mode = DisplayMode::Map;
     }
     void press(const std::string& k) {
         plat.press(k);
@@ -66,7 +66,7 @@ TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
         double before = app.settings.*c.sw;
         press(std::string(1, c.key));
         EXPECT_EQ(app.settings.*c.sw, flip(before));
-        EXPECT_EQ(app.core.panel_refresh, kFalse);
+        EXPECT_FALSE(app.screen.panel_refresh);
         std::string shown = truth(app.settings.*c.sw) ? c.on : c.off;
         EXPECT_EQ(plat.at(24, c.col, shown.size()), shown) << int(c.key);
         press(std::string(1, c.key));
@@ -92,7 +92,7 @@ TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
 TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
     press("c");
     EXPECT_EQ(plat.at(24, 1, 6), "| TNC ");
-    EXPECT_EQ(app.core.last_command, "C");
+    EXPECT_EQ(app.dispatch.last_command, "C");
 }
 
 TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
@@ -125,48 +125,48 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
-    app.core.display_mode = "LATEST";
+    app.screen.mode = DisplayMode::Latest;
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
-    EXPECT_EQ(app.core.first_latest, 0);
+    EXPECT_EQ(app.lists.first_latest, 0);
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.first_latest, 16);
-    EXPECT_EQ(app.core.last_command, "L");
+    EXPECT_EQ(app.lists.first_latest, 16);
+    EXPECT_EQ(app.dispatch.last_command, "L");
     press(ext(key::kHome));  // the last step again
-    EXPECT_EQ(app.core.first_latest, 32);
-    app.core.display_mode = "POSITS";
+    EXPECT_EQ(app.lists.first_latest, 32);
+    app.screen.mode = DisplayMode::Posits;
     press(ext(key::kPgUp));
-    EXPECT_EQ(app.core.first_posits, -16);
-    EXPECT_EQ(app.core.last_command, "P");
-    app.core.display_mode = "WHEN";
+    EXPECT_EQ(app.lists.first_posits, -16);
+    EXPECT_EQ(app.dispatch.last_command, "P");
+    app.screen.mode = DisplayMode::When;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.last_command, "W");
-    app.core.display_mode = "DIGIS";
+    EXPECT_EQ(app.dispatch.last_command, "W");
+    app.screen.mode = DisplayMode::Digis;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.last_command, "D");
+    EXPECT_EQ(app.dispatch.last_command, "D");
     EXPECT_EQ(app.settings.map_range, 0);  // the map was left alone
 }
 
 TEST_F(DispatcherTest, CommonEnd) {
-    app.core.view = kTrue;
-    app.core.help_position = 7;
+    app.link.view = true;
+    app.help.position = 7;
     press(ext(key::kUp));
-    EXPECT_EQ(app.core.view, kFalse);
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_FALSE(app.link.view);
+    EXPECT_EQ(app.help.position, 7);
     press(ext(key::kF1));
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_EQ(app.help.position, 7);
     press(ext(104));  // Alt-F1 acts as Up
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_EQ(app.help.position, 7);
     press("z");
-    EXPECT_EQ(app.core.help_position, 0);
+    EXPECT_EQ(app.help.position, 0);
 
-    app.core.display_mode = "LATEST";
-    app.core.hooked_flag = kTrue;
-    app.core.show_all = kFalse;
+    app.screen.mode = DisplayMode::Latest;
+    app.map.hooked = true;
+    app.map.show_all = false;
     plat.clk.advance(5);
     press("z");
-    EXPECT_EQ(app.core.hooked_flag, kFalse);
-    EXPECT_EQ(app.core.show_all, kTrue);
-    EXPECT_EQ(app.core.last_key_time, plat.clk.seconds());
+    EXPECT_FALSE(app.map.hooked);
+    EXPECT_TRUE(app.map.show_all);
+    EXPECT_EQ(app.screen.last_key_time, plat.clk.seconds());
 }
 
 TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
@@ -182,7 +182,7 @@ TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
     EXPECT_EQ(t.tracked, -1);
     EXPECT_EQ(rtrim(t.posits[0]), "OWN");
     EXPECT_EQ(rtrim(t.latest[0]), "OWN beacon");
-    EXPECT_EQ(app.core.last_command, "L");
+    EXPECT_EQ(app.dispatch.last_command, "L");
 }
 
 TEST_F(DispatcherTest, ShiftF4FlipsBeeps) {

@@ -1,15 +1,20 @@
-#include "map/plot_handoffs.h"
+#include "ui/lists.h"
 
-#include "app/app.h"
+#include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 
 namespace kova {
 
+// The list screens are not built yet: no list is drawn and no row moves.
+void show_list(App&, char) {}
+void move_list_pointer(App&, int) {}
+void latest_screen_line(App&, int) {}
+
 void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.core.text_bg);
-    app.core.display_mode = "POSITS";
+    s.clear(app.screen.text_bg);
+    app.screen.mode = DisplayMode::Posits;
     bool ten_yards = truth(app.settings.posit_filter);
     s.fill_box(0, 0, 639, int(round_even(32 * app.geo.cell_factor)), ten_yards ? 1 : 3);
     write_at(app, 2, 4,

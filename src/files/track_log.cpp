@@ -1,14 +1,14 @@
-#include "stations/handoffs.h"
+#include "files/track_log.h"
 
-#include "app/app.h"
+#include "base/app.h"
 #include "stations/tables.h"
 
 namespace kova {
 
 void write_track_history(App& app) {
     if (app.tables.track_index <= 0) return;
-    // The file itself is written by the log-file module; the buffer must be
-    // cut back in any case so the next point has room.
+    // Not built yet: the file itself is not written. The buffer must be cut
+    // back in any case so the next point has room.
     reseed_track_history(app.tables);
 }
 
@@ -17,13 +17,8 @@ void add_log_line(App& app, std::string_view line) {
 }
 
 void write_beacon_log(App& app) {
+    // Not built yet: the file itself is not written; the list is cut back.
     keep_last_log_lines(app.tables);
 }
-
-bool map_is_shown(const App& app) {
-    return app.core.display_mode == "MAP";
-}
-
-void follow_tracked_station(App&, int) {}
 
 }  // namespace kova

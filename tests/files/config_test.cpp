@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "files/config.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "support/fake_platform.h"
 #include "base/numbers.h"
-#include "app/scheduler.h"
 #include "base/trap.h"
 #include "stations/tables.h"
+#include "base/dtg.h"
 
 namespace kova {
 namespace {
@@ -24,7 +24,7 @@ struct ConfigTest : ::testing::Test {
         plat.clk.day = 23;
         plat.clk.set(7, 15, 0);
         update_dtg(app);
-        app.core.default_tail = " " + app.core.dtg_blank + app.core.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
+        app.settings.default_tail = " " + app.time.dtg_blank + app.time.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
     }
     void write_file(const std::string& name, const std::string& text) {
         std::ofstream(plat.file(name), std::ios::binary) << text;
@@ -105,7 +105,7 @@ TEST_F(ConfigTest, RoundTripKeepsEverySetting) {
     choose_screen_mode(back);
     update_dtg(back);
     read_config(back, "\\cfig308.kov");
-    EXPECT_EQ(back.core.last_error, 0);
+    EXPECT_EQ(back.trap.last_error, 0);
     EXPECT_EQ(config_lines(back)[0], "W1ABC-9   240941 @221530/4736.37N/12219.93W>Mobile on I-5");
     EXPECT_EQ(back.settings.own_call, "W1ABC-9  ");
     // Apart from the own row's receive time, the lines written again are the same.
@@ -132,20 +132,20 @@ TEST_F(ConfigTest, LineForms) {
 
 TEST_F(ConfigTest, ShortFileSetsTheLastError) {
     write_file("CFIG308.KOV", "N0CALL    010000 z010000/0000.00N/00000.00W/x\r\nCOM2:\r\nTNC\r\n-1 \r\n4800\r\n");
-    app.core.current_file = "\\CFIG308.KOV";
+    app.trap.current_file = "\\CFIG308.KOV";
     read_config(app, "\\CFIG308.KOV");
-    EXPECT_EQ(app.core.last_error, 62);
+    EXPECT_EQ(app.trap.last_error, 62);
     EXPECT_EQ(app.settings.tnc_port, "COM2:");
     EXPECT_EQ(app.settings.tnc_speed, "4800");
     EXPECT_EQ(app.settings.tnc_present, kTrue);
-    EXPECT_EQ(app.core.file3, nullptr);
+    EXPECT_EQ(app.trap.file3, nullptr);
     EXPECT_EQ(plat.row(1), std::string(80, ' '));  // quiet
 }
 
 TEST_F(ConfigTest, MissingFileIsNamed) {
-    app.core.current_file = "\\CFIG308.WX";
+    app.trap.current_file = "\\CFIG308.WX";
     read_config(app, "\\CFIG308.WX");
-    EXPECT_EQ(app.core.last_error, 53);
+    EXPECT_EQ(app.trap.last_error, 53);
     EXPECT_EQ(plat.at(1, 60, 21), "\\CFIG308.WX-NotFound ");
 }
 
@@ -227,13 +227,13 @@ TEST_F(ConfigTest, FirstRunDialogue) {
         App a(p);
         choose_screen_mode(a);
         update_dtg(a);
-        a.core.default_tail = " 230715 z230715/0000.00N/00000.00W/Default Posit";
+        a.settings.default_tail = " 230715 z230715/0000.00N/00000.00W/Default Posit";
         for (const char* l : c.lines) p.type_line(l);
         first_run_dialogue(a);
         EXPECT_TRUE(p.keys.empty()) << "answers left over";
         c.check(a);
         EXPECT_EQ(a.settings.own_position_unset, kTrue);
-        EXPECT_EQ(a.core.display_mode, "MAP");
+        EXPECT_EQ(a.screen.mode, DisplayMode::Map);
         EXPECT_EQ(a.tables.posits[0],
                   fit(a.settings.own_call + " 230715 z230715/0000.00N/00000.00W/Default Posit", kPositsWidth));
     }
@@ -266,8 +266,8 @@ TEST_F(ConfigTest, AltCSavesUnderANewExtension) {
     plat.keys.pop_back();  // "S" is a single key, not a line
     answers({"/wx"});
     configuration_key(app);
-    EXPECT_EQ(app.core.current_file, "\\CFIG308.wx ");
-    EXPECT_EQ(app.core.config_name, "\\CFIG308.KOV");  // the start-up name stays
+    EXPECT_EQ(app.trap.current_file, "\\CFIG308.wx ");
+    EXPECT_EQ(app.settings.config_name, "\\CFIG308.KOV");  // the start-up name stays
     EXPECT_EQ(rtrim(plat.row(23)), "Saving Configuration to \\CFIG308.wx ...  DONE!");
     std::string text = read_file("CFIG308.wx");
     EXPECT_EQ(text.substr(0, 20), "W1ABC-9   221530 @22");
@@ -276,7 +276,7 @@ TEST_F(ConfigTest, AltCSavesUnderANewExtension) {
     plat2.set_station_dir(plat.station_dir());
     App back(plat2);
     read_config(back, config_name_from_args({"/WX"}));
-    EXPECT_EQ(back.core.last_error, 0);
+    EXPECT_EQ(back.trap.last_error, 0);
     EXPECT_EQ(back.settings.posit_period, 900);
 }
 
@@ -310,7 +310,7 @@ TEST_F(ConfigTest, DialogueOverridesWhatAShortFileLeft) {
     write_file("CFIG308.KOV", std::string("N0CALL\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n\r\n") +
                                   "RELAY\r\n-1 \r\n-1 \r\n");
     read_config(app, "\\CFIG308.KOV");
-    ASSERT_EQ(app.core.last_error, 62);
+    ASSERT_EQ(app.trap.last_error, 62);
     ASSERT_EQ(app.settings.gps_present, kTrue);
     answers({"n0call", "", "", "v", "", ""});
     first_run_dialogue(app);

@@ -1,12 +1,13 @@
-#include "app/config.h"
+#include "files/config.h"
 
 #include <cctype>
 
-#include "app/handoffs.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
 #include "stations/tables.h"
+#include "map/cursor.h"
+#include "map/show.h"
 
 namespace kova {
 
@@ -94,7 +95,7 @@ std::vector<std::string> config_lines(const App& app) {
 void apply_config_line(App& app, int n, std::string_view line) {
     if (n == 1) {
         std::string row = fit(line, kPositsWidth);
-        put_columns(row, posits_col::kRecvTime, app.core.dtg);
+        put_columns(row, posits_col::kRecvTime, app.time.dtg);
         own_row(app) = row;
         app.settings.own_call = pad(line.substr(0, std::min<size_t>(line.size(), kKeyLen)), kKeyLen);
         return;
@@ -109,16 +110,15 @@ void apply_config_line(App& app, int n, std::string_view line) {
 }
 
 void read_config(App& app, std::string_view name) {
-    CoreState& c = app.core;
-    if (!guarded(app, [&] { c.file3 = app.plat.open_read(name); }) || !c.file3) return;
+    if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(name); }) || !app.trap.file3) return;
     for (int n = 1; n <= kConfigLines; ++n) {
         std::string line;
         // A short file: the first read past its end is skipped by the trap
         // and records the error; the lines after it would fail the same way.
-        if (!guarded(app, [&] { line = c.file3->read_line(); }) || !c.file3) break;
+        if (!guarded(app, [&] { line = app.trap.file3->read_line(); }) || !app.trap.file3) break;
         apply_config_line(app, n, line);
     }
-    c.file3.reset();
+    app.trap.file3.reset();
 }
 
 void write_config(App& app, std::string_view name) {
@@ -248,9 +248,9 @@ void first_run_dialogue(App& app) {
     double offset = text_to_number(a);
     s.utc_offset = (offset > -12 && offset < 12) ? offset : 0;
 
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     cursor_readout(app);
-    own_row(app) = fit(s.own_call + app.core.default_tail, kPositsWidth);
+    own_row(app) = fit(s.own_call + app.settings.default_tail, kPositsWidth);
     s.own_position_unset = kTrue;
     select_and_draw_map(app);
     scr.locate(25, 1);
@@ -263,9 +263,9 @@ void configuration_key(App& app) {
     if (k == "S") {
         save_configuration(app);
     } else if (k == "D") {
-        const std::string& name = app.core.config_name;
+        const std::string& name = app.settings.config_name;
         // Named in a failure report as itself, not as whatever file came last.
-        app.core.current_file = name;
+        app.trap.current_file = name;
         guarded(app, [&] { app.plat.remove_file(name); });
         app.settings.own_call = std::string(kKeyLen, ' ');
         open_prompt_box(app);
@@ -275,7 +275,7 @@ void configuration_key(App& app) {
 
 void save_configuration(App& app) {
     cursor_to_own_position(app);
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     write_at(app, 24, 1, " You may specify a 3 char extension to your CFIG filename so that when you");
     write_at(app, 25, 1, " invoke KOVA from DOS, you can use a /XXX switch to choose your CFIG file.");
     frame_rows(app, 24, 25, 14);
@@ -290,7 +290,7 @@ void save_configuration(App& app) {
     }
     close_prompt_box(app);
 
-    app.core.current_file = name;
+    app.trap.current_file = name;
     write_at(app, 23, 1, "Saving Configuration to " + name + "...");
     // The blanks that pad a short extension are no part of the file's name.
     write_config(app, rtrim(name));
