@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
 #include "sim/sim_tnc.h"
@@ -14,11 +14,9 @@ namespace kova::sim {
 // ---------------------------------------------------------------- traffic
 
 FileTraffic::FileTraffic(const std::string& path, double origin) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    parse(ss.str(), origin, path);
+    auto text = read_host_file(path);
+    if (!text) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
+    parse(*text, origin, path);
 }
 
 std::unique_ptr<FileTraffic> FileTraffic::from_text(std::string_view text, double origin,
