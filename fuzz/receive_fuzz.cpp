@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kova::test::LinkRig rig;
     kova::App& app = rig.app;
     uint8_t sw = data[0];
-    app.settings.bcns = sw & 1 ? kova::kTrue : kova::kFalse;
-    app.settings.spm = sw & 2 ? kova::kTrue : kova::kFalse;
+    app.settings.bcns = (sw & 1) != 0;
+    app.settings.spm = (sw & 2) != 0;
     app.link.view = (sw & 4) != 0;
-    app.settings.hf = sw & 8 ? kova::kTrue : kova::kFalse;
-    app.settings.cw = sw & 16 ? kova::kTrue : kova::kFalse;
+    app.settings.hf = (sw & 8) != 0;
+    app.settings.cw = (sw & 16) != 0;
     if (sw & 32) app.screen.mode = DisplayMode::Latest;
     // An Escape for a connect that opens talk mode.
     rig.plat.press("\x1b", 30);

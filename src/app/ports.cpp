@@ -21,7 +21,7 @@ void open_tnc_channel(App& app) {
 
 void open_instrument_channel(App& app) {
     const Settings& s = app.settings;
-    if (!truth(s.gps_present) && !truth(s.wx_present) && !truth(s.df_present)) return;
+    if (!s.gps_present && !s.wx_present && !s.df_present) return;
     std::string dev = device_string(s.inst_port, s.inst_speed);
     guarded(app, [&] { app.channels.inst = app.plat.open_serial(dev, kInstBuffer); });
 }

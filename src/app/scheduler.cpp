@@ -33,7 +33,7 @@ void time_box(App& app) {
     double now = app.plat.clock().seconds();
     auto countdown = [&](double t) { return countdown_text(int_floor(t - now)); };
     int at_col = 72;
-    if (truth(app.settings.tnc_present)) {
+    if (app.settings.tnc_present) {
         write_at(app, 1, 60, " ToGo:" + std::string(15, ' '));
         std::string f = "B" + countdown(app.transmit.next_beacon) + " P" + countdown(app.transmit.next_posit);
         f += objects_waiting(app) ? " O" + countdown(app.transmit.next_object) : std::string(4, ' ');
@@ -60,7 +60,7 @@ void scheduler(App& app) {
     update_dtg(app);
     StationTables& t = app.tables;
     if (app.time.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
-    if (truth(t.alarm)) {
+    if (t.alarm) {
         for (int i = 0; i < 10; ++i) {
             app.plat.tone(2000, 1);
             delay(app, 0.1);
@@ -72,7 +72,7 @@ void scheduler(App& app) {
     }
     time_box(app);
     transmit_step(app);
-    if (app.settings.query_repeats > 0 && truth(app.settings.xmt)) {
+    if (app.settings.query_repeats > 0 && app.settings.xmt) {
         announce_send(app);
         tnc_send(app, "?KOVA?", true);
         app.settings.query_repeats -= 1;
@@ -89,17 +89,17 @@ bool poll_instruments(App& app) {
     if (!app.channels.inst) return false;
     double now = app.plat.clock().seconds();
     int waiting = inst_waiting(app);
-    if (truth(s.satnav_present)) {
+    if (s.satnav_present) {
         if (waiting <= 32) return false;
         satnav_line(app);
         show_own_station(app, true);
-    } else if (truth(s.gps_present)) {
+    } else if (s.gps_present) {
         if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
         gps_reading(app);
-    } else if (truth(s.wx_present) || truth(s.df_present)) {
+    } else if (s.wx_present || s.df_present) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
-        if (truth(s.wx_present)) {
+        if (s.wx_present) {
             weather_reading(app);
         } else {
             df_reading(app);
@@ -133,7 +133,7 @@ bool main_loop_pass(App& app) {
         busy |= app.instruments.pending_fix_time != before;
     }
 
-    if (truth(app.settings.tnc_present) && app.settings.tnc_kind == "TNC") {
+    if (app.settings.tnc_present && app.settings.tnc_kind == "TNC") {
         int waiting = tnc_waiting(app);
         if (waiting > 9) {
             receive_packet(app);

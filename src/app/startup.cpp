@@ -82,24 +82,24 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.map.home_lon = s.map_lon;
     app.map.home_range = s.map_range;
 
-    if (truth(s.tnc_present)) open_tnc_channel(app);
+    if (s.tnc_present) open_tnc_channel(app);
     open_instrument_channel(app);
     initialize_tnc(app);
     s.query_repeats = 2;
-    if (truth(s.satnav_present)) open_satnav_channel(app);
+    if (s.satnav_present) open_satnav_channel(app);
 
-    if (truth(s.tnc_present) && app.channels.tnc) {
+    if (s.tnc_present && app.channels.tnc) {
         int n = tnc_waiting(app);
         if (n > 0) guarded(app, [&] { app.channels.tnc->take(n); });
     }
 
-    if (app.geo.marker == "EGA") {
+    if (app.geo.marker == ScreenMarker::Ega) {
         app.screen.text_fg = 15;
         app.screen.text_bg = 0;
         scr.set_colour(15, 0);
     }
 
-    if (truth(s.own_position_unset)) {
+    if (s.own_position_unset) {
         write_at(app, 23, 1,
                  "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **"
                  "** Use text  editor to customize these lines to your prefered area and range **");

@@ -1,13 +1,18 @@
 #pragma once
 // Values the graphics mode decides, used by every drawing routine.
-#include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
 namespace kova {
 
+// The screen marker: which family of graphics modes start-up settled on.
+enum class ScreenMarker { Ega, Cga };
+// "EGA" or "CGA".
+std::string_view screen_marker_text(ScreenMarker m);
+
 struct Geometry {
-    std::string marker = "EGA";  // "EGA" or "CGA"
+    ScreenMarker marker = ScreenMarker::Ega;
     ScreenMode mode = ScreenMode::Ega640x350;
     int map_centre_y = 175;      // vertical centre of the map area
     double vscale = 1;           // vertical drawing scale

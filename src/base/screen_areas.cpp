@@ -83,11 +83,11 @@ void banner(App& app, std::string_view text, int colour) {
 
 std::string control_panel_text(const Settings& s) {
     std::string inst = "| TNC ";
-    if (truth(s.wx_present)) inst = "| WX  ";
-    if (truth(s.df_present)) inst = "| DF  ";
-    if (truth(s.spm)) inst = "| SPM ";
-    if (truth(s.gps_present)) inst = "| GPS ";
-    auto field = [](double v, const char* on, const char* off) { return std::string(truth(v) ? on : off); };
+    if (s.wx_present) inst = "| WX  ";
+    if (s.df_present) inst = "| DF  ";
+    if (s.spm) inst = "| SPM ";
+    if (s.gps_present) inst = "| GPS ";
+    auto field = [](bool v, const char* on, const char* off) { return std::string(v ? on : off); };
     return inst + field(s.xmt, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
            field(s.dr, "| DR ", "| dr ") + field(s.log, "| LOG ", "| log ") +
            field(s.df, "| DF ", "| df ") + field(s.bcns, "| BCNS ", "| othr ") +
@@ -97,15 +97,15 @@ std::string control_panel_text(const Settings& s) {
 
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
-    if (!truth(app.settings.tnc_present)) app.settings.xmt = kFalse;
+    if (!app.settings.tnc_present) app.settings.xmt = false;
     write_at(app, 24, 1, control_panel_text(app.settings));
     int c = app.geo.cell;
     app.plat.screen().box(0, 23 * c, 639, 24 * c - 1, 14);
 }
 
 void beeps_switch(App& app) {
-    app.settings.beeps_off = flip(app.settings.beeps_off);
-    if (truth(app.settings.beeps_off)) {
+    app.settings.beeps_off = !app.settings.beeps_off;
+    if (app.settings.beeps_off) {
         write_at(app, 4, 1, " Beeps are  OFF ");
     } else {
         write_at(app, 4, 1, " Beeps are   ON ");

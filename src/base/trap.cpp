@@ -42,10 +42,10 @@ TrapAction handle_error(App& app, int number) {
         return TrapAction::Repeat;
     }
     if (number == kErrCommBufferOverflow) {
-        if (!truth(app.settings.gps_present)) write_trap_text(app, " Comm-buffer-overflow", false);
+        if (!app.settings.gps_present) write_trap_text(app, " Comm-buffer-overflow", false);
         return TrapAction::Repeat;
     }
-    if (!truth(app.settings.beeps_off)) {
+    if (!app.settings.beeps_off) {
         app.plat.tone(800, 3);
         app.plat.tone(400, 3);
     }

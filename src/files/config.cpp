@@ -17,39 +17,41 @@ constexpr const char* kConfigStem = "\\CFIG308.";
 constexpr const char* kDefaultExtension = "KOV";
 
 // How each line after the first is stored: a text cut at the first comma,
-// a text taken whole, or a number.
-enum class LineForm { Field, Whole, Number };
+// a text taken whole, a number, or a switch written as a number (-1 on,
+// 0 off; any other number but 0 reads as on).
+enum class LineForm { Field, Whole, Number, Switch };
 
 struct LineRule {
     LineForm form;
-    std::string Settings::*text;
-    double Settings::*number;
+    std::string Settings::*text = nullptr;
+    double Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
 };
 
 // Lines 2..23 in file order.
 const LineRule kLineRules[kConfigLines - 1] = {
     {LineForm::Field, &Settings::tnc_port, nullptr},
     {LineForm::Field, &Settings::tnc_kind, nullptr},
-    {LineForm::Number, nullptr, &Settings::tnc_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::tnc_present},
     {LineForm::Field, &Settings::tnc_speed, nullptr},
-    {LineForm::Number, nullptr, &Settings::satnav_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::satnav_present},
     {LineForm::Number, nullptr, &Settings::map_lat},
     {LineForm::Number, nullptr, &Settings::map_lon},
     {LineForm::Number, nullptr, &Settings::map_range},
     {LineForm::Field, &Settings::reserved, nullptr},
     {LineForm::Whole, &Settings::unproto_path, nullptr},
-    {LineForm::Number, nullptr, &Settings::hf},
-    {LineForm::Number, nullptr, &Settings::gps_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::hf},
+    {LineForm::Switch, nullptr, nullptr, &Settings::gps_present},
     {LineForm::Field, &Settings::inst_port, nullptr},
-    {LineForm::Number, nullptr, &Settings::spm},
+    {LineForm::Switch, nullptr, nullptr, &Settings::spm},
     {LineForm::Field, &Settings::inst_speed, nullptr},
-    {LineForm::Number, nullptr, &Settings::wx_present},
-    {LineForm::Number, nullptr, &Settings::df_present},
-    {LineForm::Number, nullptr, &Settings::rain_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::wx_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::df_present},
+    {LineForm::Switch, nullptr, nullptr, &Settings::rain_present},
     {LineForm::Number, nullptr, &Settings::refresh_period},
     {LineForm::Number, nullptr, &Settings::posit_period},
     {LineForm::Number, nullptr, &Settings::utc_offset},
-    {LineForm::Number, nullptr, &Settings::beeps_off},
+    {LineForm::Switch, nullptr, nullptr, &Settings::beeps_off},
 };
 
 // A line up to its first comma, surrounding blanks dropped.
@@ -87,7 +89,11 @@ std::vector<std::string> config_lines(const App& app) {
     std::vector<std::string> lines;
     lines.push_back(rtrim(app.tables.posits[0]));
     for (const LineRule& rule : kLineRules) {
-        lines.push_back(rule.form == LineForm::Number ? number_display(s.*rule.number) : s.*rule.text);
+        switch (rule.form) {
+        case LineForm::Number: lines.push_back(number_display(s.*rule.number)); break;
+        case LineForm::Switch: lines.push_back(number_display(as_truth(s.*rule.flag))); break;
+        default: lines.push_back(s.*rule.text); break;
+        }
     }
     return lines;
 }
@@ -106,6 +112,8 @@ void apply_config_line(App& app, int n, std::string_view line) {
     case LineForm::Whole: app.settings.*rule.text = std::string(line); break;
     case LineForm::Field: app.settings.*rule.text = field_of(line); break;
     case LineForm::Number: app.settings.*rule.number = text_to_number(field_of(line)); break;
+    // Any number but 0 is on; it is written back as -1 (see docs/QUIRKS.md).
+    case LineForm::Switch: app.settings.*rule.flag = truth(text_to_number(field_of(line))); break;
     }
 }
 
@@ -168,7 +176,7 @@ void ask_periods(App& app) {
     if (!a.empty()) s.refresh_period = text_to_number(a);
     if (s.refresh_period < 4) s.refresh_period = 4;
 
-    if (truth(s.wx_present)) {
+    if (s.wx_present) {
         s.posit_period = 720;
     } else {
         open_prompt_box(app);
@@ -198,21 +206,21 @@ void first_run_dialogue(App& app) {
 
     std::string a = ask(app, "COM(1), COM(2), or (N)one for TNC (1)");
     if (upper(a) == "N") {
-        s.tnc_present = kFalse;
+        s.tnc_present = false;
         s.tnc_port = "NONE";
-        s.xmt = kFalse;
+        s.xmt = false;
     } else {
-        s.tnc_present = kTrue;
+        s.tnc_present = true;
         if (a == "2") s.tnc_port = "COM2:";
         a = ask(app, "TNC baud rate (9600)");
         if (!a.empty()) s.tnc_speed = a;
         a = ask(app, "Band HF or VHF (VHF)");
-        s.hf = as_truth(!a.empty() && (a[0] == 'H' || a[0] == 'h'));  // off for VHF too
+        s.hf = !a.empty() && (a[0] == 'H' || a[0] == 'h');  // off for VHF too
     }
 
     a = ask(app, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)");
     // The answers decide every instrument flag, whatever a short file left.
-    s.gps_present = s.wx_present = s.df_present = s.rain_present = kFalse;
+    s.gps_present = s.wx_present = s.df_present = s.rain_present = false;
     if (a == "1" || a == "2") {
         s.inst_port = a == "1" ? "COM1:" : "COM2:";
         if (s.inst_port == s.tnc_port) {
@@ -221,17 +229,17 @@ void first_run_dialogue(App& app) {
         } else {
             a = upper(ask(app, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + s.inst_port));
             if (a == "W") {
-                s.wx_present = kTrue;
+                s.wx_present = true;
                 s.inst_speed = "2400";
                 s.refresh_period = 20;
                 a = ask(app, "RainGuage connected (Y/N) (N)");
-                s.rain_present = as_truth(upper(a) == "Y");
+                s.rain_present = upper(a) == "Y";
             } else if (a == "D") {
-                s.df_present = kTrue;
+                s.df_present = true;
                 s.inst_speed = "2400";
                 s.refresh_period = 10;
             } else {
-                s.gps_present = kTrue;
+                s.gps_present = true;
                 a = ask(app, " NMEA-0183 baudrate (4800)");
                 s.inst_speed = a.empty() ? "4800" : a;
             }
@@ -251,7 +259,7 @@ void first_run_dialogue(App& app) {
     app.screen.mode = DisplayMode::Map;
     cursor_readout(app);
     own_row(app) = fit(s.own_call + app.settings.default_tail, kPositsWidth);
-    s.own_position_unset = kTrue;
+    s.own_position_unset = true;
     select_and_draw_map(app);
     scr.locate(25, 1);
 }

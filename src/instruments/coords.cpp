@@ -116,23 +116,23 @@ std::string position_text(float lat, float lon) {
     return "/" + f.lat + "/" + f.lon;
 }
 
-void next_field(App& app, std::string_view sentence, int& cursor, double& failed) {
+void next_field(App& app, std::string_view sentence, int& cursor, bool& failed) {
     if (cursor > 0 && cursor < 100) {
         size_t from = size_t(cursor - 1);
         size_t comma = from < sentence.size() ? sentence.find(',', from) : std::string_view::npos;
         if (comma == std::string_view::npos) {
-            failed = kTrue;
+            failed = true;
         } else {
             cursor = int(comma) + 2;
         }
         return;
     }
-    failed = kTrue;
+    failed = true;
     app.plat.screen().print(" Can't find comma ");
     cursor = 1;
 }
 
-std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed) {
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, bool& failed) {
     next_field(app, sentence, cursor, failed);
     std::string text = "/" + nmea_field(sentence, cursor, 7);
     next_field(app, sentence, cursor, failed);
@@ -141,7 +141,7 @@ std::string nmea_position_text(App& app, std::string_view sentence, int& cursor,
     text += nmea_field(sentence, cursor, 8);
     next_field(app, sentence, cursor, failed);
     text += nmea_field(sentence, cursor, 1);
-    if (truth(failed)) return std::string(kNoPositionText);
+    if (failed) return std::string(kNoPositionText);
     return text;
 }
 

@@ -71,11 +71,11 @@ std::string position_text(float lat, float lon);
 // Moves the 1-based cursor past the next comma at or after it. Sets failed
 // when there is none. A cursor outside 1..99 also sets failed, prints
 // " Can't find comma " where the text cursor stands and restarts at 1.
-void next_field(App& app, std::string_view sentence, int& cursor, double& failed);
+void next_field(App& app, std::string_view sentence, int& cursor, bool& failed);
 // The position text made of the four fields latitude, N/S, longitude, E/W
 // after the cursor (which stands before the latitude's comma); the no-
 // position text when a comma is missing.
-std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed);
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, bool& failed);
 
 // cos(latitude / 57.296): east-west miles per degree over 60.
 float longitude_scale(float lat);

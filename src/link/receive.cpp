@@ -112,7 +112,7 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
-    if (truth(s.spm) && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
+    if (s.spm && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
@@ -202,11 +202,11 @@ void status_text(App& app, Packet& p) {
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
         rec = fit(std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + p.report, kLatestWidth);
-        if (truth(app.settings.bcns) && !p.same_text) {
+        if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
-            if (truth(app.settings.cw)) morse_readout(app, t.all_index);
+            if (app.settings.cw) morse_readout(app, t.all_index);
             t.status_tag = kTagNew;
-            if (!truth(app.settings.beeps_off)) app.plat.tone(1200, 3);
+            if (!app.settings.beeps_off) app.plat.tone(1200, 3);
         }
     }
     if (id && p.same_text) return;
@@ -236,7 +236,7 @@ std::string_view split_header(const App& app, Packet& p) {
     p.name = pad(p.source, kKeyLen);
     p.key = station_key(p.source);
     p.destination = std::string(columns(line, p.gt + 1, 2));
-    if (truth(app.settings.bcns) && !accepted_destination(p.destination)) return kTagNotAccepted;
+    if (app.settings.bcns && !accepted_destination(p.destination)) return kTagNotAccepted;
     p.colon = find_from(line, ':', kHeaderSearchFrom);
     if (p.colon == 0 || p.colon > int(line.size()) - kMinReportLength) return kTagNoReport;
     p.report = std::string(columns_from(line, p.colon + 1));

@@ -60,7 +60,7 @@ std::optional<std::string> read_back_path(App& app) {
 
 }  // namespace
 
-bool tnc_usable(App& app) { return truth(app.settings.tnc_present) && app.channels.tnc != nullptr; }
+bool tnc_usable(App& app) { return app.settings.tnc_present && app.channels.tnc != nullptr; }
 
 void send_line(App& app, std::string_view text) {
     if (tnc_usable(app)) tnc_send(app, text, true);
@@ -145,7 +145,7 @@ void initialize_tnc(App& app) {
     if (!tnc_usable(app)) return;
     banner(app, kInitBanner);
     attention(app, true);
-    for (const std::string& c : initialization_commands(app.settings.unproto_path, truth(app.settings.hf))) {
+    for (const std::string& c : initialization_commands(app.settings.unproto_path, app.settings.hf)) {
         send_line(app, c);
         delay(app, kCommandWait);
     }
@@ -157,10 +157,10 @@ void initialize_tnc(App& app) {
 
 void announce_send(App& app) {
     banner(app, kSendingBanner);
-    if (!truth(app.settings.beeps_off)) app.plat.tone(3000, 1);
+    if (!app.settings.beeps_off) app.plat.tone(3000, 1);
     delay(app, 0.2);
     // The TNC upper-cases the path, so a "gate" typed in lower case is GATE on the air.
-    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !truth(app.settings.hf))
+    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !app.settings.hf)
         gate_warning(app);
 }
 
@@ -218,7 +218,7 @@ void change_path(App& app) {
     Framebuffer& scr = app.plat.screen();
     app.up.path_notes(app);
     bool in_command_mode = false;
-    if (truth(s.xmt) && tnc_usable(app)) {
+    if (s.xmt && tnc_usable(app)) {
         attention(app, true);
         delay(app, kPathWait);
         in_command_mode = true;
@@ -308,9 +308,9 @@ void talk_to_tnc(App& app, std::string_view status) {
 
     L.buffer.clear();
     flush(app);
-    if (app.geo.marker == "EGA") s.set_colour(15, 1);
+    if (app.geo.marker == ScreenMarker::Ega) s.set_colour(15, 1);
     L.talk_cr = false;
-    L.backspace_echo = kFalse;
+    L.backspace_echo = false;
     double limit = talk_inactivity_limit(app.settings);
     double last_key = clock.seconds();
 
@@ -320,7 +320,7 @@ void talk_to_tnc(App& app, std::string_view status) {
             std::string got;
             guarded(app, [&] { got = app.channels.tnc->take(n); });
             // Some TNCs answer a Backspace with a "\" that the block mark already shows.
-            if (!(got == "\\" && truth(L.backspace_echo))) terminal_print(app, got);
+            if (!(got == "\\" && L.backspace_echo)) terminal_print(app, got);
             continue;
         }
         std::string k = app.plat.read_key();
@@ -331,9 +331,9 @@ void talk_to_tnc(App& app, std::string_view status) {
             tnc_send(app, k, false);
             if (k == std::string(1, kBackspace)) {
                 terminal_print(app, "\x1d\x16\x1d");
-                L.backspace_echo = kTrue;
+                L.backspace_echo = true;
             } else {
-                L.backspace_echo = kFalse;
+                L.backspace_echo = false;
             }
             continue;
         }
@@ -359,7 +359,7 @@ void talk_to_tnc(App& app, std::string_view status) {
 
 void talk_to_instrument(App& app) {
     const Settings& st = app.settings;
-    if (!truth(st.gps_present) && !truth(st.wx_present) && !truth(st.df_present)) return;
+    if (!st.gps_present && !st.wx_present && !st.df_present) return;
     if (!app.channels.inst) return;
     Framebuffer& s = app.plat.screen();
     s.clear(0);

@@ -59,7 +59,7 @@ bool passes_filter(const App& app, const PlotEntry& e) {
 
 void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y) {
     if (e.symbol == '\\') {
-        if (!(e.course > 0 && e.speed >= 1 && truth(app.settings.df))) return;
+        if (!(e.course > 0 && e.speed >= 1 && app.settings.df)) return;
         PlotState& ps = app.map.plot;
         uint16_t style = 0;
         if (df_line_style(e.speed, style)) {
@@ -72,7 +72,7 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
         offset_line(app, e, pos, 4 * app.settings.map_range, kColourDf, style);
         return;
     }
-    if (!truth(app.map.flags.heading) || e.course == 0 || !(e.speed >= 0)) return;
+    if (!app.map.flags.heading || e.course == 0 || !(e.speed >= 0)) return;
     double len = 9 * std::log(e.speed + 2);
     double angle = (90 - e.course) / 57.3;
     double X2 = X + std::cos(angle) * len / app.map.centre_cos;
@@ -85,7 +85,7 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
 
 void call_label(App& app, const PlotEntry& e, double X, double Y) {
     double v = app.geo.vscale, range = app.settings.map_range;
-    if (!truth(app.map.flags.call)) return;
+    if (!app.map.flags.call) return;
     if (!(Y > 14 * v && Y < 349 * v && X > 8 && X < 616)) return;
     Framebuffer& s = app.plat.screen();
     s.locate(int(round_even(Y / (14 * v))), int(round_even(X / 8 + 3)));
@@ -161,7 +161,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     if (!passes_filter(app, e)) return;
 
     LatLon pos{e.lat, e.lon};
-    if (e.speed != 0 && e.course != 0 && truth(app.settings.dr) && e.symbol != '_' && e.symbol != '\\') {
+    if (e.speed != 0 && e.course != 0 && app.settings.dr && e.symbol != '_' && e.symbol != '\\') {
         pos = offset_line(app, e, pos, e.speed * report_age, kColourOld, kSolid);
         colour = kColourDeadReckoned;
     }

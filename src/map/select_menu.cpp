@@ -22,9 +22,9 @@ constexpr int kFeaturesRow = 1, kFeaturesColumn = 18, kFeaturesWidth = 32;
 bool map_on_screen(const App& app) { return app.screen.mode == DisplayMode::Map; }
 
 // Turns a flag over; true when it is now on.
-bool toggle(double& flag) {
-    flag = flip(flag);
-    return truth(flag);
+bool toggle(bool& flag) {
+    flag = !flag;
+    return flag;
 }
 
 void set_tint(App& app, bool on) {
@@ -70,9 +70,9 @@ SelectRedraw apply_select_key(App& app, std::string_view key) {
     case 'H': if (toggle(f.heading)) r = SelectRedraw::PlotStations; break;
     case 'T': set_tint(app, toggle(app.map.plot.tint)); break;
     case 'A': {
-        double v = toggle(f.all) ? kTrue : kFalse;
+        bool v = toggle(f.all);
         f.water = f.road = f.boarder = f.call = f.label = f.heading = v;
-        if (truth(v)) f.dim = kFalse;
+        if (v) f.dim = false;
         break;
     }
     default: break;
@@ -118,15 +118,15 @@ void mark_filter(App& app) {
 // Turned on over a list screen, the switches only take effect at the next
 // show of the map: drawing stations there would spoil the list.
 void df_lines_switch(App& app) {
-    app.settings.df = flip(app.settings.df);
+    app.settings.df = !app.settings.df;
     app.screen.panel_refresh = true;
-    if (truth(app.settings.df) && map_on_screen(app)) plot_all_entries(app);
+    if (app.settings.df && map_on_screen(app)) plot_all_entries(app);
 }
 
 void dead_reckoning_switch(App& app) {
-    app.settings.dr = flip(app.settings.dr);
+    app.settings.dr = !app.settings.dr;
     app.screen.panel_refresh = true;
-    if (truth(app.settings.dr) && map_on_screen(app)) plot_all_entries(app);
+    if (app.settings.dr && map_on_screen(app)) plot_all_entries(app);
 }
 
 }  // namespace kova

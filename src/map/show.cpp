@@ -51,7 +51,7 @@ void show_current_map(App& app) {
     show_position_readout(app);
     plot_all_entries(app);
     if (app.map.hooked) hook_at_cursor(app);
-    if (truth(s.own_position_unset)) first_run_hint(app);
+    if (s.own_position_unset) first_run_hint(app);
     if (!app.map.show_all) show_filter_caption(app);
     if (app.map.borders) border_overview(app);
 }

@@ -178,7 +178,7 @@ void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, boo
 }
 
 void draw_symbol(App& app, char symbol, int x, int y, int colour) {
-    draw_symbol(app.plat.screen(), symbol, x, y, colour, truth(app.map.plot.tint));
+    draw_symbol(app.plat.screen(), symbol, x, y, colour, app.map.plot.tint);
 }
 
 }  // namespace kova

@@ -67,7 +67,7 @@ void follow_posits_removal(StationTables& t, int lo, int hi) {
     bool had_alarm_station = t.alarm_station >= 0;
     t.alarm_station = after_removal(t.alarm_station, lo, hi);
     // An alarm for a station that is gone could never be centred on.
-    if (had_alarm_station && t.alarm_station < 0) t.alarm = kFalse;
+    if (had_alarm_station && t.alarm_station < 0) t.alarm = false;
 }
 
 // ---- LATEST entries with their raw header and WHEN column
@@ -197,9 +197,9 @@ int add_position(StationTables& t, std::string_view key, std::string_view dtg_bl
     return count;
 }
 
-bool position_moved(std::string_view stored, std::string_view incoming, double posit_filter) {
+bool position_moved(std::string_view stored, std::string_view incoming, bool posit_filter) {
     using namespace posits_col;
-    bool fine = truth(posit_filter);  // the 10-yard filter
+    bool fine = posit_filter;  // the 10-yard filter
     if (fine && columns(incoming, kSymbol, 1) == "_") return true;  // all WX data will be saved
     double threshold = fine ? kMoveThreshold10Yards : kMoveThreshold80Yards;
     return position_differs(stored, incoming, threshold);
@@ -212,7 +212,7 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
     bool moved = force_moved || position_moved(t.posits[size_t(slot)], incoming, app.settings.posit_filter);
     t.posits[size_t(slot)] = incoming;
 
-    if (moved && slot == t.alarm_station) t.alarm = kTrue;
+    if (moved && slot == t.alarm_station) t.alarm = true;
 
     if (moved) {
         t.track_index = bounded(t.track_index, kTrackLast);
@@ -336,7 +336,7 @@ void clear_all(StationTables& t) {
     t.posits_count = 0;
     t.tracked = -1;
     t.alarm_station = -1;
-    t.alarm = kFalse;
+    t.alarm = false;
     if (t.hooked > 0) t.hooked = -1;
     if (t.current_posits > 0) t.current_posits = -1;
     if (t.current_latest > 0) t.current_latest = -1;

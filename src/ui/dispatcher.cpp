@@ -24,8 +24,8 @@ constexpr char ctrl(char letter) { return char(letter - '@'); }
 // The scan code as the upper-case conversion leaves it.
 constexpr unsigned char upper_scan(unsigned char s) { return s >= 'a' && s <= 'z' ? s - 32 : s; }
 
-void flip_with_refresh(App& app, double& sw) {
-    sw = flip(sw);
+void flip_with_refresh(App& app, bool& sw) {
+    sw = !sw;
     app.screen.panel_refresh = true;
 }
 
@@ -41,7 +41,7 @@ void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
     if (app.settings.tnc_kind != "TNC") return;
-    app.settings.up = flip(app.settings.up);
+    app.settings.up = !app.settings.up;
     control_panel(app);
 }
 

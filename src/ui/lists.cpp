@@ -15,7 +15,7 @@ void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(app.screen.text_bg);
     app.screen.mode = DisplayMode::Posits;
-    bool ten_yards = truth(app.settings.posit_filter);
+    bool ten_yards = app.settings.posit_filter;
     s.fill_box(0, 0, 639, int(round_even(32 * app.geo.cell_factor)), ten_yards ? 1 : 3);
     write_at(app, 2, 4,
              ten_yards ? " PosFilter = 10 yds & all WX data will be saved "

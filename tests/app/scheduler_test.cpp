@@ -20,7 +20,7 @@ struct SchedulerTest : ::testing::Test {
     App app{plat};
     SchedulerTest() { choose_screen_mode(app); }
     test::FakeSerial* open_tnc() {
-        app.settings.tnc_present = kTrue;
+        app.settings.tnc_present = true;
         open_tnc_channel(app);
         return plat.channels.back();
     }
@@ -69,7 +69,7 @@ TEST_F(SchedulerTest, DateTimeUpdateFillsTheCompanions) {
 }
 
 TEST_F(SchedulerTest, TimeBoxWithTnc) {
-    app.settings.tnc_present = kTrue;
+    app.settings.tnc_present = true;
     update_dtg(app);
     double now = plat.clk.seconds();
     app.transmit.next_beacon = now + 42.5;
@@ -92,7 +92,7 @@ TEST_F(SchedulerTest, TimeBoxWithoutTncAndWithOffset) {
 }
 
 TEST_F(SchedulerTest, TimeBoxOverdueAndTracked) {
-    app.settings.tnc_present = kTrue;
+    app.settings.tnc_present = true;
     app.tables.tracked = 3;
     double now = plat.clk.seconds();
     app.transmit.next_beacon = now - 7;
@@ -117,11 +117,11 @@ TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
 TEST_F(SchedulerTest, QueriesWaitForXmt) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
-    app.settings.xmt = kFalse;
+    app.settings.xmt = false;
     passes_for(3);
     EXPECT_TRUE(tnc->sent.empty());
     EXPECT_EQ(app.settings.query_repeats, 2);
-    app.settings.xmt = kTrue;
+    app.settings.xmt = true;
     passes_for(3);
     EXPECT_EQ(tnc->sent.size(), 2u);
 }
@@ -152,7 +152,7 @@ TEST_F(SchedulerTest, HourSlotsShiftAtTheTwentyFourthRollOver) {
 }
 
 TEST_F(SchedulerTest, AlarmSoundsTenTonesAndMakesTheAlarmStationCurrent) {
-    app.tables.alarm = kTrue;
+    app.tables.alarm = true;
     app.tables.alarm_station = 3;
     app.tables.current_posits = 1;
     double before = plat.clk.mono;
@@ -169,10 +169,10 @@ TEST_F(SchedulerTest, AlarmSoundsTenTonesAndMakesTheAlarmStationCurrent) {
 }
 
 TEST_F(SchedulerTest, BandFactorFollowsHf) {
-    app.settings.hf = kTrue;
+    app.settings.hf = true;
     scheduler(app);
     EXPECT_EQ(app.transmit.band_factor, 2);
-    app.settings.hf = kFalse;
+    app.settings.hf = false;
     scheduler(app);
     EXPECT_EQ(app.transmit.band_factor, 1);
 }
@@ -187,7 +187,7 @@ TEST_F(SchedulerTest, IdleLoopWaitsForTheNextSecond) {
 }
 
 TEST_F(SchedulerTest, WeatherReadingsWaitForTheRefreshPeriod) {
-    app.settings.wx_present = kTrue;
+    app.settings.wx_present = true;
     app.settings.inst_speed = "2400";
     app.settings.refresh_period = 20;
     open_instrument_channel(app);

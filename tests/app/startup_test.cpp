@@ -72,7 +72,7 @@ TEST_F(StartupTest, ConfiguredRunShowsThePanel) {
     write_file("CFIG308.KOV", kConfig);
     EXPECT_EQ(run({}, 2), 0);
     EXPECT_EQ(app.settings.own_call, "W1ABC    ");
-    EXPECT_EQ(app.settings.own_position_unset, kFalse);
+    EXPECT_FALSE(app.settings.own_position_unset);
     EXPECT_EQ(rtrim(app.tables.posits[0]), "W1ABC     230715 z010000/4736.37N/12219.93W>Home");
     EXPECT_EQ(app.map.home_lat, 47.6);
     EXPECT_EQ(app.map.home_range, 16);
@@ -91,7 +91,7 @@ TEST_F(StartupTest, SwitchChoosesTheFile) {
 
 TEST_F(StartupTest, TncPendingInputIsDiscarded) {
     write_file("CFIG308.KOV", kConfig);
-    app.settings.xmt = kFalse;  // no queries, so nothing else touches the channel
+    app.settings.xmt = false;  // no queries, so nothing else touches the channel
     plat.stop_at = plat.clk.mono + 0.5;
     run_program(app, {});
     ASSERT_FALSE(plat.channels.empty());
@@ -102,7 +102,7 @@ TEST_F(StartupTest, CgaFallBack) {
     plat.refuse_modes = 1;
     write_file("CFIG308.KOV", kConfig);
     run({}, 1);
-    EXPECT_EQ(app.geo.marker, "CGA");
+    EXPECT_EQ(screen_marker_text(app.geo.marker), "CGA");
     EXPECT_EQ(plat.screen().height(), 200);
     EXPECT_EQ(plat.screen().mode(), ScreenMode::Cga640x200x16);
 }

@@ -21,7 +21,7 @@ struct ScreenAreasTest : ::testing::Test {
 
 TEST(ControlPanel, FieldsInEachState) {
     Settings base;
-    base.tnc_present = kTrue;
+    base.tnc_present = true;
     const struct {
         const char* what;
         void (*set)(Settings&);
@@ -31,18 +31,18 @@ TEST(ControlPanel, FieldsInEachState) {
          "| TNC | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY                "},
         {"all off",
          [](Settings& s) {
-             s.xmt = s.up = s.dr = s.log = s.df = s.bcns = kFalse;
+             s.xmt = s.up = s.dr = s.log = s.df = s.bcns = false;
          },
          "| TNC | xmt | up | dr | log | df | othr | cw | VHF | RELAY                "},
-        {"cw and hf", [](Settings& s) { s.cw = s.hf = kTrue; },
+        {"cw and hf", [](Settings& s) { s.cw = s.hf = true; },
          "| TNC | XMT | UP | DR | LOG | DF | BCNS | CW | HF  | RELAY                "},
-        {"weather", [](Settings& s) { s.wx_present = kTrue; },
+        {"weather", [](Settings& s) { s.wx_present = true; },
          "| WX  | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY                "},
-        {"df unit", [](Settings& s) { s.df_present = kTrue; },
+        {"df unit", [](Settings& s) { s.df_present = true; },
          "| DF  | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY                "},
-        {"spm after df", [](Settings& s) { s.df_present = s.spm = kTrue; },
+        {"spm after df", [](Settings& s) { s.df_present = s.spm = true; },
          "| SPM | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY                "},
-        {"gps wins over spm", [](Settings& s) { s.gps_present = s.spm = s.wx_present = kTrue; },
+        {"gps wins over spm", [](Settings& s) { s.gps_present = s.spm = s.wx_present = true; },
          "| GPS | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY                "},
         {"path cut to 21", [](Settings& s) { s.unproto_path = "RELAY,WIDE,WIDE2-2,ABCDEFGHIJ"; },
          "| TNC | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY,WIDE,WIDE2-2,AB"},
@@ -55,12 +55,12 @@ TEST(ControlPanel, FieldsInEachState) {
 }
 
 TEST_F(ScreenAreasTest, ControlPanelForcesXmtOffWithoutTnc) {
-    app.settings.tnc_present = kFalse;
-    app.settings.xmt = kTrue;
+    app.settings.tnc_present = false;
+    app.settings.xmt = true;
     app.screen.panel_refresh = true;
     control_panel(app);
     EXPECT_EQ(plat.at(24, 7, 6), "| xmt ");
-    EXPECT_EQ(app.settings.xmt, kFalse);
+    EXPECT_FALSE(app.settings.xmt);
     EXPECT_FALSE(app.screen.panel_refresh);
     EXPECT_EQ(plat.screen().pixel(0, 23 * 14), 14);  // yellow frame around row 24
 }
@@ -139,11 +139,11 @@ TEST_F(ScreenAreasTest, BeepsSwitch) {
     beeps_switch(app);
     EXPECT_EQ(plat.at(4, 1, 16), " Beeps are  OFF ");
     EXPECT_EQ(plat.beeps, 0);
-    EXPECT_EQ(app.settings.beeps_off, kTrue);
+    EXPECT_TRUE(app.settings.beeps_off);
     beeps_switch(app);
     EXPECT_EQ(plat.at(4, 1, 16), " Beeps are   ON ");
     EXPECT_EQ(plat.beeps, 1);
-    EXPECT_EQ(app.settings.beeps_off, kFalse);
+    EXPECT_FALSE(app.settings.beeps_off);
 }
 
 TEST_F(ScreenAreasTest, FeaturesOffNotice) {

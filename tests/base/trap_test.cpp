@@ -54,7 +54,7 @@ TEST_F(TrapTest, FileErrorsShowTheNameAndSkip) {
 }
 
 TEST_F(TrapTest, BeepsOffMakesFileErrorsSilent) {
-    app.settings.beeps_off = kTrue;
+    app.settings.beeps_off = true;
     app.trap.current_file = "X";
     guarded(app, [&] { throw PlatformError(53, "x"); });
     EXPECT_TRUE(plat.tones.empty());
@@ -90,7 +90,7 @@ TEST_F(TrapTest, RepeatsAreBounded) {
 }
 
 TEST_F(TrapTest, OverflowMessageUnlessGps) {
-    app.settings.tnc_present = kTrue;
+    app.settings.tnc_present = true;
     open_tnc_channel(app);
     test::FakeSerial* tnc = plat.channels.back();
     tnc->input = "abc";
@@ -98,7 +98,7 @@ TEST_F(TrapTest, OverflowMessageUnlessGps) {
     EXPECT_EQ(tnc_waiting(app), 3);
     EXPECT_EQ(plat.at(1, 60, 21), " Comm-buffer-overflow");
     write_at(app, 1, 60, std::string(21, ' '));
-    app.settings.gps_present = kTrue;
+    app.settings.gps_present = true;
     tnc->overflow_once = 1;
     EXPECT_EQ(tnc_waiting(app), 3);
     EXPECT_EQ(plat.at(1, 60, 21), std::string(21, ' '));
@@ -146,7 +146,7 @@ TEST(ScreenMode, FallBacks) {
         App app(plat);
         choose_screen_mode(app);
         EXPECT_EQ(plat.screen().mode(), c.mode);
-        EXPECT_EQ(app.geo.marker, c.marker);
+        EXPECT_EQ(screen_marker_text(app.geo.marker), c.marker);
         EXPECT_EQ(app.geo.cell, c.cell);
         EXPECT_EQ(app.trap.last_error, 0);
     }
@@ -163,7 +163,7 @@ TEST(ScreenMode, DeviceErrorRepeatsTheModeChoice) {
     choose_screen_mode(app);
     EXPECT_EQ(plat.mode_glitches, 0);  // asked again until it was set
     EXPECT_EQ(plat.screen().mode(), ScreenMode::Ega640x350);
-    EXPECT_EQ(app.geo.marker, "EGA");
+    EXPECT_EQ(screen_marker_text(app.geo.marker), "EGA");
     EXPECT_EQ(app.trap.last_error, 57);  // the mode set cleared the glitch notice
 }
 

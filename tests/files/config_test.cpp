@@ -60,26 +60,26 @@ void non_default_settings(App& app) {
     s.own_call = "W1ABC-9  ";
     s.tnc_port = "COM2:";
     s.tnc_kind = "TNC";
-    s.tnc_present = kTrue;
+    s.tnc_present = true;
     s.tnc_speed = "1200";
-    s.satnav_present = kFalse;
+    s.satnav_present = false;
     s.map_lat = 47.6062;
     s.map_lon = 122.3321;
     s.map_range = 12.5;
     s.reserved = "";
     s.unproto_path = "RELAY,WIDE";
-    s.hf = kTrue;
-    s.gps_present = kTrue;
+    s.hf = true;
+    s.gps_present = true;
     s.inst_port = "COM1:";
-    s.spm = kFalse;
+    s.spm = false;
     s.inst_speed = "4800";
-    s.wx_present = kFalse;
-    s.df_present = kFalse;
-    s.rain_present = kTrue;
+    s.wx_present = false;
+    s.df_present = false;
+    s.rain_present = true;
     s.refresh_period = 15;
     s.posit_period = 900;
     s.utc_offset = -5.5;
-    s.beeps_off = kTrue;
+    s.beeps_off = true;
     app.tables.posits[0] = fit("W1ABC-9   221530 @221530/4736.37N/12219.93W>Mobile on I-5", kPositsWidth);
 }
 
@@ -112,7 +112,7 @@ TEST_F(ConfigTest, RoundTripKeepsEverySetting) {
     std::vector<std::string> a = config_lines(app), b = config_lines(back);
     for (int n = 2; n <= kConfigLines; ++n) EXPECT_EQ(a[n - 1], b[n - 1]) << "line " << n;
     EXPECT_EQ(back.settings.utc_offset, -5.5);
-    EXPECT_EQ(back.settings.hf, kTrue);
+    EXPECT_TRUE(back.settings.hf);
     EXPECT_EQ(back.settings.map_lat, 47.6062);
 }
 
@@ -137,7 +137,7 @@ TEST_F(ConfigTest, ShortFileSetsTheLastError) {
     EXPECT_EQ(app.trap.last_error, 62);
     EXPECT_EQ(app.settings.tnc_port, "COM2:");
     EXPECT_EQ(app.settings.tnc_speed, "4800");
-    EXPECT_EQ(app.settings.tnc_present, kTrue);
+    EXPECT_TRUE(app.settings.tnc_present);
     EXPECT_EQ(app.trap.file3, nullptr);
     EXPECT_EQ(plat.row(1), std::string(80, ' '));  // quiet
 }
@@ -162,10 +162,10 @@ TEST_F(ConfigTest, FirstRunDialogue) {
          [](const App& a) {
              const Settings& s = a.settings;
              EXPECT_EQ(s.own_call, "NOCALL   ");
-             EXPECT_EQ(s.tnc_present, kTrue);
+             EXPECT_TRUE(s.tnc_present);
              EXPECT_EQ(s.tnc_port, "COM1:");
              EXPECT_EQ(s.tnc_speed, "9600");
-             EXPECT_EQ(s.hf, kFalse);
+             EXPECT_FALSE(s.hf);
              EXPECT_EQ(s.inst_port, "NONE");
              EXPECT_EQ(s.gps_present + s.wx_present + s.df_present, 0);
              EXPECT_EQ(s.utc_offset, 0);
@@ -177,9 +177,9 @@ TEST_F(ConfigTest, FirstRunDialogue) {
              EXPECT_EQ(s.own_call, "W1ABC    ");
              EXPECT_EQ(s.tnc_port, "COM2:");
              EXPECT_EQ(s.tnc_speed, "1200");
-             EXPECT_EQ(s.hf, kTrue);
+             EXPECT_TRUE(s.hf);
              EXPECT_EQ(s.inst_port, "COM1:");
-             EXPECT_EQ(s.gps_present, kTrue);
+             EXPECT_TRUE(s.gps_present);
              EXPECT_EQ(s.inst_speed, "4800");
              EXPECT_EQ(s.refresh_period, 60);
              EXPECT_EQ(s.posit_period, 300);
@@ -190,12 +190,12 @@ TEST_F(ConfigTest, FirstRunDialogue) {
          [](const App& a) {
              const Settings& s = a.settings;
              EXPECT_EQ(s.own_call, "NOCALL   ");
-             EXPECT_EQ(s.tnc_present, kFalse);
+             EXPECT_FALSE(s.tnc_present);
              EXPECT_EQ(s.tnc_port, "NONE");
-             EXPECT_EQ(s.xmt, kFalse);
+             EXPECT_FALSE(s.xmt);
              EXPECT_EQ(s.inst_port, "COM1:");
-             EXPECT_EQ(s.wx_present, kTrue);
-             EXPECT_EQ(s.rain_present, kTrue);
+             EXPECT_TRUE(s.wx_present);
+             EXPECT_TRUE(s.rain_present);
              EXPECT_EQ(s.inst_speed, "2400");
              EXPECT_EQ(s.refresh_period, 4);  // 0 raised to the minimum
              EXPECT_EQ(s.posit_period, 720);  // a weather station is not asked
@@ -214,7 +214,7 @@ TEST_F(ConfigTest, FirstRunDialogue) {
          {"k1df", "", "", "", "2", "d", "3", "5", "-12"},
          [](const App& a) {
              const Settings& s = a.settings;
-             EXPECT_EQ(s.df_present, kTrue);
+             EXPECT_TRUE(s.df_present);
              EXPECT_EQ(s.inst_speed, "2400");
              EXPECT_EQ(s.refresh_period, 4);
              EXPECT_EQ(s.posit_period, 20);
@@ -232,7 +232,7 @@ TEST_F(ConfigTest, FirstRunDialogue) {
         first_run_dialogue(a);
         EXPECT_TRUE(p.keys.empty()) << "answers left over";
         c.check(a);
-        EXPECT_EQ(a.settings.own_position_unset, kTrue);
+        EXPECT_TRUE(a.settings.own_position_unset);
         EXPECT_EQ(a.screen.mode, DisplayMode::Map);
         EXPECT_EQ(a.tables.posits[0],
                   fit(a.settings.own_call + " 230715 z230715/0000.00N/00000.00W/Default Posit", kPositsWidth));
@@ -311,11 +311,11 @@ TEST_F(ConfigTest, DialogueOverridesWhatAShortFileLeft) {
                                   "RELAY\r\n-1 \r\n-1 \r\n");
     read_config(app, "\\CFIG308.KOV");
     ASSERT_EQ(app.trap.last_error, 62);
-    ASSERT_EQ(app.settings.gps_present, kTrue);
+    ASSERT_TRUE(app.settings.gps_present);
     answers({"n0call", "", "", "v", "", ""});
     first_run_dialogue(app);
-    EXPECT_EQ(app.settings.gps_present, kFalse);
-    EXPECT_EQ(app.settings.hf, kFalse);
+    EXPECT_FALSE(app.settings.gps_present);
+    EXPECT_FALSE(app.settings.hf);
     EXPECT_EQ(app.settings.inst_port, "NONE");
 }
 

@@ -144,10 +144,10 @@ TEST_F(CoordsTest, NextFieldMovesPastTheNextComma) {
     };
     for (const auto& c : cases) {
         int cur = c.cursor;
-        double failed = kFalse;
+        bool failed = false;
         next_field(app, s, cur, failed);
         EXPECT_EQ(cur, c.want) << c.cursor;
-        EXPECT_EQ(truth(failed), c.fails) << c.cursor;
+        EXPECT_EQ(failed, c.fails) << c.cursor;
     }
     EXPECT_EQ(plat.screen().row_text(1), std::string(80, ' '));  // nothing printed
 }
@@ -155,11 +155,11 @@ TEST_F(CoordsTest, NextFieldMovesPastTheNextComma) {
 TEST_F(CoordsTest, NextFieldOutsideItsRangeComplainsAndRestarts) {
     for (int start : {0, -5, 100, 500}) {
         int cur = start;
-        double failed = kFalse;
+        bool failed = false;
         plat.screen().locate(5, 10);
         next_field(app, "$GPGLL,1,2", cur, failed);
         EXPECT_EQ(cur, 1) << start;
-        EXPECT_TRUE(truth(failed)) << start;
+        EXPECT_TRUE(failed) << start;
         EXPECT_EQ(plat.screen().row_text(5).substr(9, 18), " Can't find comma ") << start;
     }
 }
@@ -180,14 +180,14 @@ TEST_F(CoordsTest, NmeaPositionText) {
     };
     for (const auto& c : cases) {
         int cur = 7;
-        double failed = kFalse;
+        bool failed = false;
         EXPECT_EQ(nmea_position_text(app, c.sentence, cur, failed), c.want) << c.sentence;
     }
 }
 
 TEST_F(CoordsTest, NmeaPositionTextKeepsAnEarlierFailure) {
     int cur = 7;
-    double failed = kTrue;
+    bool failed = true;
     EXPECT_EQ(nmea_position_text(app, "$GPGLL,3858.85,N,07629.00,W", cur, failed), kNoPositionText);
 }
 
@@ -196,11 +196,11 @@ TEST_F(CoordsTest, NmeaPositionTextOfEveryCutOfASentence) {
     for (size_t n = 0; n <= full.size(); ++n) {
         std::string cut = full.substr(0, n);
         int cur = 14;  // before the status field's comma
-        double failed = kFalse;
+        bool failed = false;
         next_field(app, cut, cur, failed);
         std::string text = nmea_position_text(app, cut, cur, failed);
         ASSERT_EQ(text.size(), 19u) << cut;
-        if (!truth(failed)) {
+        if (!failed) {
             EXPECT_EQ(text.substr(0, 10), "/4807.03N/") << cut;
         }
     }

@@ -75,7 +75,7 @@ struct LinkRig {
         tnc = tnc_device ? std::move(tnc_device) : std::make_shared<sim::AuxDevice>(plat.clk);
         Settings& s = app.settings;
         s.own_call = call + std::string(call.size() < 9 ? 9 - call.size() : 0, ' ');
-        s.tnc_present = -1;
+        s.tnc_present = true;
         app.channels.tnc = plat.channel_to(tnc);
         app.time.dtg = "151200";
         app.time.dtg_blank = "151200 ";

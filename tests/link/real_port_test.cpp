@@ -112,7 +112,7 @@ protected:
     void SetUp() override {
         options.ports = {{"COM1:", pty.a}, {"COM2:", "none"}};
         app.settings.own_call = "W1ABC    ";
-        app.settings.tnc_present = kTrue;
+        app.settings.tnc_present = true;
         app.settings.unproto_path = "RELAY,WIDE";
         app.time.dtg_blank = "230715 ";
         app.channels.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());

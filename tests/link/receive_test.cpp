@@ -274,7 +274,7 @@ TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
     double now = rig.plat.clk.seconds();
     schedule_replies(app, 0);
     EXPECT_EQ(app.transmit.next_beacon, now + 10);
-    app.settings.hf = -1;
+    app.settings.hf = true;
     double latest_seen = 0;
     for (int i = 0; i < 200; ++i) {
         schedule_replies(app, 1);
@@ -372,7 +372,7 @@ TEST_F(ReceiveTest, NmeaSentencesAreTaggedByTheirType) {
     process_monitor_line(app, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     EXPECT_EQ(tag(), "LN2:");
     EXPECT_EQ(app.link.nmea_call, "W1AW      ");
-    app.settings.spm = -1;
+    app.settings.spm = true;
     process_monitor_line(app, "$GPGGA,123519,4807.038,N,01131.000,E,1,08");
     EXPECT_EQ(tag(), "SPM:");
     EXPECT_EQ(t.latest_count, 1);

@@ -117,7 +117,7 @@ TEST(Flush, DropsTheBufferAndWhatWaits) {
 
 TEST(TncAbsent, NothingIsWrittenOrRead) {
     LinkRig rig;
-    rig.app.settings.tnc_present = 0;
+    rig.app.settings.tnc_present = false;
     rig.says("waiting\r");
     initialize_tnc(rig.app);
     command_mode_exchange(rig.app);
@@ -152,7 +152,7 @@ TEST(InitializeTnc, SendsTheWholeVhfSequenceInOrder) {
 
 TEST(InitializeTnc, AddsTheHfCommandsBeforeTheAlias) {
     TncRig rig;
-    rig.app.settings.hf = -1;
+    rig.app.settings.hf = true;
     initialize_tnc(rig.app);
     auto sent = rig.sent();
     std::vector<std::string> tail(sent.end() - 5, sent.end());
@@ -256,7 +256,7 @@ TEST(ChangePath, TheCurrentPathComesFromTheTnc) {
 TEST(ChangePath, WithXmtOffTheCommandDoesNotGoOnTheAir) {
     TncRig rig;
     initialize_tnc(rig.app);
-    rig.app.settings.xmt = 0;
+    rig.app.settings.xmt = false;
     rig.plat.type_line("WIDE", 0.5);
     change_path(rig.app);
     EXPECT_TRUE(rig.sim->packets().empty());
@@ -344,7 +344,7 @@ TEST(TalkToTnc, ShowsTheTncsCharactersButNotItsBackspaceMark) {
     Snapshot plat;
     App app(plat);
     auto dev = std::make_shared<sim::AuxDevice>(plat.clk);
-    app.settings.tnc_present = -1;
+    app.settings.tnc_present = true;
     app.channels.tnc = plat.channel_to(dev);
     // The set-up reads the TNC's answer for a second first.
     plat.press("x", 3.5);
@@ -427,7 +427,7 @@ TEST(TalkCommand, GTalksToTheInstrumentPort) {
     TncRig rig;
     auto gps = std::make_shared<sim::AuxDevice>(rig.plat.clk);
     rig.app.channels.inst = rig.plat.channel_to(gps, 1024);
-    rig.app.settings.gps_present = -1;
+    rig.app.settings.gps_present = true;
     rig.plat.press("g", 0.1);
     rig.plat.press("A", 0.5);
     rig.plat.press("\r", 0.6);

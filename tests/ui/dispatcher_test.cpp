@@ -21,7 +21,7 @@ struct DispatcherTest : ::testing::Test {
     App app{plat};
     DispatcherTest() {
         choose_screen_mode(app);
-        app.settings.tnc_present = kTrue;
+        app.settings.tnc_present = true;
         app.screen.mode = DisplayMode::Map;
     }
     void press(const std::string& k) {
@@ -51,7 +51,7 @@ TEST_F(DispatcherTest, NoKeyIsNoWork) { EXPECT_FALSE(dispatch_key(app)); }
 TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
     const struct {
         char key;
-        double Settings::*sw;
+        bool Settings::*sw;
         int col;
         const char* on;
         const char* off;
@@ -63,11 +63,11 @@ TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
         {ctrl('H'), &Settings::hf, 46, "| HF  ", "| VHF "},
     };
     for (const auto& c : cases) {
-        double before = app.settings.*c.sw;
+        bool before = app.settings.*c.sw;
         press(std::string(1, c.key));
-        EXPECT_EQ(app.settings.*c.sw, flip(before));
+        EXPECT_EQ(app.settings.*c.sw, !before);
         EXPECT_FALSE(app.screen.panel_refresh);
-        std::string shown = truth(app.settings.*c.sw) ? c.on : c.off;
+        std::string shown = app.settings.*c.sw ? c.on : c.off;
         EXPECT_EQ(plat.at(24, c.col, shown.size()), shown) << int(c.key);
         press(std::string(1, c.key));
         EXPECT_EQ(app.settings.*c.sw, before);
@@ -76,11 +76,11 @@ TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
 
 TEST_F(DispatcherTest, CtrlUOnlyForATnc) {
     press(std::string(1, ctrl('U')));
-    EXPECT_EQ(app.settings.up, kFalse);
+    EXPECT_FALSE(app.settings.up);
     EXPECT_EQ(plat.at(24, 13, 5), "| up ");
     app.settings.tnc_kind = "KISS";
     press(std::string(1, ctrl('U')));
-    EXPECT_EQ(app.settings.up, kFalse);
+    EXPECT_FALSE(app.settings.up);
 }
 
 TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
@@ -187,7 +187,7 @@ TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
 
 TEST_F(DispatcherTest, ShiftF4FlipsBeeps) {
     press(ext(87));
-    EXPECT_EQ(app.settings.beeps_off, kTrue);
+    EXPECT_TRUE(app.settings.beeps_off);
     EXPECT_EQ(plat.at(4, 1, 16), " Beeps are  OFF ");
 }
 
@@ -221,7 +221,7 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         FakePlatform p;
         App a(p);
         choose_screen_mode(a);
-        a.settings.tnc_present = kTrue;
+        a.settings.tnc_present = true;
         a.settings.unproto_path = c.path;
         open_tnc_channel(a);
         test::FakeSerial* tnc = p.channels.back();
