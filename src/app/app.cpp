@@ -46,6 +46,7 @@ struct App::Parts {
     LinkState link;
     TransmitState transmit;
     MessageState messages;
+    FilesState files;
     ListState lists;
     HelpState help;
     DispatchState dispatch;
@@ -63,6 +64,7 @@ App::App(Platform& p)
       link(parts_->link),
       transmit(parts_->transmit),
       messages(parts_->messages),
+      files(parts_->files),
       lists(parts_->lists),
       help(parts_->help),
       dispatch(parts_->dispatch),

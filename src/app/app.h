@@ -7,6 +7,7 @@
 #include "base/upcalls.h"
 #include "instruments/coords.h"
 #include "instruments/instrument_state.h"
+#include "files/files_state.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
 #include "map/map_state.h"

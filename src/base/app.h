@@ -27,6 +27,7 @@ struct MapState;        // map/map_state.h
 struct LinkState;       // link/link_state.h
 struct TransmitState;   // link/transmit.h
 struct MessageState;    // messages/messages.h
+struct FilesState;      // files/files_state.h
 struct ListState;       // ui/lists.h
 struct HelpState;       // ui/help.h
 struct DispatchState;   // ui/dispatcher.h
@@ -59,6 +60,7 @@ public:
     LinkState& link;
     TransmitState& transmit;
     MessageState& messages;
+    FilesState& files;
     ListState& lists;
     HelpState& help;
     DispatchState& dispatch;

@@ -36,6 +36,8 @@ struct Settings {
     bool own_position_unset = false;
     double query_repeats = 0;
     std::string version = "3.08";
+    // --standard-reports: the own reports go out in today's standard forms.
+    bool standard_reports = false;
 
     // Chosen at start-up.
     std::string config_name = "\\CFIG308.KOV";

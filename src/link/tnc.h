@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/app.h"
+#include "link/link_state.h"
 
 namespace kova {
 

@@ -12,12 +12,16 @@ std::string usage_text() {
            "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "                    DEVICE: a serial device path, tcp:HOST:PORT (or HOST:PORT),\n"
+           "                    kiss:PATH or kiss:tcp:HOST:PORT (a KISS TNC or software modem),\n"
            "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, none\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
            "  --seed N          seed of the random numbers\n"
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
+           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
+           "  --standard-reports  send the own position, objects and messages in today's\n"
+           "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --help            this text\n";
 }
 
@@ -33,6 +37,8 @@ Options parse_options(int argc, char** argv) {
             o.headless = true;
         } else if (a == "--dir") {
             o.dir = value(i, a);
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--script") {
             o.script = value(i, a);
         } else if (a == "--com1") {
@@ -49,6 +55,8 @@ Options parse_options(int argc, char** argv) {
             o.font_dir = value(i, a);
         } else if (a == "--seed") {
             o.seed = std::stoull(value(i, a));
+        } else if (a == "--standard-reports") {
+            o.standard_reports = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a.size() > 2 && a.substr(0, 2) == "--") {

@@ -10,14 +10,19 @@ struct Options {
     bool headless = false;
     std::string dir = ".";          // station directory
     std::string script;             // scenario script (headless)
+    bool realtime = false;          // headless on the wall clock, with real devices
     // Port name ("COM1:") to device: a path such as /dev/ttyUSB0, tcp:HOST:PORT
-    // (or HOST:PORT), sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, or none.
+    // (or HOST:PORT), kiss: before either (a KISS TNC there), sim:tnc[:TRAFFICFILE],
+    // sim:tnc:demo[@LAT,LON], sim:aux, or none.
     std::map<std::string, std::string> ports{{"COM1:", "/dev/ttyS0"}, {"COM2:", "/dev/ttyS1"}};
     int refuse_modes = 0;           // 1 refuses 640x350, 2 refuses both 16-colour modes
     unsigned long long seed = 0;    // 0: seeded from the clock
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
+    // Own position, objects and messages in today's standard forms, to the
+    // destination APZKOV (the receiving side reads both forms anyway).
+    bool standard_reports = false;
 };
 
 // Parses argv; throws std::invalid_argument with a message on a bad option.

@@ -69,7 +69,9 @@ public:
                 break;
             }
             if (c == '\n') break;
-            line += char(c);
+            // Past the cap the line is only skipped: no file can make a
+            // reader hold more than a few KB.
+            if (line.size() < kMaxFileLine) line += char(c);
         }
         return line;
     }
@@ -80,8 +82,10 @@ public:
         while ((c = in_.peek()) != EOF && (c == ' ' || c == '\r' || c == '\n' || c == '\t')) in_.get();
         if (c == EOF) throw PlatformError(kErrInputPastEnd, "read past end");
         std::string field;
-        while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t')
-            field += char(in_.get());
+        while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t') {
+            in_.get();
+            if (field.size() < kMaxNumberField) field += char(c);
+        }
         if (c == ',') in_.get();
         return text_to_number(field);
     }
@@ -171,6 +175,8 @@ std::vector<std::string> Platform::list_files(std::string_view wildcard) {
     for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
         if (!e.is_regular_file(ec)) continue;
         std::string fn = e.path().filename().string();
+        // The safe writer's temporary files are not the station's.
+        if (fn.size() > 9 && fn.front() == '.' && fn.ends_with(".kova-new")) continue;
         if (wild_match(pat, fn)) out.push_back(fn);
     }
     std::sort(out.begin(), out.end());

@@ -3,6 +3,7 @@
 #include "files/config.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
+#include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "map/grid_show.h"
@@ -91,6 +92,23 @@ void cmd_config(App& app) { configuration_key(app); }
 void cmd_periods(App& app) { ask_periods(app); }
 void cmd_beeps(App& app) { beeps_switch(app); }
 
+// ---- file commands
+// After a load the LATEST list is shown at its last page, with what the
+// load has to report on row 25.
+void show_loaded(App& app, const LoadResult& r) {
+    if (!r.loaded) return;
+    after_load_screen_state(app);
+    show_list(app, 'L');
+    if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
+}
+void cmd_save(App& app) { save_backup(app); }
+void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
+void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append)); }
+void cmd_reload_default(App& app) {
+    app.trap.current_file = std::string(kDefaultBackupName);
+    show_loaded(app, reload_default(app));
+}
+
 void cmd_zero_memory(App& app) {
     zero_memory(app);
     show_list(app, 'L');
@@ -122,15 +140,18 @@ const SingleKey kSingleKeys[] = {
     {'8', cmd_north},
     {'2', cmd_south},
     {'1', cmd_default_view},
+    {ctrl('A'), cmd_append},
     {ctrl('C'), cmd_cw},
     {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
     {ctrl('I'), initialize_tnc},
+    {ctrl('L'), cmd_load},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
+    {ctrl('S'), cmd_save},
     {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
     {ctrl('V'), change_path},
@@ -151,6 +172,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::kDown, cmd_down},
     {key::kEnd, cmd_startup_view},
     {50, cmd_borders},       // Alt-M
+    {38, cmd_reload_default},  // Alt-L
     {key::kF3, cmd_smaller_borders},
     {key::kF4, cmd_larger_borders},
 };

@@ -3,6 +3,8 @@
 #include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
+#include "stations/tables.h"
+#include "ui/dispatcher.h"
 
 namespace kova {
 
@@ -10,6 +12,11 @@ namespace kova {
 void show_list(App&, char) {}
 void move_list_pointer(App&, int) {}
 void latest_screen_line(App&, int) {}
+
+void after_load_screen_state(App& app) {
+    app.dispatch.last_command = "L";
+    app.lists.first_latest = app.tables.latest_count - app.lists.rows_per_page;
+}
 
 void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();

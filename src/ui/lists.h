@@ -17,6 +17,8 @@ void show_list(App& app, char which);
 void move_list_pointer(App& app, int direction);
 // Rewrites the line of LATEST slot on the LATEST screen that is showing.
 void latest_screen_line(App& app, int slot);
+// After a backup load: the LATEST list is the screen to show, at its last page.
+void after_load_screen_state(App& app);
 // Clears the screen and draws the POSITS list head (bar, titles, column
 // heads).
 void show_posits_list_head(App& app);

@@ -148,6 +148,12 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"expect 1 1 x\nargs /WX\n", 2, "before the first event"},
         {"quit now\n", 1, "nothing"},
         {"dump\n", 1, "file name"},
+        {"within expect 1 1 x\n", 1, "seconds"},
+        {"within 0 expect 1 1 x\n", 1, "seconds"},
+        {"within 5\n", 1, "one expect line"},
+        {"within 5 wait 1\n", 1, "one expect line"},
+        {"within 5 expect-exit 0\n", 1, "one expect line"},
+        {"wait 1\nwithin 5 expect 26 1 x\n", 2, "ROW"},
     };
     for (const Case& c : cases) {
         try {

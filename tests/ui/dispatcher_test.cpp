@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/app.h"
 #include "app/ports.h"
 #include "support/fake_platform.h"
 #include "base/numbers.h"
@@ -228,6 +231,7 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         p.press("q");
         p.press("q");
         p.type_line(c.answer);
+        p.type_line("", 1);  // the save's name question, after the TNC commands: BACKUP.BK
         try {
             dispatch_key(a);
             FAIL() << "did not end";
@@ -235,9 +239,27 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
             EXPECT_EQ(e.code, 0);
         }
         EXPECT_EQ(tnc->sent, c.sent);
-        EXPECT_EQ(p.beeps, 1);
+        EXPECT_EQ(p.beeps, 2);  // the TNC restored, the backup saved
         EXPECT_EQ(p.at(16, 1, 68), "   KOVA may have modified a few of your TNC parameters as follows:  ");
+        EXPECT_TRUE(std::filesystem::exists(p.file("BACKUP.BK")));
     }
+}
+
+// Alt-L reloads BACKUP.BK and leaves the LATEST list to show, at its last page.
+TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
+    std::ofstream(plat.file("BACKUP.BK"), std::ios::binary)
+        << " 2             2             1             2 \r\n"
+           " 40.5 -10.125  2 \r\n"
+           "K1ABC     241201 /Hello from K1ABC\r\n"
+           "W2XYZ-9   241201 NEW\r\n"
+           "K1ABC     241200 @241200/4030.00N/07400.00W>090/010/mobile\r\n"
+           "BALLOON   241200 +241150/4031.50N/07401.25W/\r\n"
+           "K1ABC     241201 /Hello from K1ABC\r\n"
+           " 13  5  0  14  0  1 ";
+    press(ext(key::alt_scan('L')));
+    EXPECT_EQ(app.tables.latest_count, 2);
+    EXPECT_EQ(app.dispatch.last_command, "L");
+    EXPECT_EQ(app.lists.first_latest, 2 - app.lists.rows_per_page);
 }
 
 TEST_F(DispatcherTest, KeyTablesHoldOnlyBuiltCommands) {
