@@ -26,7 +26,7 @@ LAYERS = {
     "files": ["platform", "base", "stations", "instruments", "map", "link", "messages"],
     "ui": ["platform", "base", "stations", "instruments", "map", "link", "messages", "files"],
     "app": ["platform", "base", "stations", "instruments", "map", "link", "messages", "files", "ui", "sim"],
-    "": list(["app", "platform", "base"]),  # src/main.cpp
+    "": ["platform", "base", "stations", "instruments", "map", "link", "messages", "files", "ui", "app"],  # src/main.cpp
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"')

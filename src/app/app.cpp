@@ -2,6 +2,7 @@
 // owners.
 #include "app/app.h"
 
+#include "app/scheduler.h"
 #include "files/track_log.h"
 #include "map/cursor.h"
 #include "map/plot.h"
@@ -33,6 +34,11 @@ public:
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }
     void latest_row_changed(App& app, int slot) override { latest_screen_line(app, slot); }
     void path_notes(App& app) override { kova::path_notes(app); }
+    void log_line(App& app, std::string_view line) override { add_log_line(app, line); }
+    void plot_slot(App& app, int slot) override { plot_entry(app, slot); }
+    void message_send_step(App& app, char force) override { kova::message_send_step(app, force); }
+    void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
+    void time_box(App& app) override { kova::time_box(app); }
 };
 
 }  // namespace
@@ -62,7 +68,7 @@ App::App(Platform& p)
       instruments(parts_->instruments),
       map(parts_->map),
       link(parts_->link),
-      transmit(parts_->transmit),
+      xmit(parts_->transmit),
       messages(parts_->messages),
       files(parts_->files),
       lists(parts_->lists),

@@ -6,6 +6,9 @@
 #include "app/ports.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
+#include "link/transmit.h"
+#include "messages/messages.h"
+#include "link/tnc.h"
 #include "ui/dispatcher.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -20,6 +23,7 @@
 #include "instruments/instrument_state.h"
 #include "app/run_state.h"
 #include "stations/tables.h"
+#include "link/link_state.h"
 
 namespace kova {
 
@@ -35,9 +39,9 @@ void time_box(App& app) {
     int at_col = 72;
     if (app.settings.tnc_present) {
         write_at(app, 1, 60, " ToGo:" + std::string(15, ' '));
-        std::string f = "B" + countdown(app.transmit.next_beacon) + " P" + countdown(app.transmit.next_posit);
-        f += objects_waiting(app) ? " O" + countdown(app.transmit.next_object) : std::string(4, ' ');
-        f += messages_waiting(app) ? " M" + countdown(app.transmit.next_message) : std::string(4, ' ');
+        std::string f = "B" + countdown(app.xmit.next_beacon) + " P" + countdown(app.xmit.next_posit);
+        f += objects_waiting(app) ? " O" + countdown(app.xmit.next_object) : std::string(4, ' ');
+        f += messages_waiting(app) ? " M" + countdown(app.xmit.next_message) : std::string(4, ' ');
         write_at(app, 1, 66, f);
         at_col = 52;
     }
@@ -72,12 +76,12 @@ void scheduler(App& app) {
     }
     time_box(app);
     transmit_step(app);
-    if (app.settings.query_repeats > 0 && app.settings.xmt) {
+    if (app.settings.query_repeats > 0 && app.settings.xmt && may_transmit(app)) {
         announce_send(app);
         tnc_send(app, "?KOVA?", true);
         app.settings.query_repeats -= 1;
     }
-    app.transmit.band_factor = band_factor(app.settings);
+    app.xmit.band_factor = band_factor(app.settings);
 }
 
 namespace {
@@ -133,9 +137,11 @@ bool main_loop_pass(App& app) {
         busy |= app.instruments.pending_fix_time != before;
     }
 
+    if (app.settings.tnc_present) watch_tnc_port(app);
     if (app.settings.tnc_present && app.settings.tnc_kind == "TNC") {
         int waiting = tnc_waiting(app);
-        if (waiting > 9) {
+        // Lines the command-mode exchange kept wait in the buffer already.
+        if (waiting > 9 || app.link.buffer.find('\r') != std::string::npos) {
             receive_packet(app);
             busy |= tnc_waiting(app) != waiting;
         }

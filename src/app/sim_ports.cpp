@@ -61,6 +61,23 @@ public:
         return out;
     }
 
+    std::vector<TimedLine> tnc_transcript_timed() const override {
+        std::vector<TimedLine> out;
+        for (const auto& d : tncs_) {
+            auto lines = d->transcript();
+            auto times = d->transcript_times();
+            for (size_t i = 0; i < lines.size(); ++i) out.push_back({i < times.size() ? times[i] : 0, lines[i]});
+        }
+        return out;
+    }
+    void set_tnc_acks(const std::string& call, double delay, int drop) override {
+        auto line = open_line(true);
+        if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
+        auto* tnc = dynamic_cast<sim::SimTnc*>(line->device.get());
+        if (!tnc) throw std::runtime_error("the TNC port is no simulated TNC");
+        tnc->set_acks(call, delay, drop);
+    }
+
 private:
     // Keeps the line for the script; a TNC takes the echo and traffic the
     // script gave before it was opened.

@@ -8,6 +8,7 @@
 #include "app/scheduler.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
+#include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
 #include "ui/title.h"
@@ -41,8 +42,8 @@ void start_up(App& app, const std::vector<std::string>& args) {
     update_dtg(app);
     title_screen(app);
     double now = app.plat.clock().seconds();
-    app.transmit.next_beacon = now + 2;
-    app.transmit.next_posit = now + 2;
+    app.xmit.next_beacon = now + 2;
+    app.xmit.next_posit = now + 2;
     write_at(app, 25, 1, kSuspendedBanner);
 
     app.screen.text_fg = 15;
@@ -72,6 +73,8 @@ void start_up(App& app, const std::vector<std::string>& args) {
 
     std::string& own = app.tables.posits[0];
     app.settings.own_position = rtrim(columns_from(own, posits_col::kTail));
+    app.xmit.last_report = app.settings.own_position;
+    if (call_unset(s)) s.xmt = false;
     if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(columns(own, 1, kKeyLen));
 
     app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
@@ -107,6 +110,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     } else {
         control_panel(app);
     }
+    if (call_unset(s)) no_call_notice(app);
     app.trap.current_file = "COMM";
 }
 

@@ -58,7 +58,7 @@ public:
     InstrumentState& instruments;
     MapState& map;
     LinkState& link;
-    TransmitState& transmit;
+    TransmitState& xmit;
     MessageState& messages;
     FilesState& files;
     ListState& lists;

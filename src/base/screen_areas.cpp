@@ -97,7 +97,7 @@ std::string control_panel_text(const Settings& s) {
 
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
-    if (!app.settings.tnc_present) app.settings.xmt = false;
+    if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
     write_at(app, 24, 1, control_panel_text(app.settings));
     int c = app.geo.cell;
     app.plat.screen().box(0, 23 * c, 639, 24 * c - 1, 14);

@@ -2,6 +2,7 @@
 // The settings record and switches. The configuration file writes the
 // switches as numbers, -1 true and 0 false; here they are bool.
 #include <string>
+#include <string_view>
 
 namespace kova {
 
@@ -44,6 +45,14 @@ struct Settings {
     std::string default_tail;  // default own position after the call sign
     std::string own_position;  // own POSITS row from column 18, trimmed
 };
+
+// The own call "NOCALL", what the first-run dialogue makes of an unusable
+// answer: nothing goes on the air under it, and XMT shows off.
+inline bool call_unset(const Settings& s) {
+    std::string_view c = s.own_call;
+    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    return c == "NOCALL";
+}
 
 // The band factor: HF is slower, so its timings double.
 inline double band_factor(const Settings& s) { return s.hf ? 2 : 1; }

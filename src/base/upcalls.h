@@ -4,6 +4,7 @@
 // it calls through this interface, and the app layer (app/app.cpp) supplies
 // the implementation that forwards to the owner. Each call is named by what
 // happened, seen from the caller.
+#include <string_view>
 #include <utility>
 
 namespace kova {
@@ -21,6 +22,11 @@ public:
     // True while borders mode, the raw packet view or a hooked station holds
     // row 25, so a row-25 message is not written.
     virtual bool message_line_held(const App& app) = 0;
+
+    // ---- stations, link, messages: the ALL list
+    // A line for the ALL list (files/track_log.h: add_log_line, which
+    // writes the beacon log when the list is full).
+    virtual void log_line(App& app, std::string_view line) = 0;
 
     // ---- stations: the store
     // A POSITS entry was stored while the map is shown: the tracked-station
@@ -45,6 +51,17 @@ public:
     virtual void latest_row_changed(App& app, int slot) = 0;
     // The path notes before the path question (ui/help.h).
     virtual void path_notes(App& app) = 0;
+
+    // ---- link: the transmit step
+    // An own object's record changed while the map is shown: plot POSITS
+    // slot (map/plot.h).
+    virtual void plot_slot(App& app, int slot) = 0;
+    // The message queue's send step, force 0, 'T' or 'M', and its midnight
+    // restart (messages/messages.h).
+    virtual void message_send_step(App& app, char force) = 0;
+    virtual void messages_at_midnight(App& app) = 0;
+    // The time box on row 1 after the step (app/scheduler.h).
+    virtual void time_box(App& app) = 0;
 };
 
 }  // namespace kova

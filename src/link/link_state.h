@@ -2,6 +2,7 @@
 // State of the packet link, one member of App: the TNC channel's receive
 // buffer and current line, the pending TNC command, the talk-mode flags and
 // what the receive step keeps from one line to the next.
+#include <cstdint>
 #include <string>
 
 namespace kova {
@@ -18,6 +19,8 @@ struct LinkState {
     std::string tnc_call;         // own call as the TNC knows it
     bool view = false;            // raw packet view on
     bool netcon = false;          // NETCON switch
+    uint64_t port_losses = 0;     // the TNC port's losses and returns already shown
+    uint64_t port_returns = 0;
 };
 
 }  // namespace kova

@@ -197,7 +197,7 @@ void dispatch(App& app, Packet& p) {
         return;
     }
     if (columns(p.report, 1, 4) == "?WX?") {
-        app.transmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
+        app.xmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
         return;
     }
     if (columns(p.report, 1, 6) == "Ping! ") return;
@@ -339,8 +339,8 @@ void receive_packet(App& app) {
 void schedule_replies(App& app, double factor) {
     double wait = int_floor(app.plat.random() * 120 * band_factor(app.settings)) * factor + 10;
     double when = app.plat.clock().seconds() + wait;
-    app.transmit.next_beacon = when;
-    app.transmit.next_posit = when;
+    app.xmit.next_beacon = when;
+    app.xmit.next_posit = when;
     StationTables& t = app.tables;
     for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = when;
     app.up.messages_due_at(app, when);

@@ -43,6 +43,20 @@ public:
     void set_tnc_echo(bool on) override { sim().set_tnc_echo(on); }
     void add_tnc_traffic(const std::string& file) override { sim().add_tnc_traffic(output_path(file), now()); }
     std::vector<std::string> sent_lines() override { return p_.tnc_transcript(); }
+    std::vector<TimedLine> sent_timed() override {
+        std::vector<TimedLine> out;
+        if (p_.sim_)
+            for (auto& l : p_.sim_->tnc_transcript_timed()) out.push_back({l.at, l.text});
+        return out;
+    }
+    void set_tnc_acks(const std::string& call, double delay, int drop) override {
+        sim().set_tnc_acks(call, delay, drop);
+    }
+    int pixel(int x, int y) override {
+        const Framebuffer& s = p_.screen_;
+        if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) return -1;
+        return s.pixel(x, y);
+    }
 
     std::string screen_row(int row) override { return p_.screen_.row_text(row); }
     std::string screen_dump() override { return p_.screen_.dump(); }

@@ -35,8 +35,18 @@ public:
     virtual void set_tnc_echo(bool on) = 0;
     // A traffic file for the open TNC (or the next one opened).
     virtual void add_tnc_traffic(const std::string& path, double now) = 0;
-    // Every line written to a simulated TNC since the start.
+    // Every line written to a simulated TNC since the start, and the same
+    // with the times the TNC heard each (0 where it kept none).
     virtual std::vector<std::string> tnc_transcript() const = 0;
+    struct TimedLine {
+        double at = 0;
+        std::string text;
+    };
+    virtual std::vector<TimedLine> tnc_transcript_timed() const = 0;
+    // The open TNC's station call answers the program's messages after
+    // delay seconds, ignoring the first drop copies (delay < 0: stops).
+    // Throws std::runtime_error when no simulated TNC is open.
+    virtual void set_tnc_acks(const std::string& call, double delay, int drop) = 0;
 };
 
 }  // namespace kova

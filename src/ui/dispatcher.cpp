@@ -6,9 +6,11 @@
 #include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 #include "map/cursor.h"
@@ -37,7 +39,10 @@ void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
-void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_xmt(App& app) {
+    flip_with_refresh(app, app.settings.xmt);
+    if (call_unset(app.settings)) no_call_notice(app);
+}
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
@@ -126,12 +131,19 @@ struct ExtendedKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'B', show_beacon_text},
     {'C', cmd_control_panel},
+    {'E', erase_message},
     {'G', cmd_grid},
     {'J', symbol_filter},
+    {'K', kill_received},
+    {'M', message_key},
     {'N', tnc_notes},
     {'Q', quit_screen},
     {'#', mark_filter},
+    {'R', read_mail},
+    {'S', compose_message},
+    {'T', transmit_now},
     {'X', df_lines_switch},
     {' ', cmd_space},
     {'7', cmd_previous_map},
@@ -145,22 +157,25 @@ const SingleKey kSingleKeys[] = {
     {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
-    {ctrl('I'), initialize_tnc},
+    {ctrl('I'), initialize_tnc_command},
     {ctrl('L'), cmd_load},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
+    {ctrl('P'), ping},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
     {ctrl('S'), cmd_save},
     {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
     {ctrl('V'), change_path},
+    {ctrl('W'), weather_query},
     {ctrl('X'), cmd_xmt},
 };
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
+    {48, new_beacon_text},   // Alt-B
     {31, cmd_periods},       // Alt-S
     {33, select_menu},       // Alt-F
     {44, cmd_zero_memory},   // Alt-Z
@@ -228,11 +243,11 @@ bool paging_key(App& app, unsigned char scan) {
     DisplayMode m = app.screen.mode;
     if (m == DisplayMode::Latest || m == DisplayMode::Digis || m == DisplayMode::When) {
         app.lists.first_latest += app.lists.list_step;
-        app.dispatch.last_command = m == DisplayMode::Latest ? "L" : m == DisplayMode::Digis ? "D" : "W";
-        show_list(app, app.dispatch.last_command[0]);
+        app.screen.last_command = m == DisplayMode::Latest ? "L" : m == DisplayMode::Digis ? "D" : "W";
+        show_list(app, app.screen.last_command[0]);
     } else if (m == DisplayMode::Posits) {
         app.lists.first_posits += app.lists.list_step;
-        app.dispatch.last_command = "P";
+        app.screen.last_command = "P";
         show_list(app, 'P');
     } else {
         app.settings.map_range *= app.dispatch.map_factor;
@@ -243,7 +258,7 @@ bool paging_key(App& app, unsigned char scan) {
 
 void zero_memory(App& app) {
     clear_all(app.tables);
-    app.dispatch.last_command = "L";
+    app.screen.last_command = "L";
 }
 
 bool dispatch_key(App& app) {
@@ -254,7 +269,7 @@ bool dispatch_key(App& app) {
     app.link.view = false;
     if (k == "\r") enter_key(app);
     app.dispatch.key = upper_key(k);
-    app.dispatch.last_command = app.dispatch.key;
+    app.screen.last_command = app.dispatch.key;
     app.trap.crash.input = app.dispatch.key;
     app.dispatch.scan = app.dispatch.key.size() > 1 ? app.dispatch.key[1] : 0;
 

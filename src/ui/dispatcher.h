@@ -10,7 +10,6 @@ namespace kova {
 
 struct DispatchState {
     std::string key;   // the key being handled, upper case
-    std::string last_command;
     char scan = 0;     // scan code character of an extended key
     double map_factor = 1;  // set by the paging keys
 };

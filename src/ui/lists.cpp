@@ -14,7 +14,7 @@ void move_list_pointer(App&, int) {}
 void latest_screen_line(App&, int) {}
 
 void after_load_screen_state(App& app) {
-    app.dispatch.last_command = "L";
+    app.screen.last_command = "L";
     app.lists.first_latest = app.tables.latest_count - app.lists.rows_per_page;
 }
 

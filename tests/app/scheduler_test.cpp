@@ -72,8 +72,8 @@ TEST_F(SchedulerTest, TimeBoxWithTnc) {
     app.settings.tnc_present = true;
     update_dtg(app);
     double now = plat.clk.seconds();
-    app.transmit.next_beacon = now + 42.5;
-    app.transmit.next_posit = now + 150;
+    app.xmit.next_beacon = now + 42.5;
+    app.xmit.next_posit = now + 150;
     time_box(app);
     EXPECT_EQ(plat.at(1, 52, 29), "At 1000z ToGo:B42 P2m        ");
     EXPECT_EQ(plat.screen().cursor_row(), 1);
@@ -95,8 +95,8 @@ TEST_F(SchedulerTest, TimeBoxOverdueAndTracked) {
     app.settings.tnc_present = true;
     app.tables.tracked = 3;
     double now = plat.clk.seconds();
-    app.transmit.next_beacon = now - 7;
-    app.transmit.next_posit = now + 700;
+    app.xmit.next_beacon = now - 7;
+    app.xmit.next_posit = now + 700;
     time_box(app);
     EXPECT_EQ(plat.at(1, 66, 7), "B7 P>9 ");
     EXPECT_EQ(plat.at(1, 23, 23), " AUTO-TRACK MODE IS ON ");
@@ -105,6 +105,7 @@ TEST_F(SchedulerTest, TimeBoxOverdueAndTracked) {
 TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
+    app.xmit.next_beacon = app.xmit.next_posit = 1e6;  // only the queries are due
     plat.clk.set(10, 0, 0.03);  // this second's steps never read .00
     passes_for(0.5);  // the send announcement before the query waits 0.2 s
     EXPECT_EQ(tnc->sent.size(), 1u);
@@ -117,6 +118,7 @@ TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
 TEST_F(SchedulerTest, QueriesWaitForXmt) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
+    app.xmit.next_beacon = app.xmit.next_posit = 1e6;  // only the queries are due
     app.settings.xmt = false;
     passes_for(3);
     EXPECT_TRUE(tnc->sent.empty());
@@ -171,10 +173,10 @@ TEST_F(SchedulerTest, AlarmSoundsTenTonesAndMakesTheAlarmStationCurrent) {
 TEST_F(SchedulerTest, BandFactorFollowsHf) {
     app.settings.hf = true;
     scheduler(app);
-    EXPECT_EQ(app.transmit.band_factor, 2);
+    EXPECT_EQ(app.xmit.band_factor, 2);
     app.settings.hf = false;
     scheduler(app);
-    EXPECT_EQ(app.transmit.band_factor, 1);
+    EXPECT_EQ(app.xmit.band_factor, 1);
 }
 
 TEST_F(SchedulerTest, IdleLoopWaitsForTheNextSecond) {

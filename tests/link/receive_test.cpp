@@ -25,7 +25,7 @@ struct ReceiveTest : ::testing::Test {
                         std::to_string(t.all_index) + "/";
         for (int i = 0; i <= 3; ++i) s += t.latest[size_t(i)] + t.raw_header[size_t(i)] + t.posits[size_t(i)];
         for (int i = 0; i <= 3; ++i) s += std::to_string(t.when[0][size_t(i)]) + ",";
-        return s + std::to_string(app.transmit.next_beacon) + std::to_string(app.transmit.next_posit);
+        return s + std::to_string(app.xmit.next_beacon) + std::to_string(app.xmit.next_posit);
     }
 };
 
@@ -260,16 +260,16 @@ TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
 TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
     t.posits_count = 2;
     for (const char* q : {"?KOVA?", "?kova?", "?KoVa? please"}) {
-        app.transmit.next_beacon = app.transmit.next_posit = 0;
+        app.xmit.next_beacon = app.xmit.next_posit = 0;
         t.send_time[1] = t.send_time[2] = t.send_time[3] = 0;
         double now = rig.plat.clk.seconds();
         process_monitor_line(app, std::string("W1AW>KOVA:") + q);
         EXPECT_EQ(tag(), "KOV:") << q;
-        EXPECT_GE(app.transmit.next_beacon, now + 10) << q;
-        EXPECT_LT(app.transmit.next_beacon, now + 130) << q;
-        EXPECT_EQ(app.transmit.next_posit, app.transmit.next_beacon);
-        EXPECT_EQ(t.send_time[1], app.transmit.next_beacon);
-        EXPECT_EQ(t.send_time[2], app.transmit.next_beacon);
+        EXPECT_GE(app.xmit.next_beacon, now + 10) << q;
+        EXPECT_LT(app.xmit.next_beacon, now + 130) << q;
+        EXPECT_EQ(app.xmit.next_posit, app.xmit.next_beacon);
+        EXPECT_EQ(t.send_time[1], app.xmit.next_beacon);
+        EXPECT_EQ(t.send_time[2], app.xmit.next_beacon);
         EXPECT_EQ(t.send_time[3], 0) << "only entries 1..count";
         EXPECT_EQ(latest(1), "W1AW      151200 NEW") << "a query is not a text";
     }
@@ -278,12 +278,12 @@ TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
 TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
     double now = rig.plat.clk.seconds();
     schedule_replies(app, 0);
-    EXPECT_EQ(app.transmit.next_beacon, now + 10);
+    EXPECT_EQ(app.xmit.next_beacon, now + 10);
     app.settings.hf = true;
     double latest_seen = 0;
     for (int i = 0; i < 200; ++i) {
         schedule_replies(app, 1);
-        double d = app.transmit.next_beacon - now;
+        double d = app.xmit.next_beacon - now;
         EXPECT_EQ(d, std::floor(d));
         EXPECT_GE(d, 10);
         EXPECT_LT(d, 250);
@@ -293,12 +293,12 @@ TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
 }
 
 TEST_F(ReceiveTest, AWeatherQuerySchedulesOnlyTheOwnPosition) {
-    app.transmit.next_beacon = 5000;
+    app.xmit.next_beacon = 5000;
     double now = rig.plat.clk.seconds();
     process_monitor_line(app, "W1AW>KOVA:?WX? anyone");
-    EXPECT_EQ(app.transmit.next_beacon, 5000);
-    EXPECT_GE(app.transmit.next_posit, now);
-    EXPECT_LT(app.transmit.next_posit, now + 10);
+    EXPECT_EQ(app.xmit.next_beacon, 5000);
+    EXPECT_GE(app.xmit.next_posit, now);
+    EXPECT_LT(app.xmit.next_posit, now + 10);
     EXPECT_EQ(latest(1), "W1AW      151200 NEW");
 }
 
@@ -315,7 +315,9 @@ TEST_F(ReceiveTest, AMessageIsHandedOnWithoutAText) {
     process_monitor_line(app, "W1AW>KOVA:N0CALL   :Hello{3");
     EXPECT_EQ(tag(), "Msg:");
     EXPECT_EQ(latest(1), "W1AW      151200 NEW");
-    EXPECT_EQ(t.all_index, 0);
+    // Logged as a message, not as the station's text.
+    EXPECT_EQ(t.all_index, 1);
+    EXPECT_EQ(rtrim(t.all[1]), "W1AW      :Hello");
 }
 
 TEST_F(ReceiveTest, ARelayedObjectKeepsTheLatestEntryOfItsRealSender) {

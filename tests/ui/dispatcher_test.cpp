@@ -95,7 +95,7 @@ TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
 TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
     press("c");
     EXPECT_EQ(plat.at(24, 1, 6), "| TNC ");
-    EXPECT_EQ(app.dispatch.last_command, "C");
+    EXPECT_EQ(app.screen.last_command, "C");
 }
 
 TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
@@ -133,19 +133,19 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
     EXPECT_EQ(app.lists.first_latest, 0);
     press(ext(key::kPgDn));
     EXPECT_EQ(app.lists.first_latest, 16);
-    EXPECT_EQ(app.dispatch.last_command, "L");
+    EXPECT_EQ(app.screen.last_command, "L");
     press(ext(key::kHome));  // the last step again
     EXPECT_EQ(app.lists.first_latest, 32);
     app.screen.mode = DisplayMode::Posits;
     press(ext(key::kPgUp));
     EXPECT_EQ(app.lists.first_posits, -16);
-    EXPECT_EQ(app.dispatch.last_command, "P");
+    EXPECT_EQ(app.screen.last_command, "P");
     app.screen.mode = DisplayMode::When;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.dispatch.last_command, "W");
+    EXPECT_EQ(app.screen.last_command, "W");
     app.screen.mode = DisplayMode::Digis;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.dispatch.last_command, "D");
+    EXPECT_EQ(app.screen.last_command, "D");
     EXPECT_EQ(app.settings.map_range, 0);  // the map was left alone
 }
 
@@ -185,7 +185,7 @@ TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
     EXPECT_EQ(t.tracked, -1);
     EXPECT_EQ(rtrim(t.posits[0]), "OWN");
     EXPECT_EQ(rtrim(t.latest[0]), "OWN beacon");
-    EXPECT_EQ(app.dispatch.last_command, "L");
+    EXPECT_EQ(app.screen.last_command, "L");
 }
 
 TEST_F(DispatcherTest, ShiftF4FlipsBeeps) {
@@ -258,7 +258,7 @@ TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
            " 13  5  0  14  0  1 ";
     press(ext(key::alt_scan('L')));
     EXPECT_EQ(app.tables.latest_count, 2);
-    EXPECT_EQ(app.dispatch.last_command, "L");
+    EXPECT_EQ(app.screen.last_command, "L");
     EXPECT_EQ(app.lists.first_latest, 2 - app.lists.rows_per_page);
 }
 
