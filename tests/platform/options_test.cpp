@@ -1,0 +1,113 @@
+// The command line: good and bad values of every option, and what the
+// program refuses before it starts.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace kova {
+namespace {
+
+Options parse(std::initializer_list<const char*> args) {
+    std::vector<char*> argv{const_cast<char*>("kova")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    return parse_options(int(argv.size()), argv.data());
+}
+
+// The message of the refusal, "" when the line was taken.
+std::string refusal(std::initializer_list<const char*> args, bool* usage = nullptr) {
+    try {
+        parse(args);
+    } catch (const UsageError& e) {
+        if (usage) *usage = e.show_usage;
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Options, GoodValues) {
+    Options o = parse({"--dir", "/tmp", "--com1", "tcp:127.0.0.1:8001", "--com2=sim:aux", "--mode", "cga",
+                       "--seed", "42", "--font-dir", "/usr/share/consolefonts", "/WX"});
+    EXPECT_EQ(o.dir, "/tmp");
+    EXPECT_EQ(o.ports["COM1:"], "tcp:127.0.0.1:8001");
+    EXPECT_EQ(o.ports["COM2:"], "sim:aux");
+    EXPECT_EQ(o.refuse_modes, 1);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.program_args, std::vector<std::string>{"/WX"});
+    EXPECT_EQ(parse({"--mode", "mono"}).refuse_modes, 2);
+    EXPECT_TRUE(parse({"--headless", "--script", "x.kova"}).headless);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_TRUE(parse({"--keys"}).keys);
+    EXPECT_TRUE(parse({"-h"}).help);
+    // --help wins over what else is wrong on the line.
+    EXPECT_TRUE(parse({"--headless", "--help"}).help);
+}
+
+TEST(Options, DeviceForms) {
+    for (const char* ok : {"/dev/ttyUSB0", "./pty-a", "tcp:192.168.1.20:4001", "localhost:8001", "[::1]:8001",
+                           "none", "NONE", "sim:tnc", "sim:aux", "sim:tnc:demo", "sim:tnc:demo@47.6,-122.3",
+                           "sim:tnc:traffic.txt", "tcp:host:telnet"})
+        EXPECT_EQ(device_problem(ok), "") << ok;
+    struct Case { const char* device; const char* says; } bad[] = {
+        {"", "empty"},
+        {"ttyUSB0", "is not a device"},
+        {"tcp:127.0.0.1:99999", "not within 1 to 65535"},
+        {"tcp:127.0.0.1:0", "not within 1 to 65535"},
+        {"tcp::8001", "no host"},
+        {"tcp:host:", "no port"},
+        {"sim:gps", "no simulated device"},
+        {"sim:tnc:", "traffic file"},
+        {"sim:tnc:demo@abc", "written sim:tnc:demo@LAT,LON"},
+        {"sim:tnc:demo@95,0", "latitude within 80"},
+    };
+    for (const auto& c : bad) {
+        std::string why = device_problem(c.device);
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.device << ": " << why;
+        // The option is named in the refusal.
+        std::string msg = refusal({"--com1", c.device});
+        EXPECT_EQ(msg.rfind("--com1: ", 0), 0u) << msg;
+    }
+}
+
+TEST(Options, BadValuesNameTheOption) {
+    struct Case {
+        std::initializer_list<const char*> args;
+        const char* starts;
+        bool usage;
+    } cases[] = {
+        {{"--seed", "abc"}, "--seed takes a whole number above 0, not \"abc\"", false},
+        {{"--seed", "0"}, "--seed takes", false},
+        {{"--seed", "-3"}, "--seed takes", false},
+        {{"--seed", "99999999999999999999999"}, "--seed takes", false},
+        {{"--mode", "vga"}, "--mode takes ega, cga or mono, not \"vga\"", false},
+        {{"--dir"}, "--dir needs a directory", false},
+        {{"--dir", "/no/such/dir/here"}, "--dir /no/such/dir/here: no such directory", false},
+        {{"--com2"}, "--com2 needs a device", false},
+        {{"--headless"}, "--headless runs a scenario script", false},
+        {{"--script", "x.kova"}, "--script FILE runs only with --headless", false},
+        {{"--keys=yes"}, "--keys takes no value", false},
+        {{"--colour"}, "unknown option --colour", true},
+        {{"-x"}, "unknown option -x", true},
+        {{"foo"}, "unexpected argument \"foo\"", true},
+        {{"/dev/ttyUSB0"}, "unexpected argument \"/dev/ttyUSB0\" (a device goes after --com1", true},
+    };
+    for (const auto& c : cases) {
+        bool usage = !c.usage;
+        std::string msg = refusal(c.args, &usage);
+        EXPECT_EQ(msg.rfind(c.starts, 0), 0u) << msg;
+        EXPECT_EQ(usage, c.usage) << msg;
+    }
+}
+
+TEST(Options, UsageListsEveryDeviceForm) {
+    std::string u = usage_text();
+    for (const char* form : {"/dev/tty", "tcp:HOST:PORT", "HOST:PORT", "sim:tnc ", "sim:tnc:FILE", "sim:tnc:demo ",
+                             "sim:tnc:demo@LAT,LON", "sim:aux", "none", "--keys", "--version", "dialout"})
+        EXPECT_NE(u.find(form), std::string::npos) << form;
+}
+
+}  // namespace
+}  // namespace kova
