@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
+        app.settings.tidy_map = !options.original_map;
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;

@@ -63,6 +63,11 @@ public:
     std::vector<std::string> sent_lines() override { return p_.tnc_transcript(); }
 
     std::string screen_row(int row) override { return p_.screen_.row_text(row); }
+    int screen_pixel(int x, int y) override {
+        const Framebuffer& f = p_.screen_;
+        if (x < 0 || y < 0 || x >= f.width() || y >= f.height()) return -1;
+        return f.pixel(x, y);
+    }
     std::string screen_dump() override { return p_.screen_.dump(); }
     Platform::Probe* probe() override { return p_.probe_; }
 

@@ -63,6 +63,8 @@ std::string usage_text() {
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts, package console-data)\n"
+           "  --original-map    draw as the original did: moved stations leave their old symbols,\n"
+           "                    labels may overlap\n"
            "  --seed N          seed of the random numbers (a whole number above 0)\n"
            "  --headless        no window, virtual clock: runs the scenario script of --script\n"
            "  --script FILE     the scenario script to run headless (see tests/scenarios/)\n"
@@ -168,6 +170,9 @@ Options parse_options(int argc, char** argv) {
             if (!all_digits(v) || errno == ERANGE || n == 0)
                 throw UsageError("--seed takes a whole number above 0, not " + quoted(v), false);
             o.seed = n;
+        } else if (name == "--original-map") {
+            flag();
+            o.original_map = true;
         } else if (name == "--keys") {
             flag();
             o.keys = true;

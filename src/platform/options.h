@@ -22,6 +22,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool keys = false;              // print the key list and stop
+    bool original_map = false;      // moved stations and labels drawn as the original did
 };
 
 // A command line the program cannot run with. show_usage: the whole usage

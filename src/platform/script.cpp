@@ -68,7 +68,7 @@ const Keyword kKeywords[] = {
     {"expect-record", Op::ExpectRecord}, {"expect-count", Op::ExpectCount},
     {"expect-sent", Op::ExpectSent}, {"expect-not-sent", Op::ExpectNotSent},
     {"expect-file", Op::ExpectFile}, {"expect-file-line", Op::ExpectFileLine},
-    {"expect-exit", Op::ExpectExit},
+    {"expect-exit", Op::ExpectExit}, {"expect-pixel", Op::ExpectPixel}, {"expect-not-pixel", Op::ExpectNotPixel},
     {"dump", Op::Dump}, {"png", Op::Png}, {"sent", Op::Sent}, {"wav", Op::Wav},
     {"quit", Op::Quit},
 };
@@ -271,6 +271,24 @@ Script parse_script(std::string_view text, const std::string& file) {
             if (s.text.empty()) throw error("'" + word + "' needs the text to look for");
             break;
         }
+        case Op::ExpectPixel:
+        case Op::ExpectNotPixel: {
+            auto w = split_words(rest);
+            std::vector<int> n(w.size());
+            for (size_t i = 0; i < w.size(); ++i)
+                if (!to_int(w[i], n[i]) || n[i] < 0) throw error("'" + word + "' takes X Y [W H] COLOUR, numbers from 0");
+            if (w.size() != 3 && w.size() != 5) throw error("'" + word + "' takes X Y [W H] COLOUR");
+            s.col = n[0];
+            s.row = n[1];
+            if (w.size() == 5) {
+                s.width = n[2];
+                s.height = n[3];
+            }
+            s.number = n.back();
+            if (s.number > 15) throw error("COLOUR must be 0 to 15");
+            if (s.width < 1 || s.height < 1) throw error("W and H must be at least 1");
+            break;
+        }
         case Op::ExpectRecord: {
             std::string_view r = rest;
             s.words = {upper(next_word(r))};
@@ -362,6 +380,20 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
             return "the screen shows " + q(rtrim(here.substr(0, std::max(s.text.size(), rtrim(here).size())))) +
                    " at row " + std::to_string(s.row) + ", column " + std::to_string(s.col);
         if (s.op == Op::ExpectNot && found) return "the screen shows it";
+        return {};
+    }
+    case Op::ExpectPixel:
+    case Op::ExpectNotPixel: {
+        for (int y = s.row; y < s.row + s.height; ++y)
+            for (int x = s.col; x < s.col + s.width; ++x) {
+                int c = h.screen_pixel(x, y);
+                if (c < 0) return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " is off the screen";
+                bool same = c == s.number;
+                if (s.op == Op::ExpectPixel && !same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has colour " + std::to_string(c);
+                if (s.op == Op::ExpectNotPixel && same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has that colour";
+            }
         return {};
     }
     case Op::ExpectRecord:

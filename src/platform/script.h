@@ -40,6 +40,10 @@
 // Checks, made when the program next waits:
 //   expect ROW COL TEXT        the screen at ROW, COL begins with TEXT
 //   expect-not ROW COL TEXT
+//   expect-pixel X Y [W H] COLOUR  every pixel of the box from X, Y (pixels
+//                              from 0, 0 at the top left; W by H, default 1
+//                              by 1) has the colour (0 to 15)
+//   expect-not-pixel X Y [W H] COLOUR  no pixel of the box has it
 //   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
 //                              TRACK or WHEN equals TEXT, trailing blanks aside
 //   expect-count LIST N        (what the program's probe shows of its tables)
@@ -82,7 +86,7 @@ enum class Op {
     Clock, Args, Com1, Com2, Mode,                       // set-up
     Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, // events and device control
     Expect, ExpectNot, ExpectRecord, ExpectCount, ExpectSent, ExpectNotSent, ExpectFile,
-    ExpectFileLine, ExpectExit,                           // checks
+    ExpectFileLine, ExpectExit, ExpectPixel, ExpectNotPixel,  // checks
     Dump, Png, Sent, Wav, Quit,                           // output
 };
 
@@ -93,7 +97,8 @@ struct Step {
     std::string text;         // TEXT, NAME, LIST, FILE or DEVICE
     std::vector<std::string> keys;   // key codes of key, type and line
     std::vector<std::string> words;  // args
-    int row = 0, col = 0;     // expect
+    int row = 0, col = 0;     // expect; Y and X of expect-pixel
+    int width = 1, height = 1;  // expect-pixel
     int number = 0;           // INDEX, N
     double seconds = 0;       // wait
     bool on = false;          // tnc-echo
@@ -144,6 +149,7 @@ public:
     // The screen.
     virtual std::string screen_row(int row) = 0;    // 80 characters
     virtual std::string screen_dump() = 0;          // 25 rows joined by '\n'
+    virtual int screen_pixel(int x, int y) { return -1; }  // colour; -1 outside
     virtual Platform::Probe* probe() = 0;
     // Files of the station directory.
     virtual bool file_exists(const std::string& name) = 0;
