@@ -4,6 +4,7 @@
 #include "core/core_state.h"
 #include "core/geometry.h"
 #include "core/settings.h"
+#include "files/files_state.h"
 #include "instruments/coords.h"
 #include "link/link_state.h"
 #include "map/map_state.h"
@@ -25,6 +26,7 @@ struct App {
     CoordState coords;
     MapState map;
     LinkState link;
+    FilesState files;
 };
 
 }  // namespace kova

@@ -25,6 +25,4 @@ void move_list_pointer(App&, int) {}
 
 void page_screen_help(App&, int) {}
 
-void save_quit_backup(App&) {}
-
 }  // namespace kova

@@ -65,8 +65,4 @@ void move_list_pointer(App& app, int direction);
 // Up (-1) and Down (+1) while the on-screen help is open: pages it by 3 lines.
 void page_screen_help(App& app, int direction);
 
-// ---- files
-// The quit command's final save of the situation to "BACKUP.BK".
-void save_quit_backup(App& app);
-
 }  // namespace kova

@@ -39,6 +39,8 @@ struct Settings {
     // call labels kept apart, the cursor marker outlined. False draws the map
     // as the original program did (kova --original-map).
     bool tidy_map = true;
+    // --standard-reports: the own reports go out in today's standard forms.
+    double standard_reports = 0;
 };
 
 // The band factor: HF is slower, so its timings double.

@@ -7,13 +7,16 @@
 #include "core/screen_areas.h"
 #include "link/handoffs.h"
 #include "link/tnc.h"
+#include "link/todays_forms.h"
+#include "platform/kiss_channel.h"
 #include "stations/tables.h"
 
 namespace kova {
 
 namespace {
 
-constexpr const char* kAccepted[] = {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS"};
+// "AP": the destinations of today's position-reporting software.
+constexpr const char* kAccepted[] = {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS", "AP"};
 constexpr int kMessageMark = 10;       // report character that marks a message or a relayed object
 constexpr int kObjectNameLen = 9;
 constexpr int kRelayMarkAt = 59;       // report positions 59-63 of a relayed object: "<" + relay + ">"
@@ -53,11 +56,17 @@ void dispatch(App& app, Packet& p) {
     }
     // A line feed or other control character inside a record would split
     // the backup and log lines it is written to; such a line is turned away.
-    if (has_control(p.line)) {
+    // Mic-E reports carry bytes from 0x1C on as data.
+    if (has_control(p.line) && !mic_e_control_bytes_only(p.line)) {
         t.status_tag = kTagControl;
         return;
     }
     if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
+    // A frame the KISS link could not read: its line says why, its tag is short.
+    if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) {
+        t.status_tag = std::string(tag);
+        return;
+    }
     // A line the time-out cut is only the front of a packet: decoding it
     // would store a truncated text or a wrong position.
     if (!p.ended) {
@@ -92,7 +101,7 @@ void dispatch(App& app, Packet& p) {
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    if (columns(p.report, kMessageMark, 1) == ":") {
+    if (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report)) {
         t.status_tag = kTagMessage;
         receive_message(app, p);
         return;
@@ -117,6 +126,9 @@ void dispatch(App& app, Packet& p) {
     p.same_text = false;
     bool taken = false;
     if (p.type == '@' || p.type == '*' || p.type == 'z') taken = decode_timed(app, p);
+    // An item (")" + name + "!" + position) is no free text before an
+    // untimed position.
+    if (!taken && p.type == ')') taken = decode_todays_form(app, p);
     if (!taken) {
         int bang = find_from(p.line, '!', kHeaderSearchFrom);
         // The "!" of an untimed position stands in the report, after the header.
@@ -125,7 +137,13 @@ void dispatch(App& app, Packet& p) {
             taken = decode_untimed(app, p, bang);
     }
     if (!taken && p.type == '[') taken = decode_grid(app, p);
+    if (!taken) taken = decode_todays_form(app, p);
     if (!p.new_record.empty()) return;
+    // A Mic-E report that did not decode keeps its data bytes out of the texts.
+    if (has_control(p.report)) {
+        t.status_tag = kTagControl;
+        return;
+    }
 
     if (upper(columns(p.report, 1, 6)) == "?KOVA?") {
         schedule_replies(app, 1);
@@ -189,8 +207,11 @@ std::string_view split_header(const App& app, Packet& p) {
     p.name = pad(p.source, kKeyLen);
     p.key = station_key(p.source);
     p.destination = std::string(columns(line, p.gt + 1, 2));
-    if (truth(app.settings.bcns) && !accepted_destination(p.destination)) return kTagNotAccepted;
     p.colon = find_from(line, ':', kHeaderSearchFrom);
+    // A Mic-E destination carries the latitude, so any destination goes
+    // with a Mic-E report.
+    bool mic_e = p.colon > 0 && size_t(p.colon) < line.size() && is_mic_e_type(line[size_t(p.colon)]);
+    if (truth(app.settings.bcns) && !accepted_destination(p.destination) && !mic_e) return kTagNotAccepted;
     if (p.colon == 0 || p.colon > int(line.size()) - kMinReportLength) return kTagNoReport;
     p.report = std::string(columns_from(line, p.colon + 1));
     p.type = p.report[0];

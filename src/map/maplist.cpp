@@ -16,6 +16,7 @@ constexpr double kNoticeWait = 3;
 // No real list or map comes near this; a runaway file is cut here instead
 // of filling memory.
 constexpr size_t kMaxFileLines = 200000;
+constexpr size_t kMaxFileBytes = size_t(4) << 20;
 }  // namespace
 
 MapListRead parse_map_list(MapState& m, const std::vector<std::string>& lines) {
@@ -96,11 +97,15 @@ std::string map_list_missing_text(std::string_view station_dir) {
 
 std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file) {
     std::vector<std::string> lines;
-    while (file && lines.size() < kMaxFileLines) {
+    size_t held = 0;
+    // Lines are capped by the platform; the whole is capped here, far above
+    // what the map store's records can use.
+    while (file && lines.size() < kMaxFileLines && held < kMaxFileBytes) {
         bool more = false;
         if (!guarded(app, [&] { more = !file->eof(); }) || !more || !file) break;
         std::string line;
         if (!guarded(app, [&] { line = file->read_line(); })) break;
+        held += line.size() + sizeof(std::string);
         lines.push_back(std::move(line));
     }
     return lines;

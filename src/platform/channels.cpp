@@ -5,6 +5,7 @@
 
 #include "core/numbers.h"
 #include "platform/errors.h"
+#include "platform/kiss_channel.h"
 #include "sim/sim_channel.h"
 
 namespace kova {
@@ -61,6 +62,14 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
 
     if (target.empty() || upper(target) == "NONE") bad_device(device_string, "port set to none");
     if (kind == "SIM:") return sim::open_sim_channel(target, buffer_size, clock);
+    if (upper(target.substr(0, 5)) == "KISS:") {
+        // A KISS TNC on the device after the prefix, the command language in front.
+        Options inner = options;
+        inner.ports[dev.port] = target.substr(5);
+        if (inner.ports[dev.port].empty()) bad_device(device_string, "kiss: names no device");
+        return std::make_unique<KissChannel>(
+            open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify)), buffer_size);
+    }
     std::string host, port;
     bool is_path = target[0] == '/' || target[0] == '.';
     if (!is_path && split_host_port(target, host, port))

@@ -1,6 +1,9 @@
 #include "platform/headless_platform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +36,7 @@ class HeadlessPlatform::Host : public script::ScriptHost {
 public:
     explicit Host(HeadlessPlatform& p) : p_(p) {}
 
-    double now() override { return p_.clock_.monotonic(); }
+    double now() override { return p_.clk_->monotonic(); }
     void push_key(const std::string& code) override { p_.keys_.push_back(code); }
     bool key_pending() override { return !p_.keys_.empty(); }
 
@@ -99,8 +102,21 @@ private:
     HeadlessPlatform& p_;
 };
 
+struct HeadlessPlatform::Waker {
+    std::mutex mu;
+    std::condition_variable cv;
+    uint64_t count = 0;
+    void notify() {
+        std::lock_guard<std::mutex> lock(mu);
+        ++count;
+        cv.notify_all();
+    }
+};
+
 HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
     set_station_dir(options_.dir);
+    waker_ = std::make_shared<Waker>();
+    if (options_.realtime) clk_ = &wall_;
     host_ = std::make_unique<Host>(*this);
     script::Script sc;
     if (!options_.script.empty()) {
@@ -114,7 +130,10 @@ HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
         options_.ports["COM1:"] = sc.com1.value_or("sim:tnc");
         options_.ports["COM2:"] = sc.com2.value_or("none");
         if (sc.refuse_modes) options_.refuse_modes = *sc.refuse_modes;
-        if (sc.date) clock_.set(*sc.date, *sc.time);
+        if (sc.date) {
+            if (options_.realtime) script_error_ = options_.script + ": a real-time run has the wall clock; drop its clock line";
+            else clock_.set(*sc.date, *sc.time);
+        }
     }
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
     for (auto& [port, device] : options_.ports) {
@@ -127,7 +146,7 @@ HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
     program_args_ = sc.args ? *sc.args : options_.program_args;
     // The same run every time: the seed comes from the virtual start.
     seed(options_.seed ? options_.seed
-                       : std::hash<std::string>{}(clock_.date_text() + clock_.time_text()) | 1u);
+                       : std::hash<std::string>{}(clk_->date_text() + clk_->time_text()) | 1u);
     runner_ = std::make_unique<script::ScriptRunner>(std::move(sc));
 }
 
@@ -153,7 +172,7 @@ std::string HeadlessPlatform::read_key() {
 
 void HeadlessPlatform::tone(double frequency, double ticks) {
     if (!(ticks > 0) || !std::isfinite(ticks) || !std::isfinite(frequency)) return;
-    double start = std::max(clock_.monotonic(), speaker_free_);
+    double start = std::max(clk_->monotonic(), speaker_free_);
     double duration = ticks / kTicksPerSecond;
     tones_.push_back({start, frequency, duration});
     speaker_free_ = start + duration;
@@ -166,9 +185,17 @@ void HeadlessPlatform::save_wav(const std::string& path) const {
 }
 
 std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
-    // Real devices work too, but nothing wakes a headless wait for them:
-    // their input is seen when the program next looks.
-    auto channel = open_channel(options_, device_string, buffer_size, clock_);
+    // Real devices work too. On the virtual clock nothing wakes a wait for
+    // them (their input is seen when the program next looks); in real time
+    // their notices end the wait.
+    InputNotify notify;
+    if (options_.realtime) {
+        std::weak_ptr<Waker> w = waker_;
+        notify = [w] {
+            if (auto k = w.lock()) k->notify();
+        };
+    }
+    auto channel = open_channel(options_, device_string, buffer_size, *clk_, std::move(notify));
     track(channel.get());
     return channel;
 }
@@ -183,7 +210,7 @@ void HeadlessPlatform::track(SerialChannel* channel) {
     auto& tnc = static_cast<sim::SimTnc&>(*line->device);
     if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
     for (const auto& path : pending_traffic_)
-        tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock_.monotonic()));
+        tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clk_->monotonic()));
     pending_traffic_.clear();
 }
 
@@ -217,13 +244,18 @@ void HeadlessPlatform::wait_event(double max_seconds) {
     if (!script_error_.empty()) throw ProgramExit{2};
     // The ports fill while the program is away, as a serial driver does.
     pump_lines();
+    uint64_t notices = 0;
+    if (options_.realtime) {
+        std::lock_guard<std::mutex> lock(waker_->mu);
+        notices = waker_->count;
+    }
     auto r = runner_->step(*host_);
     if (r.kind == script::ScriptRunner::Result::End) throw ProgramExit{r.code};
     if (r.kind == script::ScriptRunner::Result::Act) {
         spins_ = 0;
         return;
     }
-    double now = clock_.monotonic();
+    double now = clk_->monotonic();
     double target = now;
     if (max_seconds > 0) {
         // The program reads the clock in hundredths, and differences of
@@ -237,8 +269,17 @@ void HeadlessPlatform::wait_event(double max_seconds) {
     for (auto& l : lines_)
         if (auto t = l->device->next_output_time()) target = std::min(target, std::max(*t, now));
     if (target > now) {
-        clock_.advance_to(target);
+        if (options_.realtime) {
+            // Blocks until the time or a real device's notice.
+            std::unique_lock<std::mutex> lock(waker_->mu);
+            waker_->cv.wait_for(lock, std::chrono::duration<double>(target - now),
+                                [&] { return waker_->count != notices; });
+        } else {
+            clock_.advance_to(target);
+        }
         spins_ = 0;
+    } else if (options_.realtime) {
+        spins_ = 0;  // the wall clock moves by itself
     } else if (++spins_ > kMaxSpins) {
         runner_->fail("the program keeps waiting for no time at all; the clock cannot move");
         throw ProgramExit{1};
@@ -254,8 +295,8 @@ int HeadlessPlatform::finish(int program_exit_code) {
     int code = runner_->ended() ? runner_->code() : runner_->finish_after_exit(*host_, program_exit_code);
     if (code != 0) {
         std::fprintf(stderr, "%s\n", runner_->message().c_str());
-        std::fprintf(stderr, "--- screen at %s %s ---\n%s\n", clock_.date_text().c_str(),
-                     clock_.time_text().c_str(), screen_.dump().c_str());
+        std::fprintf(stderr, "--- screen at %s %s ---\n%s\n", clk_->date_text().c_str(),
+                     clk_->time_text().c_str(), screen_.dump().c_str());
     }
     return code;
 }

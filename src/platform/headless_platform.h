@@ -3,7 +3,9 @@
 // serial hardware. The framebuffer is the screen, a virtual clock the time,
 // the scenario script the keyboard, and simulated devices the serial ports.
 // Time moves only in wait_event, so a run is the same every time and an
-// hour of operation takes a moment.
+// hour of operation takes a moment. With options.realtime the clock is the
+// wall clock instead, real devices wake the waits, and scripts drive real
+// peers (a pty, TCP, gpsd, a KISS TNC).
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/script.h"
 #include "platform/virtual_clock.h"
+#include "platform/wall_clock.h"
 #include "platform/wav_writer.h"
 
 namespace kova {
@@ -35,7 +38,7 @@ public:
 
     void set_screen_mode(ScreenMode mode) override;
     std::string read_key() override;
-    Clock& clock() override { return clock_; }
+    Clock& clock() override { return *clk_; }
     // Runs the script, then jumps the clock to the first of: now + max_seconds,
     // the next output of an open simulated device, the script's next time.
     // Throws ProgramExit when the script is done.
@@ -55,6 +58,7 @@ public:
     const std::string& script_error() const { return script_error_; }
     const Options& options() const { return options_; }
     VirtualClock& virtual_clock() { return clock_; }
+    bool realtime() const { return options_.realtime; }
 
     // Keys typed outside a script (tests).
     void push_key(const std::string& code) { keys_.push_back(code); }
@@ -75,8 +79,13 @@ private:
     std::shared_ptr<sim::SimLine> open_line(bool tnc);
     void track(SerialChannel* channel);  // keeps simulated lines for the script
 
+    struct Waker;  // real devices' input notices, for real-time waits
+
     Options options_;
     VirtualClock clock_;
+    WallClock wall_;
+    Clock* clk_ = &clock_;
+    std::shared_ptr<Waker> waker_;
     std::unique_ptr<script::ScriptRunner> runner_;
     std::unique_ptr<Host> host_;
     std::string script_error_;

@@ -62,18 +62,29 @@ std::string usage_text() {
            "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
+           "  --standard-reports  send the own position, objects and messages in today's\n"
+           "                    standard forms, to APZKOV (default: the KOVA forms)\n"
+           "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
+           "                    (a traffic file that sim:tnc:FILE plays back)\n"
+           "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
+           "                    station directory) as GPX 1.1 to standard output, and end\n"
+           "  --export-kml [FILE]  the same as KML\n"
+           "  --month YYYY-MM   month of the exported records (default: each file's date)\n"
+           "  --utc-offset H    hours the exported records' local time is ahead of UTC (0)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts, package console-data)\n"
            "  --original-map    draw as the original did: moved stations leave their old symbols,\n"
            "                    labels may overlap\n"
            "  --seed N          seed of the random numbers (a whole number above 0)\n"
            "  --headless        no window, virtual clock: runs the scenario script of --script\n"
            "  --script FILE     the scenario script to run headless (see tests/scenarios/)\n"
+           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
            "  --keys            print the keys and what they do\n"
            "  --version         print the version\n"
            "  --help            this text\n"
            "DEVICE is one of:\n"
            "  /dev/ttyUSB0      a serial device (its user needs the dialout group)\n"
            "  tcp:HOST:PORT     a serial-to-TCP server, also written HOST:PORT\n"
+           "  kiss:PATH, kiss:tcp:HOST:PORT  a KISS TNC or software modem there\n"
            "  sim:tnc           a simulated TNC that hears nothing\n"
            "  sim:tnc:FILE      a simulated TNC hearing the timed lines of FILE (\"SECONDS LINE\")\n"
            "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
@@ -97,6 +108,13 @@ std::string device_problem(std::string_view device) {
             return "";  // a traffic file, looked up when the port opens
         }
         return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux)";
+    }
+    if (low.compare(0, 5, "kiss:") == 0) {
+        std::string_view rest = device.substr(5);
+        if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
+        if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none")
+            return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
+        return device_problem(rest);
     }
     if (device[0] == '/' || device[0] == '.') return "";  // a serial device path
     std::string_view hp = device;
@@ -170,6 +188,36 @@ Options parse_options(int argc, char** argv) {
             if (!all_digits(v) || errno == ERANGE || n == 0)
                 throw UsageError("--seed takes a whole number above 0, not " + quoted(v), false);
             o.seed = n;
+        } else if (name == "--realtime") {
+            flag();
+            o.realtime = true;
+        } else if (name == "--standard-reports") {
+            flag();
+            o.standard_reports = true;
+        } else if (name == "--export-gpx" || name == "--export-kml") {
+            std::string f = name == "--export-gpx" ? "gpx" : "kml";
+            if (!o.export_format.empty() && o.export_format != f)
+                throw UsageError("--export-gpx and --export-kml cannot be mixed", false);
+            o.export_format = f;
+            if (has_inline) o.export_files.emplace_back(inline_value);
+            else if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
+                o.export_files.emplace_back(argv[++i]);
+        } else if (name == "--month") {
+            std::string m = value("YYYY-MM");
+            int month = m.size() == 7 && all_digits(m.substr(0, 4)) && m[4] == '-' && all_digits(m.substr(5))
+                            ? std::atoi(m.c_str() + 5)
+                            : 0;
+            if (month < 1 || month > 12) throw UsageError("--month takes YYYY-MM, not " + quoted(m), false);
+            o.export_month = m;
+        } else if (name == "--utc-offset") {
+            std::string v = value("hours");
+            double h = 0;
+            if (!whole_number(v, h) || !(h > -14 && h < 14))
+                throw UsageError("--utc-offset takes hours between -14 and 14, not " + quoted(v), false);
+            o.export_utc_offset = h;
+        } else if (name == "--record") {
+            o.record = value("a file");
+            if (o.record.empty()) throw UsageError("--record needs a file", false);
         } else if (name == "--original-map") {
             flag();
             o.original_map = true;
@@ -195,7 +243,10 @@ Options parse_options(int argc, char** argv) {
         }
     }
     if (o.help || o.version || o.keys) return o;
-    if (o.headless && o.script.empty())
+    if (!o.export_format.empty()) {
+        if (!o.script.empty() || o.headless)
+            throw UsageError("--export-gpx and --export-kml write the tracks and end: no --headless or --script", false);
+    } else if (o.headless && o.script.empty())
         throw UsageError("--headless runs a scenario script: give it --script FILE", false);
     if (!o.headless && !o.script.empty())
         throw UsageError("--script FILE runs only with --headless", false);

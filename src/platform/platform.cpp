@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -69,7 +71,9 @@ public:
                 break;
             }
             if (c == '\n') break;
-            line += char(c);
+            // Past the cap the line is only skipped: no file can make a
+            // reader hold more than a few KB.
+            if (line.size() < kMaxFileLine) line += char(c);
         }
         return line;
     }
@@ -80,8 +84,10 @@ public:
         while ((c = in_.peek()) != EOF && (c == ' ' || c == '\r' || c == '\n' || c == '\t')) in_.get();
         if (c == EOF) throw PlatformError(kErrInputPastEnd, "read past end");
         std::string field;
-        while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t')
-            field += char(in_.get());
+        while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t') {
+            in_.get();
+            if (field.size() < kMaxNumberField) field += char(c);
+        }
         if (c == ',') in_.get();
         return text_to_number(field);
     }
@@ -171,10 +177,30 @@ std::vector<std::string> Platform::list_files(std::string_view wildcard) {
     for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
         if (!e.is_regular_file(ec)) continue;
         std::string fn = e.path().filename().string();
+        // The safe writer's temporary files are not the station's.
+        if (fn.size() > 9 && fn.front() == '.' && fn.ends_with(".kova-new")) continue;
         if (wild_match(pat, fn)) out.push_back(fn);
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::optional<std::string> Platform::file_date(std::string_view name) {
+    std::error_code ec;
+    std::string path;
+    try {
+        path = resolve(name, true);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    auto ft = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(ft));
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    char b[48];
+    std::snprintf(b, sizeof b, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    return std::string(b);
 }
 
 std::string Platform::input_line(int max_len) {

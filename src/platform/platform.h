@@ -29,12 +29,28 @@ public:
 };
 
 // ---------------------------------------------------------------- serial
+// What a channel knows of its device besides the bytes. A device that goes
+// away (hang-up, end of stream, adapter unplugged, TCP peer gone) is
+// noticed by the channel's reader at once and reopened by the platform
+// every few seconds with the same settings; the logic only looks here.
+struct PortStatus {
+    bool up = true;          // the device is there
+    uint64_t losses = 0;     // times it went away
+    uint64_t returns = 0;    // times it came back
+    uint64_t breaks = 0;     // gaps in the input the reader has passed
+    uint64_t lost = 0;       // bytes lost at those gaps
+    std::string why;         // what ended the last connection
+};
+
 // One open serial channel with its receive buffer.
 class SerialChannel {
 public:
     virtual ~SerialChannel() = default;
-    // Characters waiting in the receive buffer. Throws 69 once when the
-    // buffer overflowed since the last call.
+    // Characters that can be taken before the next gap in the input. At a
+    // gap (input lost, or the device went away and came back) it passes
+    // the gap, counts it in status().breaks, and throws 69 when bytes were
+    // lost there; the next call goes on after the gap. Bytes from the two
+    // sides of a gap are never returned by one take.
     virtual int waiting() = 0;
     // Takes up to n waiting characters without waiting for more.
     virtual std::string take(int n) = 0;
@@ -44,6 +60,7 @@ public:
     // When a simulated device will next produce input (monotonic seconds);
     // waits end there. Real devices wake the platform themselves.
     virtual std::optional<double> next_event_time() { return std::nullopt; }
+    virtual PortStatus status() { return {}; }
 };
 
 // Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
@@ -72,6 +89,20 @@ public:
     virtual void write(std::string_view text) = 0;        // as it stands
     virtual void close() = 0;
 };
+
+// A file written whole and safely: what is written goes to a temporary
+// file in the same directory; close() flushes it to disk and renames it
+// over the named file, so the name always holds the old file or the
+// complete new one. Any failure throws 57, removes the temporary file and
+// leaves the old one as it was; after a failure every further call fails
+// the same way. Dropped without close(), nothing changes.
+class AtomicFile : public OutFile {};
+
+// The longest line read from a file; the rest of a longer line, up to its
+// line end, is skipped (the widest record is 128 characters).
+constexpr size_t kMaxFileLine = 4096;
+// The longest number field read_number looks at; the rest is skipped.
+constexpr size_t kMaxNumberField = 64;
 
 // ---------------------------------------------------------------- speaker
 struct Tone {
@@ -118,9 +149,19 @@ public:
     std::unique_ptr<InFile> open_read(std::string_view name);
     std::unique_ptr<OutFile> create(std::string_view name);
     std::unique_ptr<OutFile> append(std::string_view name);
+    // The safe forms: a new file replacing NAME, and one that starts with
+    // NAME's old content (nothing when it does not exist) for files that
+    // grow. Use them for every file whose loss would hurt.
+    std::unique_ptr<AtomicFile> replace_file(std::string_view name);
+    std::unique_ptr<AtomicFile> extend_file(std::string_view name);
+    // Whole files in one call: each line gets CR LF.
+    void write_file(std::string_view name, const std::vector<std::string>& lines);
+    void append_lines(std::string_view name, const std::vector<std::string>& lines);
     void remove_file(std::string_view name);
     bool file_exists(std::string_view name);
     std::vector<std::string> list_files(std::string_view wildcard);
+    // Local date of a file's last change as MM-DD-YYYY; nullopt when missing.
+    std::optional<std::string> file_date(std::string_view name);
     // Full path of a name in the station directory; throws 64 for a name
     // that would leave it.
     std::string resolve(std::string_view name, bool must_exist = false);
@@ -139,6 +180,11 @@ public:
     // Random numbers in [0, 1).
     double random();
     void seed(uint64_t s) { rng_ = s ? s : 0x9E3779B97F4A7C15ull; }
+
+    // The steps of the safe file writer. Each one asks file_fault first: a
+    // test double returns an errno there to make that step fail.
+    enum class FileStep { Open, Write, Sync, Rename };
+    virtual int file_fault(FileStep) { return 0; }
 
 protected:
     Framebuffer screen_;

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,7 +69,8 @@ const Keyword kKeywords[] = {
     {"expect-record", Op::ExpectRecord}, {"expect-count", Op::ExpectCount},
     {"expect-sent", Op::ExpectSent}, {"expect-not-sent", Op::ExpectNotSent},
     {"expect-file", Op::ExpectFile}, {"expect-file-line", Op::ExpectFileLine},
-    {"expect-exit", Op::ExpectExit}, {"expect-pixel", Op::ExpectPixel}, {"expect-not-pixel", Op::ExpectNotPixel},
+    {"expect-exit", Op::ExpectExit}, {"within", Op::Within},
+    {"expect-pixel", Op::ExpectPixel}, {"expect-not-pixel", Op::ExpectNotPixel},
     {"dump", Op::Dump}, {"png", Op::Png}, {"sent", Op::Sent}, {"wav", Op::Wav},
     {"quit", Op::Quit},
 };
@@ -79,6 +81,12 @@ bool is_setup(Op op) {
 bool is_event(Op op) {
     return op == Op::Wait || op == Op::Key || op == Op::Type || op == Op::Line || op == Op::Tnc ||
            op == Op::Aux;
+}
+
+std::string number_display_text(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
 }
 
 bool valid_list(const std::string& l) {
@@ -323,6 +331,27 @@ Script parse_script(std::string_view text, const std::string& file) {
             if (w.size() != 1 || !to_int(w[0], s.number)) throw error("expect-exit needs the exit code");
             break;
         }
+        case Op::Within: {
+            std::string_view r = rest;
+            std::string w(next_word(r));
+            if (!to_seconds(w, s.seconds) || s.seconds <= 0) throw error("within needs a number of seconds");
+            Script one;
+            try {
+                one = parse_script(r, file);
+            } catch (const ScriptError& e) {
+                throw error(std::string("within: ") + e.what());
+            }
+            static constexpr Op kChecks[] = {Op::Expect, Op::ExpectNot, Op::ExpectRecord, Op::ExpectCount,
+                                             Op::ExpectSent, Op::ExpectNotSent, Op::ExpectFile,
+                                             Op::ExpectFileLine, Op::ExpectPixel, Op::ExpectNotPixel};
+            if (one.steps.size() != 1 ||
+                std::find(std::begin(kChecks), std::end(kChecks), one.steps[0].op) == std::end(kChecks))
+                throw error("within takes one expect line after its seconds");
+            one.steps[0].line = number;
+            one.steps[0].source = s.source;
+            s.inner = std::move(one.steps);
+            break;
+        }
         case Op::Quit:
             need_nothing();
             break;
@@ -516,6 +545,20 @@ ScriptRunner::Result ScriptRunner::step(ScriptHost& h) {
                 return {Result::Act, 0, 0};
             case Op::Quit:
                 return end(0);
+            case Op::Within: {
+                std::string why = check(s.inner[0], h, false);
+                if (why.empty()) {
+                    within_until_.reset();
+                    break;
+                }
+                if (!within_until_) within_until_ = now + s.seconds;
+                if (now + 1e-9 >= *within_until_) {
+                    within_until_.reset();
+                    return fail_at(s, why + " (still after " + number_display_text(s.seconds) + " seconds)");
+                }
+                --pos_;  // again at the next wait
+                return {Result::Idle, *within_until_, 0};
+            }
             default: {
                 std::string why = check(s, h, false);
                 if (!why.empty()) return fail_at(s, why);
@@ -539,6 +582,12 @@ int ScriptRunner::finish_after_exit(ScriptHost& h, int program_code) {
         const Step& s = script_.steps[pos_++];
         if (s.op == Op::Quit) break;
         if (is_event(s.op)) return fail_at(s, "the program ended before this line").code;
+        if (s.op == Op::Within) {
+            // Nothing changes any more: the check holds now or never.
+            std::string why = check(s.inner[0], h, true);
+            if (!why.empty()) return fail_at(s, why + " (the program has ended)").code;
+            continue;
+        }
         if (s.op == Op::ExpectExit) {
             exit_checked = true;
             if (program_code != s.number)

@@ -55,6 +55,11 @@
 //   expect-exit CODE           the program has ended by itself with CODE;
 //                              without it, a program that ends with a code
 //                              other than 0 fails the run
+//   within SECONDS CHECK...    the check (any expect line above but
+//                              expect-exit) is made each time the program
+//                              waits until it holds; the run fails when
+//                              SECONDS pass first. Real peers are never
+//                              waited for with a fixed wait.
 // Output (relative names are in the station directory):
 //   dump FILE                  the 25 text rows
 //   png FILE                   a screenshot
@@ -63,6 +68,11 @@
 //   wav FILE                   the speaker's tones so far, from the first;
 //                              silences over 5 seconds are cut to 5
 //   quit                       end the run here
+//
+// Real time (kova --headless --realtime --script FILE): the same language
+// on the wall clock, with real devices behind the ports (com1 /dev/pts/3,
+// com1 tcp:HOST:PORT, ...): wait is real time, the devices' input wakes the
+// program, and the clock line is refused. Checks on real peers use within.
 //
 // The script runs only while the program waits: each time the program
 // waits, the runner goes on through checks and output lines up to the next
@@ -86,7 +96,7 @@ enum class Op {
     Clock, Args, Com1, Com2, Mode,                       // set-up
     Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, // events and device control
     Expect, ExpectNot, ExpectRecord, ExpectCount, ExpectSent, ExpectNotSent, ExpectFile,
-    ExpectFileLine, ExpectExit, ExpectPixel, ExpectNotPixel,  // checks
+    ExpectFileLine, ExpectExit, Within, ExpectPixel, ExpectNotPixel,  // checks
     Dump, Png, Sent, Wav, Quit,                           // output
 };
 
@@ -102,6 +112,7 @@ struct Step {
     int number = 0;           // INDEX, N
     double seconds = 0;       // wait
     bool on = false;          // tnc-echo
+    std::vector<Step> inner;  // within: the one check it retries
 };
 
 struct Script {
@@ -197,6 +208,7 @@ private:
     bool key_out_ = false;
     double key_since_ = 0;
     std::optional<double> wait_until_;
+    std::optional<double> within_until_;  // deadline of the within line at pos_
     bool ended_ = false;
     int code_ = 0;
     std::string message_;

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/receive_buffer.h"
 
 namespace kova {
 
@@ -26,188 +29,292 @@ namespace {
 // A write that cannot get rid of its bytes in this time is a device fault.
 constexpr int kWriteTimeoutMs = 10000;
 constexpr int kConnectTimeoutMs = 5000;
+constexpr size_t kReadChunk = 4096;
 
 std::string errno_text() { return std::strerror(errno); }
 
-// One open descriptor with its receive buffer and reader thread. When the
-// device goes away (TCP peer closed, USB adapter unplugged) writes try to
-// open it again once and report 57 if that fails, so the error trap's
-// repeat can recover a glitch.
+// One device on a file descriptor with its receive buffer and reader
+// thread. The reader takes from the operating system only while the
+// buffer has room, so a flood waits in the kernel (and in TCP's flow
+// control) instead of being thrown away. When the device goes away the
+// reader marks the break in the input, closes it and reopens it every
+// retry period, waiting on its wake pipe in between.
 class FdChannel : public SerialChannel {
 public:
-    FdChannel(std::string name, int buffer_size, InputNotify notify)
-        : name_(std::move(name)), capacity_(size_t(std::max(buffer_size, 1))),
-          ring_(capacity_), notify_(std::move(notify)) {}
+    FdChannel(std::string name, const StreamOptions& o)
+        : name_(std::move(name)), buf_(size_t(std::max(o.buffer_size, 1))), notify_(o.notify),
+          retry_seconds_(o.retry_seconds > 0 ? o.retry_seconds : kRetrySeconds), greeting_(o.greeting) {}
     ~FdChannel() override { shut(); }
 
     int waiting() override {
         std::lock_guard<std::mutex> lock(mu_);
-        check_readable();
-        return int(count_);
+        check_open();
+        if (buf_.readable() == 0) {
+            auto gap = buf_.pass_gap();
+            if (gap.at && gap.lost > 0)
+                throw PlatformError(kErrCommBufferOverflow, name_ + ": " + std::to_string(gap.lost) +
+                                                                " bytes lost by the device");
+        }
+        return int(buf_.readable());
     }
 
     std::string take(int n) override {
-        std::lock_guard<std::mutex> lock(mu_);
-        check_readable();
-        size_t k = n > 0 ? std::min(size_t(n), count_) : 0;
         std::string out;
-        out.reserve(k);
-        for (size_t i = 0; i < k; ++i) out.push_back(ring_[(head_ + i) % capacity_]);
-        head_ = (head_ + k) % capacity_;
-        count_ -= k;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            check_open();
+            if (n <= 0) return {};
+            out = buf_.take(size_t(n));
+        }
+        // A reader that stopped for want of room goes on.
+        if (!out.empty() && paused_.exchange(false)) poke();
         return out;
     }
 
     void write(std::string_view text, bool cr) override {
-        if (!open_) throw PlatformError(kErrBadFileNumber, name_ + ": channel not open");
         std::string data(text);
         if (cr) data.push_back('\r');
-        if (broken_) reopen();
+        std::lock_guard<std::mutex> wlock(wmu_);
+        if (!open_) throw PlatformError(kErrBadFileNumber, name_ + ": channel not open");
+        if (fd_ < 0) throw PlatformError(kErrDeviceIO, name_ + ": device not there (" + why_now() + ")");
+        write_all(fd_, data);
+    }
+
+    void close() override { shut(); }
+
+    PortStatus status() override {
+        std::lock_guard<std::mutex> lock(mu_);
+        PortStatus s = state_;
+        s.breaks = buf_.gaps_passed();
+        s.lost = buf_.bytes_lost();
+        return s;
+    }
+
+protected:
+    // Opens the device; returns the descriptor or -1 with a reason. A wait
+    // inside (a TCP connect) ends early when wake becomes readable.
+    virtual int connect_fd(std::string& why, int wake) = 0;
+    virtual ssize_t put(int fd, const char* p, size_t n) { return ::write(fd, p, n); }
+    // Bytes the device itself lost since the last call (a serial driver's
+    // overrun counts); 0 where the device cannot tell.
+    virtual uint64_t device_losses(int) { return 0; }
+
+    // Opens for the first time; failures are 52 (the program goes on without
+    // the channel).
+    void open_first() {
+        std::string why;
+        int fd = connect_fd(why, -1);
+        if (fd < 0) throw PlatformError(kErrBadFileNumber, name_ + ": " + why);
+        int pipefd[2];
+        if (::pipe2(pipefd, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ::close(fd);
+            throw PlatformError(kErrBadFileNumber, name_ + ": " + errno_text());
+        }
+        wake_read_ = pipefd[0];
+        wake_write_ = pipefd[1];
+        try {
+            greet(fd);
+        } catch (const PlatformError& e) {
+            ::close(fd);
+            throw PlatformError(kErrBadFileNumber, e.what());
+        }
+        fd_ = fd;
+        open_ = true;
+        reader_ = std::thread([this] { reader_loop(); });
+    }
+
+private:
+    void check_open() {
+        if (!open_) throw PlatformError(kErrBadFileNumber, name_ + ": channel not open");
+    }
+
+    std::string why_now() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return state_.why;
+    }
+
+    void write_all(int fd, const std::string& data) {
         size_t done = 0;
         while (done < data.size()) {
-            ssize_t n = put(fd_, data.data() + done, data.size() - done);
+            ssize_t n = put(fd, data.data() + done, data.size() - done);
             if (n > 0) {
                 done += size_t(n);
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
+                pollfd p{fd, POLLOUT, 0};
                 int r = ::poll(&p, 1, kWriteTimeoutMs);
                 if (r == 0) throw PlatformError(kErrDeviceIO, name_ + ": write timed out");
                 if (r < 0 && errno != EINTR) throw PlatformError(kErrDeviceIO, name_ + ": " + errno_text());
-                if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT)) {
-                    broken_ = true;
+                if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT))
                     throw PlatformError(kErrDeviceIO, name_ + ": device went away");
-                }
                 continue;
             }
-            std::string why = n < 0 ? errno_text() : "nothing written";
-            broken_ = true;
-            throw PlatformError(kErrDeviceIO, name_ + ": " + why);
+            // The reader notices the loss itself and starts reopening.
+            throw PlatformError(kErrDeviceIO, name_ + ": " + (n < 0 ? errno_text() : "nothing written"));
         }
     }
 
-    void close() override { shut(); }
-
-protected:
-    // Opens the device; returns the descriptor or -1 with a reason.
-    virtual int connect_fd(std::string& why) = 0;
-    virtual ssize_t put(int fd, const char* p, size_t n) { return ::write(fd, p, n); }
-
-    // Opens for the first time; failures are 52 (the program goes on without
-    // the channel).
-    void open_first() {
-        std::string why;
-        int fd = connect_fd(why);
-        if (fd < 0) throw PlatformError(kErrBadFileNumber, name_ + ": " + why);
-        start(fd);
-        open_ = true;
+    void greet(int fd) {
+        if (!greeting_.empty()) write_all(fd, greeting_);
     }
 
-private:
-    void check_readable() {
-        if (!open_) throw PlatformError(kErrBadFileNumber, name_ + ": channel not open");
-        if (overflow_) {
-            overflow_ = false;
-            throw PlatformError(kErrCommBufferOverflow, name_ + ": receive buffer overflow");
+    void poke() {
+        char c = 1;
+        (void)!::write(wake_write_, &c, 1);
+    }
+
+    void drain_wake() {
+        char b[64];
+        while (::read(wake_read_, b, sizeof b) > 0) {
         }
     }
 
-    void start(int fd) {
-        int pipefd[2];
-        if (::pipe2(pipefd, O_CLOEXEC | O_NONBLOCK) != 0) {
-            ::close(fd);
-            throw PlatformError(kErrDeviceIO, name_ + ": " + errno_text());
-        }
-        fd_ = fd;
-        wake_read_ = pipefd[0];
-        wake_write_ = pipefd[1];
-        broken_ = false;
-        reader_ = std::thread([this, fd, w = wake_read_] { reader_loop(fd, w); });
-    }
-
-    void stop() {
+    void shut() {
         if (reader_.joinable()) {
-            char c = 1;
-            (void)!::write(wake_write_, &c, 1);
+            stopping_ = true;
+            poke();
             reader_.join();
         }
+        std::lock_guard<std::mutex> wlock(wmu_);
         for (int* f : {&fd_, &wake_read_, &wake_write_}) {
             if (*f >= 0) ::close(*f);
             *f = -1;
         }
-    }
-
-    void reopen() {
-        stop();
-        std::string why;
-        int fd = connect_fd(why);
-        if (fd < 0) {
-            broken_ = true;
-            throw PlatformError(kErrDeviceIO, name_ + ": " + why);
-        }
-        start(fd);
-    }
-
-    void shut() {
-        stop();
         std::lock_guard<std::mutex> lock(mu_);
         open_ = false;
     }
 
-    void reader_loop(int fd, int wake) {
-        std::vector<char> buf(4096);
+    void tell() {
+        if (notify_) notify_();
+    }
+
+    // Reads while the device is there; returns why it went away, "" when
+    // the channel is being closed.
+    std::string read_until_lost(int fd) {
+        std::vector<char> chunk(kReadChunk);
         for (;;) {
-            pollfd p[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+            size_t room;
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                room = buf_.room();
+                if (room == 0) paused_ = true;
+            }
+            // No room: only the wake pipe is watched (take() pokes it), so a
+            // hang-up pending on the device cannot make poll spin.
+            pollfd p[2] = {{room > 0 ? fd : -1, POLLIN, 0}, {wake_read_, POLLIN, 0}};
             int r = ::poll(p, 2, -1);
             if (r < 0) {
                 if (errno == EINTR) continue;
-                break;
+                return errno_text();
             }
-            if (p[1].revents) return;
-            if (p[0].revents & POLLIN) {
-                ssize_t n = ::read(fd, buf.data(), buf.size());
+            if (p[1].revents) {
+                drain_wake();
+                if (stopping_) return {};
+            }
+            if (room == 0) continue;
+            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                ssize_t n = ::read(fd, chunk.data(), std::min(room, chunk.size()));
                 if (n > 0) {
-                    push(buf.data(), size_t(n));
+                    uint64_t lost = device_losses(fd);
+                    {
+                        std::lock_guard<std::mutex> lock(mu_);
+                        // Where in the chunk the device lost bytes is not
+                        // known; the gap goes in front of it.
+                        if (lost > 0) buf_.mark_gap(lost);
+                        buf_.push(std::string_view(chunk.data(), size_t(n)));
+                    }
+                    tell();
                     continue;
                 }
                 if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-                break;  // end of stream or a dead device
+                return n == 0 ? "end of stream" : errno_text();
             }
-            if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) break;
+            if (p[0].revents & POLLNVAL) return "descriptor closed";
         }
-        broken_ = true;
-        if (notify_) notify_();  // waits end; the next write opens the device again
     }
 
-    void push(const char* p, size_t n) {
+    void reader_loop() {
+        int fd;
         {
-            std::lock_guard<std::mutex> lock(mu_);
-            size_t room = capacity_ - count_;
-            size_t k = std::min(room, n);
-            for (size_t i = 0; i < k; ++i) ring_[(head_ + count_ + i) % capacity_] = p[i];
-            count_ += k;
-            // Input that does not fit is lost; the logic hears about it.
-            if (k < n) overflow_ = true;
+            std::lock_guard<std::mutex> wlock(wmu_);
+            fd = fd_;
         }
-        if (notify_) notify_();
+        while (!stopping_) {
+            std::string why = read_until_lost(fd);
+            if (stopping_) return;
+            {
+                std::lock_guard<std::mutex> wlock(wmu_);
+                ::close(fd_);
+                fd_ = -1;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                buf_.mark_gap(0);  // the line in progress is broken off
+                state_.up = false;
+                ++state_.losses;
+                state_.why = why;
+            }
+            tell();
+            fd = reconnect();
+            if (fd < 0) return;
+        }
+    }
+
+    // Tries every retry period until the device is back; -1 when closing.
+    int reconnect() {
+        for (;;) {
+            pollfd p{wake_read_, POLLIN, 0};
+            int r = ::poll(&p, 1, int(retry_seconds_ * 1000));
+            if (r > 0) drain_wake();
+            if (stopping_) return -1;
+            if (r != 0) continue;  // a poke from take() while down
+            std::string why;
+            int fd = connect_fd(why, wake_read_);
+            if (stopping_) {
+                if (fd >= 0) ::close(fd);
+                return -1;
+            }
+            if (fd < 0) {
+                std::lock_guard<std::mutex> lock(mu_);
+                state_.why = why;
+                continue;
+            }
+            std::lock_guard<std::mutex> wlock(wmu_);
+            try {
+                greet(fd);
+            } catch (const PlatformError&) {
+                ::close(fd);
+                continue;
+            }
+            fd_ = fd;
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                state_.up = true;
+                ++state_.returns;
+            }
+            tell();
+            return fd;
+        }
     }
 
 protected:
     std::string name_;
 
 private:
-    std::mutex mu_;
-    size_t capacity_;
-    std::vector<char> ring_;
-    size_t head_ = 0, count_ = 0;
-    bool overflow_ = false;
+    std::mutex mu_;   // the buffer and the state
+    std::mutex wmu_;  // the descriptor and writes to it
+    ReceiveBuffer buf_;
+    PortStatus state_;
     bool open_ = false;
-    std::atomic<bool> broken_{false};
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> paused_{false};
     int fd_ = -1, wake_read_ = -1, wake_write_ = -1;
     std::thread reader_;
     InputNotify notify_;
+    double retry_seconds_;
+    std::string greeting_;
 };
 
 bool speed_constant(int speed, speed_t& out) {
@@ -228,13 +335,13 @@ bool speed_constant(int speed, speed_t& out) {
 
 class TtyChannel : public FdChannel {
 public:
-    TtyChannel(std::string path, speed_t speed, int buffer_size, InputNotify notify)
-        : FdChannel(path, buffer_size, std::move(notify)), path_(std::move(path)), speed_(speed) {
+    TtyChannel(std::string path, speed_t speed, const StreamOptions& o)
+        : FdChannel(path, o), path_(std::move(path)), speed_(speed) {
         open_first();
     }
 
 protected:
-    int connect_fd(std::string& why) override {
+    int connect_fd(std::string& why, int) override {
         int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             why = errno_text();
@@ -259,24 +366,38 @@ protected:
             ::close(fd);
             return -1;
         }
+        counts_known_ = false;
         return fd;
+    }
+
+    // The driver's overrun counters: bytes the UART or the tty buffer lost
+    // because nobody took them in time. Pseudo-terminals have none.
+    uint64_t device_losses(int fd) override {
+        serial_icounter_struct c{};
+        if (::ioctl(fd, TIOCGICOUNT, &c) != 0) return 0;
+        uint64_t total = uint64_t(c.overrun) + uint64_t(c.buf_overrun);
+        uint64_t lost = counts_known_ && total > last_count_ ? total - last_count_ : 0;
+        counts_known_ = true;
+        last_count_ = total;
+        return lost;
     }
 
 private:
     std::string path_;
     speed_t speed_;
+    bool counts_known_ = false;
+    uint64_t last_count_ = 0;
 };
 
 class TcpChannel : public FdChannel {
 public:
-    TcpChannel(std::string host, std::string port, int buffer_size, InputNotify notify)
-        : FdChannel(host + ":" + port, buffer_size, std::move(notify)), host_(std::move(host)),
-          port_(std::move(port)) {
+    TcpChannel(std::string host, std::string port, const StreamOptions& o)
+        : FdChannel(host + ":" + port, o), host_(std::move(host)), port_(std::move(port)) {
         open_first();
     }
 
 protected:
-    int connect_fd(std::string& why) override {
+    int connect_fd(std::string& why, int wake) override {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -293,11 +414,12 @@ protected:
             if (s < 0) continue;
             int r = ::connect(s, a->ai_addr, a->ai_addrlen);
             if (r != 0 && errno == EINPROGRESS) {
-                pollfd p{s, POLLOUT, 0};
-                r = ::poll(&p, 1, kConnectTimeoutMs);
+                pollfd p[2] = {{s, POLLOUT, 0}, {wake, POLLIN, 0}};
+                r = ::poll(p, wake >= 0 ? 2 : 1, kConnectTimeoutMs);
+                if (r > 0 && !p[0].revents) r = 0;  // being closed
                 int err = 0;
                 socklen_t len = sizeof err;
-                if (r == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
+                if (r >= 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
                     r = 0;
                 } else {
                     errno = r == 0 ? ETIMEDOUT : err;
@@ -326,17 +448,32 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, int buffer_size,
-                                                InputNotify notify) {
+std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, const StreamOptions& o) {
     speed_t c;
     if (!speed_constant(speed, c))
         throw PlatformError(kErrBadFileNumber, path + ": unsupported speed " + std::to_string(speed));
-    return std::make_unique<TtyChannel>(path, c, buffer_size, std::move(notify));
+    return std::make_unique<TtyChannel>(path, c, o);
+}
+
+std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
+                                                const StreamOptions& o) {
+    return std::make_unique<TcpChannel>(host, port, o);
+}
+
+std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, int buffer_size,
+                                                InputNotify notify) {
+    StreamOptions o;
+    o.buffer_size = buffer_size;
+    o.notify = std::move(notify);
+    return open_tty_channel(path, speed, o);
 }
 
 std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
                                                 int buffer_size, InputNotify notify) {
-    return std::make_unique<TcpChannel>(host, port, buffer_size, std::move(notify));
+    StreamOptions o;
+    o.buffer_size = buffer_size;
+    o.notify = std::move(notify);
+    return open_tcp_channel(host, port, o);
 }
 
 }  // namespace kova

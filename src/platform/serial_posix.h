@@ -1,7 +1,10 @@
 #pragma once
 // Serial channels on file descriptors: termios devices and TCP streams.
-// A reader thread drains the device into the receive buffer all the time,
-// so nothing is lost while the logic sits in a prompt.
+// A reader thread moves the device's input into the receive buffer while
+// the buffer has room, so nothing is lost while the logic sits in a prompt
+// and a flood waits in the kernel. A device that goes away is reopened by
+// the reader every retry period (see PortStatus in platform.h); this one
+// mechanism serves every kind of stream device (serial, TCP, KISS, gpsd).
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,16 @@ namespace kova {
 // receive buffer (the window platform wakes its event wait with it).
 using InputNotify = std::function<void()>;
 
+// How long a lost device waits before each try to reopen it.
+constexpr double kRetrySeconds = 3;
+
+struct StreamOptions {
+    int buffer_size = 2048;
+    InputNotify notify;                 // input arrived, or the device went or came back
+    double retry_seconds = kRetrySeconds;
+    std::string greeting;               // written at every connection (a gpsd WATCH)
+};
+
 // Opens a serial device (a tty or pseudo-terminal) raw at the speed, 8N1,
 // without flow control, ignoring the modem lines. Throws 52 when the device
 // cannot be opened or the speed is not one the device supports.
@@ -23,5 +36,10 @@ std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int spe
 // Connects a TCP stream to host:port. Throws 52 when it cannot connect.
 std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
                                                 int buffer_size, InputNotify notify = {});
+
+// The same with every option.
+std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, const StreamOptions& o);
+std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
+                                                const StreamOptions& o);
 
 }  // namespace kova

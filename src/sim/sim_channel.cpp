@@ -16,9 +16,20 @@ namespace kova::sim {
 FileTraffic::FileTraffic(const std::string& path, double origin) {
     std::ifstream f(path, std::ios::binary);
     if (!f) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    parse(ss.str(), origin, path);
+    // Lines past the platform's line cap are cut there, as every file the
+    // program reads.
+    std::string text, line;
+    size_t kept = 0;
+    for (int c; (c = f.get()) != EOF;) {
+        if (c == '\n') {
+            text += '\n';
+            kept = 0;
+        } else if (kept < kMaxFileLine) {
+            text += char(c);
+            ++kept;
+        }
+    }
+    parse(text, origin, path);
 }
 
 std::unique_ptr<FileTraffic> FileTraffic::from_text(std::string_view text, double origin,
@@ -132,13 +143,7 @@ std::vector<std::string> SimDevice::transcript() const {
 void SimLine::pump() {
     if (!open) return;
     std::string in = device->take_output();
-    if (in.empty()) return;
-    size_t room = capacity > buffer.size() ? capacity - buffer.size() : 0;
-    if (in.size() > room) {
-        overflow = true;
-        in.resize(room);
-    }
-    buffer += in;
+    if (!in.empty()) buffer.push(in);
 }
 
 SimChannel::SimChannel(std::shared_ptr<SimDevice> device, int buffer_size) {
@@ -152,24 +157,31 @@ SimChannel::~SimChannel() { close(); }
 void SimChannel::check() {
     if (!line_->open) throw PlatformError(kErrBadFileNumber, "simulated port is closed");
     line_->pump();
-    if (line_->overflow) {
-        line_->overflow = false;
-        throw PlatformError(kErrCommBufferOverflow, "receive buffer overflow");
-    }
 }
 
 int SimChannel::waiting() {
     check();
-    return int(line_->buffer.size());
+    ReceiveBuffer& b = line_->buffer;
+    if (b.readable() == 0) {
+        auto gap = b.pass_gap();
+        if (gap.at && gap.lost > 0)
+            throw PlatformError(kErrCommBufferOverflow,
+                                "receive buffer overflow: " + std::to_string(gap.lost) + " bytes lost");
+    }
+    return int(b.readable());
 }
 
 std::string SimChannel::take(int n) {
     check();
     if (n <= 0) return {};
-    size_t k = std::min(size_t(n), line_->buffer.size());
-    std::string out = line_->buffer.substr(0, k);
-    line_->buffer.erase(0, k);
-    return out;
+    return line_->buffer.take(size_t(n));
+}
+
+PortStatus SimChannel::status() {
+    PortStatus s;
+    s.breaks = line_->buffer.gaps_passed();
+    s.lost = line_->buffer.bytes_lost();
+    return s;
 }
 
 void SimChannel::write(std::string_view text, bool cr) {

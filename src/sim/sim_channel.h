@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/receive_buffer.h"
 
 namespace kova::sim {
 
@@ -105,16 +106,16 @@ protected:
 // The receive side of a simulated port, shared by the channel the program
 // holds and by the platform, which fills it in the background while the
 // program waits.
+// A simulated line has no flow control: like a serial port without
+// handshake it keeps its device talking, and what does not fit is lost.
 struct SimLine {
-    SimLine(std::shared_ptr<SimDevice> d, int capacity) : device(std::move(d)), capacity(size_t(capacity)) {}
+    SimLine(std::shared_ptr<SimDevice> d, int capacity) : device(std::move(d)), buffer(size_t(capacity)) {}
     // Moves the device's due output into the buffer. What does not fit is
-    // lost and remembered as an overflow.
+    // lost and leaves a gap in the buffer.
     void pump();
 
     std::shared_ptr<SimDevice> device;
-    size_t capacity;
-    std::string buffer;
-    bool overflow = false;
+    ReceiveBuffer buffer;
     bool open = true;
 };
 
@@ -127,6 +128,7 @@ public:
     void write(std::string_view text, bool cr) override;
     void close() override;
     std::optional<double> next_event_time() override;
+    PortStatus status() override;
 
     const std::shared_ptr<SimLine>& line() const { return line_; }
     SimDevice& device() { return *line_->device; }

@@ -8,15 +8,9 @@ namespace kova {
 
 struct App;
 
-// Writes the track history file (when logging is on or a save forces it),
-// then refills the buffer from the POSITS list. Here: the refill only.
+// The track history and beacon log writers (defined in files/track_log.cpp).
 void write_track_history(App& app);
-
-// Stores a line as the next ALL entry; writes and cuts the list when full.
 void add_log_line(App& app, std::string_view line);
-
-// Writes the beacon log file (when logging is on or a save forces it), then
-// keeps the last 10 lines. Here: the cut-back only.
 void write_beacon_log(App& app);
 
 // True while the map is on the screen (display mode marker "MAP").

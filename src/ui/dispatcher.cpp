@@ -6,6 +6,7 @@
 #include "core/handoffs.h"
 #include "core/numbers.h"
 #include "core/screen_areas.h"
+#include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "map/grid_show.h"
@@ -89,6 +90,22 @@ void cmd_config(App& app) { configuration_key(app); }
 void cmd_periods(App& app) { ask_periods(app); }
 void cmd_beeps(App& app) { beeps_switch(app); }
 
+// ---- file commands
+// After a load the LATEST list is shown at its last page, with what the
+// load has to report on row 25.
+void show_loaded(App& app, const LoadResult& r) {
+    if (!r.loaded) return;
+    show_list(app, 'L');
+    if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
+}
+void cmd_save(App& app) { save_backup(app); }
+void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
+void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append)); }
+void cmd_reload_default(App& app) {
+    app.core.current_file = std::string(kDefaultBackupName);
+    show_loaded(app, reload_default(app));
+}
+
 void cmd_zero_memory(App& app) {
     zero_memory(app);
     show_list(app, 'L');
@@ -131,15 +148,18 @@ const SingleKey kSingleKeys[] = {
     {'8', cmd_north, "cursor north, a large step (Shift-Up)"},
     {'2', cmd_south, "cursor south, a large step (Shift-Down)"},
     {'1', cmd_default_view, "the view of the first three lines of MAPLIST.map (Shift-End)"},
+    {ctrl('A'), cmd_append, "append a backup file to the present situation"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
     {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
+    {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
     {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
     {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},
     {ctrl('Q'), cmd_query, "query the KOVA net (?KOVA?)"},
     {ctrl('R'), cmd_range_rings, "range rings around the map centre"},
+    {ctrl('S'), cmd_save, "save the situation to a backup file named by the date and time (BKddhhmm.BK)"},
     {ctrl('T'), talk_command, "talk to the TNC or the instrument (packet processing stops)"},
     {ctrl('U'), cmd_uplink, "uplink of positions on or off"},
     {ctrl('V'), change_path, "show and change the digipeater (via) path"},
@@ -160,6 +180,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::kDown, cmd_down, "cursor south; on a list the row pointer, with F1 the on-screen help"},
     {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
     {50, cmd_borders, "borders of all listed maps on or off (space bar cancels)"},      // Alt-M
+    {38, cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},  // Alt-L
     {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
     {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };

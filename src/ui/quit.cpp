@@ -5,6 +5,7 @@
 #include "core/ports.h"
 #include "core/scheduler.h"
 #include "core/screen_areas.h"
+#include "files/backup.h"
 
 namespace kova {
 

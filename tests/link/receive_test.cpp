@@ -74,9 +74,12 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
     }
 }
 
-TEST(AcceptedDestinations, AreTheEightPrefixes) {
-    for (const char* d : {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS"}) EXPECT_TRUE(accepted_destination(d)) << d;
-    for (const char* d : {"TE", "AP", "ko", "B", "", "BEA"}) EXPECT_FALSE(accepted_destination(d)) << d;
+// The eight of the old channel and "AP", the destinations of today's
+// position-reporting software.
+TEST(AcceptedDestinations, AreTheEightPrefixesAndTodaysAP) {
+    for (const char* d : {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS", "AP"})
+        EXPECT_TRUE(accepted_destination(d)) << d;
+    for (const char* d : {"TE", "ap", "ko", "B", "", "BEA", "A"}) EXPECT_FALSE(accepted_destination(d)) << d;
 }
 
 // ------------------------------------------------------------ rejections
@@ -116,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"ControlInside", "W1AW>KOVA:hello\nthere", true, "Ctl?"},
         Rejection{"NulInside", std::string("W1AW>KOVA:hel\0lo", 16), true, "Ctl?"},
         Rejection{"CutByTheTimeOut", "W1AW>KOVA:@011230/4012.34N/105", false, "Tmo?"},
-        Rejection{"ShortAndSilent", "W1AW>KO", true, "Hdr?"}),
+        Rejection{"ShortAndSilent", "W1AW>KO", true, "Hdr?"},
+        Rejection{"KissFrameDropped", "KISS: bad address, frame dropped", true, "Adr?"},
+        Rejection{"KissFrameInfoTooBig", "KISS: frame over the AX.25 limits, frame dropped", true, "Big?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveTest, ALongLineIsTaggedAtOneHundredAndTwentyNine) {

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", plain_file()},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp:no-such-host.invalid:4001")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp::4001")},
-                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("sim:no-such-device")}));
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("sim:no-such-device")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("KISS:none")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:/nonexistent/ttyUSB9")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:tcp:no-such-host.invalid:8001")}));
 
 }  // namespace
 }  // namespace kova

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/numbers.h"
 #include "platform/platform.h"
 #include "support/errors.h"
 #include "support/fake_platform.h"
@@ -102,6 +103,94 @@ TEST(Random, SeedableAndInRange) {
         ASSERT_LT(x, 1.0);
         ASSERT_EQ(x, b.random());
     }
+}
+
+// ---------------------------------------------------------------- safe writes
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(FilesTest, SafeWriteReplacesWholeAndLeavesNoTemporaryFile) {
+    put("cfig308.kov", "old\r\n");
+    p.write_file("\\CFIG308.KOV", {"one", "two"});
+    EXPECT_EQ(slurp(dir / "cfig308.kov"), "one\r\ntwo\r\n");  // the existing name, whatever its case
+    p.append_lines("CFIG308.KOV", {"three"});
+    EXPECT_EQ(slurp(dir / "cfig308.kov"), "one\r\ntwo\r\nthree\r\n");
+    p.append_lines("NEW.LOG", {"first"});  // the append form of a file not there yet
+    EXPECT_EQ(slurp(dir / "NEW.LOG"), "first\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    EXPECT_EQ(error_of([&] { p.write_file("../x", {"a"}); }), kErrBadFileName);
+}
+
+TEST_F(FilesTest, SafeWriteNotClosedChangesNothing) {
+    put("A.BK", "old\r\n");
+    {
+        auto f = p.replace_file("A.BK");
+        f->write_line("new");
+        EXPECT_EQ(slurp(dir / "A.BK"), "old\r\n");  // nothing shows before close
+        EXPECT_EQ(p.list_files("*"), std::vector<std::string>{"A.BK"});
+    }
+    EXPECT_EQ(slurp(dir / "A.BK"), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+}
+
+// Every step of a save and of an append failing in turn: the file is the
+// old one or the complete new one, never a mixture, and a failure is
+// always reported (57) and sticks.
+TEST_F(FilesTest, SafeWriteFailingAtEveryStepKeepsTheOldFile) {
+    const std::vector<std::string> lines = {"L1", "L2", "L3", "L4"};
+    for (bool append : {false, true}) {
+        put("F.TXT", "old\r\n");
+        p.file_steps = 0;
+        p.fail_step_from = 0;
+        if (append) p.append_lines("F.TXT", lines); else p.write_file("F.TXT", lines);
+        long steps = p.file_steps;
+        std::string good = slurp(dir / "F.TXT");
+        EXPECT_EQ(good, std::string(append ? "old\r\n" : "") + "L1\r\nL2\r\nL3\r\nL4\r\n");
+        for (long k = 1; k <= steps; ++k) {
+            for (long count : {1L, -1L}) {
+                SCOPED_TRACE("append " + std::to_string(append) + " step " + std::to_string(k) +
+                             " count " + std::to_string(count));
+                put("F.TXT", "old\r\n");
+                p.file_steps = 0;
+                p.fail_step_from = k;
+                p.fail_step_count = count;
+                int e = error_of([&] {
+                    if (append) p.append_lines("F.TXT", lines); else p.write_file("F.TXT", lines);
+                });
+                EXPECT_EQ(e, kErrDeviceIO);
+                EXPECT_EQ(slurp(dir / "F.TXT"), "old\r\n");
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+            }
+        }
+    }
+    p.fail_step_from = 0;
+}
+
+TEST_F(FilesTest, SafeWriteKeepsThePermissionsOfTheOldFile) {
+    put("P.TXT", "x");
+    std::filesystem::permissions(dir / "P.TXT", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    p.write_file("P.TXT", {"y"});
+    EXPECT_EQ(std::filesystem::status(dir / "P.TXT").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// ---------------------------------------------------------------- bounded reading
+
+TEST_F(FilesTest, LongLinesAreCutAtTheCapAndTheRestSkipped) {
+    std::string huge(3 * 1024 * 1024, 'x');
+    put("BIG.MAP", huge + "\r\nnext\r\n" + std::string(kMaxFileLine + 1, 'y'));
+    auto f = p.open_read("BIG.MAP");
+    EXPECT_EQ(f->read_line(), std::string(kMaxFileLine, 'x'));
+    EXPECT_EQ(f->read_line(), "next");
+    EXPECT_EQ(f->read_line(), std::string(kMaxFileLine, 'y'));  // no line end at all
+    EXPECT_TRUE(f->eof());
+    put("NUM.TXT", std::string(100000, '1') + ",7\r\n");
+    auto g = p.open_read("NUM.TXT");
+    EXPECT_EQ(g->read_number(), text_to_number(std::string(kMaxNumberField, '1')));
+    EXPECT_EQ(g->read_number(), 7);
 }
 
 }  // namespace

@@ -245,13 +245,16 @@ TEST_F(HeadlessTest, OverflowOfTheTncBufferWhileTheProgramIsAway) {
     auto p = make("com1 sim:tnc:busy.txt\nwait 5\n");
     auto tnc = p->open_serial(kTnc, 2048);
     EXPECT_EQ(run_out(*p), 0);
+    // The full buffer first, then the loss where it happened.
+    EXPECT_EQ(tnc->waiting(), 2048);
+    EXPECT_EQ(tnc->take(4096).size(), 2048u);
     try {
         tnc->waiting();
         FAIL();
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.number, kErrCommBufferOverflow);
     }
-    EXPECT_EQ(tnc->waiting(), 2048);
+    EXPECT_EQ(tnc->status().lost, 100u * (13 + 40 + 2) - 2048);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(Options, GoodValues) {
 TEST(Options, DeviceForms) {
     for (const char* ok : {"/dev/ttyUSB0", "./pty-a", "tcp:192.168.1.20:4001", "localhost:8001", "[::1]:8001",
                            "none", "NONE", "sim:tnc", "sim:aux", "sim:tnc:demo", "sim:tnc:demo@47.6,-122.3",
-                           "sim:tnc:traffic.txt", "tcp:host:telnet"})
+                           "sim:tnc:traffic.txt", "tcp:host:telnet", "kiss:/dev/ttyUSB0", "kiss:tcp:127.0.0.1:8001"})
         EXPECT_EQ(device_problem(ok), "") << ok;
     struct Case { const char* device; const char* says; } bad[] = {
         {"", "empty"},
@@ -62,6 +62,9 @@ TEST(Options, DeviceForms) {
         {"sim:tnc:", "traffic file"},
         {"sim:tnc:demo@abc", "written sim:tnc:demo@LAT,LON"},
         {"sim:tnc:demo@95,0", "latitude within 80"},
+        {"kiss:", "needs a device path"},
+        {"kiss:sim:tnc", "kiss: takes a device path"},
+        {"kiss:tcp:host:0", "not within 1 to 65535"},
     };
     for (const auto& c : bad) {
         std::string why = device_problem(c.device);
@@ -102,10 +105,33 @@ TEST(Options, BadValuesNameTheOption) {
     }
 }
 
+TEST(Options, StandardReportsIsASwitchOffByDefault) {
+    EXPECT_FALSE(parse({}).standard_reports);
+    Options o = parse({"--standard-reports", "/WX"});
+    EXPECT_TRUE(o.standard_reports);
+    EXPECT_EQ(o.program_args, std::vector<std::string>{"/WX"});
+    EXPECT_NE(usage_text().find("--standard-reports"), std::string::npos);
+}
+
+TEST(Options, ExportAndRecordValues) {
+    Options o = parse({"--export-gpx", "TK231200.HST", "--month", "2026-12", "--utc-offset", "-5"});
+    EXPECT_EQ(o.export_format, "gpx");
+    EXPECT_EQ(o.export_files, std::vector<std::string>{"TK231200.HST"});
+    EXPECT_EQ(o.export_month, "2026-12");
+    EXPECT_EQ(o.export_utc_offset, -5);
+    EXPECT_TRUE(parse({"--export-kml"}).export_files.empty());
+    EXPECT_EQ(parse({"--record", "heard.txt"}).record, "heard.txt");
+    EXPECT_TRUE(parse({"--headless", "--realtime", "--script", "x.kova"}).realtime);
+    EXPECT_EQ(refusal({"--export-gpx", "--export-kml"}).rfind("--export-gpx and --export-kml cannot be mixed", 0), 0u);
+    EXPECT_EQ(refusal({"--month", "2026-13"}).rfind("--month takes YYYY-MM", 0), 0u);
+    EXPECT_EQ(refusal({"--utc-offset", "x"}).rfind("--utc-offset takes hours", 0), 0u);
+    EXPECT_EQ(refusal({"--export-gpx", "--headless"}).rfind("--export-gpx and --export-kml write", 0), 0u);
+}
+
 TEST(Options, UsageListsEveryDeviceForm) {
     std::string u = usage_text();
     for (const char* form : {"/dev/tty", "tcp:HOST:PORT", "HOST:PORT", "sim:tnc ", "sim:tnc:FILE", "sim:tnc:demo ",
-                             "sim:tnc:demo@LAT,LON", "sim:aux", "none", "--keys", "--version", "dialout"})
+                             "sim:tnc:demo@LAT,LON", "sim:aux", "none", "kiss:", "--keys", "--version", "dialout"})
         EXPECT_NE(u.find(form), std::string::npos) << form;
 }
 

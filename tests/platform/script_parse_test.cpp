@@ -164,6 +164,12 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"expect-pixel 1 2 16\n", 1, "COLOUR must be 0 to 15"},
         {"expect-pixel 1 2 0 5 3\n", 1, "at least 1"},
         {"expect-not-pixel a 2 3\n", 1, "numbers from 0"},
+        {"within expect 1 1 x\n", 1, "seconds"},
+        {"within 0 expect 1 1 x\n", 1, "seconds"},
+        {"within 5\n", 1, "one expect line"},
+        {"within 5 wait 1\n", 1, "one expect line"},
+        {"within 5 expect-exit 0\n", 1, "one expect line"},
+        {"wait 1\nwithin 5 expect 26 1 x\n", 2, "ROW"},
     };
     for (const Case& c : cases) {
         try {

@@ -297,5 +297,37 @@ TEST(ScriptRunner, PlatformFailureEndsTheRun) {
     EXPECT_EQ(r.message(), "t.kova: the clock cannot move");
 }
 
+TEST(ScriptRunner, WithinRetriesItsCheckUntilItHoldsOrTheTimeIsUp) {
+    FakeHost h;
+    auto r = runner("within 10 expect 25 1 TNC port back\nwithin 2.5 expect-count ALL 1\n");
+    R w = r.step(h);
+    EXPECT_EQ(w.kind, R::Idle);
+    EXPECT_DOUBLE_EQ(w.until, 10.0);
+    h.t = 4;
+    EXPECT_EQ(r.step(h).kind, R::Idle);  // still not there: asks again at the next wait
+    h.show(25, 1, "TNC port back");
+    h.t = 6;
+    R n = r.step(h);                     // holds; the next line starts its own clock
+    EXPECT_EQ(n.kind, R::Idle);
+    EXPECT_EQ(r.message(), "");
+    FakeProbe probe;
+    h.the_probe = &probe;
+    h.t = 8.5;
+    R e = r.step(h);
+    EXPECT_EQ(e.kind, R::End);
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(r.message(), "t.kova:2: within 2.5 expect-count ALL 1\n  ALL holds 0 (still after 2.5 seconds)");
+}
+
+TEST(ScriptRunner, WithinAfterTheProgramEndedIsCheckedOnce) {
+    FakeHost h;
+    h.show(1, 1, "bye");
+    auto ok = runner("within 5 expect 1 1 bye\n");
+    EXPECT_EQ(ok.finish_after_exit(h, 0), 0);
+    auto bad = runner("within 5 expect 1 1 hello\n");
+    EXPECT_EQ(bad.finish_after_exit(h, 0), 1);
+    EXPECT_NE(bad.message().find("the program has ended"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kova::script

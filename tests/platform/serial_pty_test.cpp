@@ -87,55 +87,48 @@ TEST_F(SerialPty, LowerCaseSatnavStringOpensTheSecondPort) {
     EXPECT_EQ(read_fd(peer, 1), "x");
 }
 
-TEST_F(SerialPty, FullBufferReportsOverflowOnceThenRecovers) {
+TEST_F(SerialPty, FullBufferHoldsTheRestInTheKernelAndLosesNothing) {
     auto ch = open("COM1:9600,N,8,1,CS0,DS0,CD0", 16);
     std::string burst;
     for (int i = 0; i < 40; ++i) burst.push_back(char('A' + i % 26));
     write_fd(peer, burst);
-    // The overflow is reported by the first look after it happened.
-    bool overflowed = false;
-    notices.wait_until([&] {
-        try {
-            ch->waiting();
-            return false;
-        } catch (const PlatformError& e) {
-            EXPECT_EQ(e.number, kErrCommBufferOverflow);
-            overflowed = true;
-            return true;
+    ASSERT_TRUE(wait_for(*ch, 16));
+    // The buffer is full and stays so: the reader waits for room.
+    std::string got;
+    notices.wait_until([&] { return false; }, 200);
+    EXPECT_EQ(ch->waiting(), 16);
+    while (got.size() < burst.size()) {
+        std::string t = ch->take(7);
+        got += t;
+        if (t.empty()) {
+            ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() > 0; })) << got;
         }
-    });
-    ASSERT_TRUE(overflowed);
-    // Let the rest of the burst land, so it cannot overflow again below.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int n = -1;
-    try {
-        n = ch->waiting();
-    } catch (const PlatformError& e) {
-        ASSERT_EQ(e.number, kErrCommBufferOverflow);  // a later chunk overflowed too
-        n = ch->waiting();
     }
-    EXPECT_EQ(n, 16);
-    EXPECT_EQ(ch->take(100), burst.substr(0, 16));  // what fitted is kept, in order
-
-    write_fd(peer, "xyz");
-    ASSERT_TRUE(wait_for(*ch, 3));
-    EXPECT_EQ(ch->take(3), "xyz");
+    EXPECT_EQ(got, burst);
+    EXPECT_EQ(ch->status().breaks, 0u);
 }
 
-TEST_F(SerialPty, TakeThrowsOverflowToo) {
-    auto ch = open("COM1:9600,N,8,1,CS0,DS0,CD0", 4);
-    write_fd(peer, "0123456789");
-    bool overflowed = false;
-    notices.wait_until([&] {
-        try {
-            ch->take(0);
-            return false;
-        } catch (const PlatformError& e) {
-            overflowed = e.number == kErrCommBufferOverflow;
-            return true;
+TEST_F(SerialPty, FloodOfTenThousandLinesIsTakenWholeAndInOrder) {
+    auto ch = open();
+    std::string flood;
+    for (int i = 0; i < 10000; ++i)
+        flood += "K" + std::to_string(i) + ">APRS,WIDE2-1:!4903.50N/07201.75W-line " + std::to_string(i) + "\r\n";
+    flood += "K1OK>APRS:after the flood\r\n";
+    std::thread writer([&] { write_fd(peer, flood); });
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < flood.size() && std::chrono::steady_clock::now() < until) {
+        int n = ch->waiting();
+        if (n > 0) {
+            got += ch->take(n);
+            continue;
         }
-    });
-    EXPECT_TRUE(overflowed);
+        notices.wait_until([&] { return ch->waiting() > 0; }, 1000);
+    }
+    writer.join();
+    EXPECT_EQ(got.size(), flood.size());
+    EXPECT_TRUE(got == flood);
+    EXPECT_EQ(ch->status().breaks, 0u);
 }
 
 TEST_F(SerialPty, UnsupportedSpeedIsBadFileNumber) {
@@ -162,22 +155,44 @@ TEST_F(SerialPty, ClosedChannelIsBadFileNumber) {
     }
 }
 
-TEST(SerialPtyGone, VanishedLineMakesWritesFail) {
+TEST(SerialPtyGone, PulledCableIsNoticedAndTheLineComesBack) {
     auto pty = std::make_unique<SocatPair>();
+    std::string a = pty->a;
     Options options;
-    options.ports = {{"COM1:", pty->a}};
+    options.ports = {{"COM1:", a}};
     WallClock clock;
     Notices notices;
+    StreamOptions so;
     auto ch = open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock, notices.hook());
+    int peer = pty->open_b();
+    write_fd(peer, "half a li");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() == 9; }));
+    close(peer);
     pty.reset();  // the far end goes away with its pseudo-terminals
-    EXPECT_TRUE(notices.wait_until([&] { return notices.seen() > 0; }));  // the reader noticed
+    ASSERT_TRUE(notices.wait_until([&] { return !ch->status().up; }, 10000));
+    EXPECT_EQ(ch->status().losses, 1u);
     try {
         ch->write("hello", true);
         FAIL() << "write to a vanished line succeeded";
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.number, kErrDeviceIO);
     }
-    EXPECT_EQ(ch->waiting(), 0);  // reading what is left still works
+    // What came before the loss is still there, and ends at the break.
+    EXPECT_EQ(ch->take(100), "half a li");
+    EXPECT_EQ(ch->waiting(), 0);  // passes the break without an error
+    EXPECT_EQ(ch->status().breaks, 1u);
+
+    // Plugged in again at the same place: the reader finds it by itself.
+    auto again = std::make_unique<SocatPair>(a);
+    ASSERT_TRUE(notices.wait_until([&] { return ch->status().up; }, 20000));
+    EXPECT_EQ(ch->status().returns, 1u);
+    int peer2 = again->open_b();
+    ch->write("MON ON", true);
+    EXPECT_EQ(read_fd(peer2, 7), "MON ON\r");
+    write_fd(peer2, "cmd:");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() == 4; }));
+    EXPECT_EQ(ch->take(4), "cmd:");
+    close(peer2);
 }
 
 }  // namespace

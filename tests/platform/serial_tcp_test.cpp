@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <thread>
+
 #include "platform/channels.h"
 #include "platform/wall_clock.h"
 #include "serial_test_util.h"
@@ -70,20 +72,48 @@ TEST_P(SerialTcp, BytesTravelBothWays) {
     close(peer);
 }
 
-TEST_P(SerialTcp, PeerClosingIsReconnectedByTheNextWrite) {
+TEST_P(SerialTcp, PeerClosingIsNoticedAndReconnectedByTheReader) {
     auto ch = open();
     int first = server.accept_one();
     ASSERT_GE(first, 0);
     write_fd(first, "bye");
     close(first);
     // The reader drains what came before the end, then reports the end.
-    ASSERT_TRUE(notices.wait_until([&] { return notices.seen() >= 2; }));
+    ASSERT_TRUE(notices.wait_until([&] { return !ch->status().up; }));
     EXPECT_EQ(ch->take(10), "bye");
-    ch->write("again", false);
+    // Nothing writes; the reader connects again by itself.
     int second = server.accept_one();
     ASSERT_GE(second, 0);
+    ASSERT_TRUE(notices.wait_until([&] { return ch->status().up; }));
+    EXPECT_EQ(ch->status().losses, 1u);
+    EXPECT_EQ(ch->status().returns, 1u);
+    ch->write("again", false);
     EXPECT_EQ(read_fd(second, 5), "again");
+    write_fd(second, "hi");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() == 2; }));
+    EXPECT_EQ(ch->take(10), "hi");
     close(second);
+}
+
+TEST_P(SerialTcp, FloodWaitsInTcpFlowControlAndArrivesWhole) {
+    auto ch = open();  // 64 bytes of buffer
+    int peer = server.accept_one();
+    ASSERT_GE(peer, 0);
+    std::string flood;
+    for (int i = 0; flood.size() < 300000; ++i) flood += "line " + std::to_string(i) + "\r\n";
+    std::thread writer([&] { write_fd(peer, flood); });
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < flood.size() && std::chrono::steady_clock::now() < until) {
+        if (int n = ch->waiting(); n > 0) {
+            got += ch->take(n);
+            continue;
+        }
+        notices.wait_until([&] { return ch->waiting() > 0; }, 1000);
+    }
+    writer.join();
+    EXPECT_TRUE(got == flood) << got.size() << " of " << flood.size();
+    close(peer);
 }
 
 TEST_P(SerialTcp, ServerGoneForGoodIsDeviceError) {

@@ -29,8 +29,28 @@ public:
         char tmpl[] = "/tmp/kova-pty-XXXXXX";
         if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
         dir = tmpl;
-        a = dir + "/a";
-        b = dir + "/b";
+        start(dir + "/a");
+    }
+    // A pair again at the place of an earlier one (a cable plugged back in).
+    explicit SocatPair(const std::string& at) {
+        dir = std::filesystem::path(at).parent_path().string();
+        std::filesystem::create_directories(dir);
+        start(at);
+    }
+
+    // Kills socat at once (a pulled cable): no clean-up of its links.
+    void pull() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    void start(const std::string& link_a) {
+        a = link_a;
+        b = a + "-peer";
         int pipefd[2];
         if (pipe(pipefd) != 0) throw std::runtime_error("pipe failed");
         pid_ = fork();
@@ -58,6 +78,8 @@ public:
             seen.append(buf, size_t(n));
         }
     }
+
+public:
     ~SocatPair() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);

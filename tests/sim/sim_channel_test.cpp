@@ -28,26 +28,34 @@ TEST_F(SimChannelTest, OutputArrivesAtItsTime) {
     EXPECT_FALSE(ch.next_event_time());
 }
 
-TEST_F(SimChannelTest, OverflowLosesTheRestAndThrows69Once) {
+TEST_F(SimChannelTest, OverflowLeavesAGapReported69WhenTheReaderReachesIt) {
     SimChannel ch(dev_, 8);
     dev_->emit("0123456789AB");
-    EXPECT_EQ(error_of([&] { ch.waiting(); }), kErrCommBufferOverflow);
-    // The buffer keeps what fitted; the next calls work.
+    // What fitted comes first, untouched; the loss is reported where it happened.
     EXPECT_EQ(ch.waiting(), 8);
     EXPECT_EQ(ch.take(3), "012");
     dev_->emit("xyz");
-    EXPECT_EQ(ch.take(100), "34567xyz");
-    // Overflow found while taking: take throws and takes nothing.
+    EXPECT_EQ(ch.take(100), "34567");  // never across the gap
+    EXPECT_EQ(error_of([&] { ch.waiting(); }), kErrCommBufferOverflow);
+    EXPECT_EQ(ch.status().breaks, 1u);
+    EXPECT_EQ(ch.status().lost, 4u);
+    EXPECT_EQ(ch.waiting(), 3);
+    EXPECT_EQ(ch.take(100), "xyz");
+    // take never throws: it stops at the gap until waiting() passes it.
     dev_->emit("0123456789");
-    EXPECT_EQ(error_of([&] { ch.take(2); }), kErrCommBufferOverflow);
-    EXPECT_EQ(ch.take(2), "01");
+    EXPECT_EQ(ch.take(100), "01234567");
+    EXPECT_EQ(ch.take(2), "");
+    EXPECT_EQ(error_of([&] { ch.waiting(); }), kErrCommBufferOverflow);
+    EXPECT_EQ(ch.waiting(), 0);
+    EXPECT_EQ(ch.status().breaks, 2u);
 }
 
 TEST_F(SimChannelTest, BackgroundPumpFillsTheBufferBeforeTheProgramLooks) {
     SimChannel ch(dev_, 4);
     dev_->emit("abcdef");
     ch.line()->pump();  // as the platform does while the program waits
-    EXPECT_EQ(ch.line()->buffer, "abcd");
+    EXPECT_EQ(ch.line()->buffer.size(), 4u);
+    EXPECT_EQ(ch.take(10), "abcd");
     EXPECT_EQ(error_of([&] { ch.waiting(); }), kErrCommBufferOverflow);
 }
 

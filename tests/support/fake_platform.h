@@ -187,6 +187,21 @@ public:
     }
     void attach_probe(Probe* p) override { probe = p; }
 
+    // Faults of the safe file writer: the steps it has made, and from which
+    // step on (counted from 1) how many fail with fault_errno.
+    long file_steps = 0;
+    long fail_step_from = 0;   // 0: none fails
+    long fail_step_count = 1;  // how many in a row; -1 every one after
+    int fault_errno = 28;      // ENOSPC
+    std::vector<FileStep> steps_seen;
+    int file_fault(FileStep step) override {
+        ++file_steps;
+        steps_seen.push_back(step);
+        if (fail_step_from <= 0 || file_steps < fail_step_from) return 0;
+        if (fail_step_count >= 0 && file_steps >= fail_step_from + fail_step_count) return 0;
+        return fault_errno;
+    }
+
     // A key typed now, or some seconds from now.
     void press(const std::string& k, double after = 0) { keys.emplace_back(clk.monotonic() + after, k); }
     void press_keys(std::initializer_list<std::string> ks) {

@@ -228,6 +228,7 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         p.press("q");
         p.press("q");
         p.type_line(c.answer);
+        p.type_line("", 1);  // the save's name question, after the TNC commands: BACKUP.BK
         try {
             dispatch_key(a);
             FAIL() << "did not end";
@@ -235,8 +236,9 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
             EXPECT_EQ(e.code, 0);
         }
         EXPECT_EQ(tnc->sent, c.sent);
-        EXPECT_EQ(p.beeps, 1);
+        EXPECT_EQ(p.beeps, 2);  // the TNC restored, the backup saved
         EXPECT_EQ(p.at(16, 1, 68), "   KOVA may have modified a few of your TNC parameters as follows:  ");
+        EXPECT_TRUE(std::filesystem::exists(p.file("BACKUP.BK")));
     }
 }
 

@@ -1,0 +1,301 @@
+#include "files/backup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/numbers.h"
+#include "core/scheduler.h"
+#include "core/screen_areas.h"
+#include "core/trap.h"
+#include "files/file_out.h"
+#include "files/track_log.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kMaxVhfDigits = 4;
+constexpr int kMaxHfDigits = 6;
+constexpr double kMaxLat = 90, kMaxLon = 180;
+constexpr size_t kNoticeWidth = 79;
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit((unsigned char)c); });
+}
+
+std::string blanks(int width) { return std::string(size_t(width), ' '); }
+
+// ---- applying what was read
+
+// The file holds no headers: a loaded entry starts without the slot's old one.
+void put_latest(StationTables& t, int j, const std::string& rec) {
+    t.latest[size_t(j)] = rec;
+    t.raw_header[size_t(j)] = blanks(kHeaderWidth);
+}
+
+// An appended entry is a station new to this run: no counts yet.
+void append_latest(StationTables& t, int j, const std::string& rec) {
+    put_latest(t, j, rec);
+    for (auto& slot : t.when) slot[size_t(j)] = 0;
+}
+
+void put_posits(StationTables& t, int i, const std::string& rec) {
+    t.posits[size_t(i)] = rec;
+    t.send_time[size_t(i)] = 0;
+    t.send_interval[size_t(i)] = 8;
+    t.mark[size_t(i)] = 0;
+}
+
+// Replacing a list: the file's entries from slot 1, the rest blank.
+void replace_latest(StationTables& t, const std::vector<std::string>& recs) {
+    int n = int(recs.size());
+    for (int j = 1; j <= n; ++j) put_latest(t, j, recs[size_t(j - 1)]);
+    for (int j = n + 1; j <= kLatestLast; ++j) {
+        t.latest[size_t(j)] = blanks(kLatestWidth);
+        t.raw_header[size_t(j)] = blanks(kHeaderWidth);
+    }
+    t.latest_count = n;
+    t.current_latest = -1;
+}
+
+void replace_posits(StationTables& t, const std::vector<std::string>& recs) {
+    int n = int(recs.size());
+    for (int i = 1; i <= n; ++i) put_posits(t, i, recs[size_t(i - 1)]);
+    for (int i = n + 1; i <= kPositsLast; ++i) {
+        t.posits[size_t(i)] = blanks(kPositsWidth);
+        t.mark[size_t(i)] = 0;
+    }
+    t.posits_count = n;
+    // The old entries are gone: nothing may point at their slots.
+    for (int* index : {&t.current_posits, &t.hooked, &t.tracked, &t.alarm_station})
+        if (*index > 0) *index = -1;
+}
+
+void replace_all(StationTables& t, const std::vector<std::string>& recs) {
+    int n = int(recs.size());
+    for (int i = 1; i <= n; ++i) t.all[size_t(i)] = recs[size_t(i - 1)];
+    for (int i = n + 1; i <= kAllLast; ++i) t.all[size_t(i)] = blanks(kAllWidth);
+    t.all_index = n;
+}
+
+void replace_when(StationTables& t, const BackupImage& img) {
+    for (size_t s = 1; s < t.when.size(); ++s) t.when[s].fill(0);
+    for (size_t s = 0; s < img.when.size(); ++s) t.when[s + 1] = img.when[s];
+    t.hour_slot = int(img.when.size());
+}
+
+std::string load_notice(const std::string& name, const BackupImage& img, LoadMode mode) {
+    std::string notice;
+    if (img.stopped_line > 0) {
+        std::vector<std::string> untouched;
+        if (!img.latest_reached) untouched.push_back("LATEST");
+        if (!img.posits_reached) untouched.push_back("POSITS");
+        if (mode == LoadMode::Replace) {
+            if (!img.all_reached) untouched.push_back("ALL");
+            if (!img.when_reached) untouched.push_back("WHEN");
+        }
+        notice = name + " stopped at line " + std::to_string(img.stopped_line) + " (" + img.stopped_why + ")";
+        if (!untouched.empty()) {
+            notice += ";";
+            for (const auto& u : untouched) notice += " " + u;
+            notice += " unchanged";
+        }
+    }
+    int dropped = img.latest_dropped + img.posits_dropped + img.all_dropped;
+    if (dropped > 0) {
+        if (!notice.empty()) notice += ". ";
+        notice += "Tables full: " + std::to_string(dropped) + " lines dropped (";
+        std::string parts;
+        auto part = [&](int n, const char* what) {
+            if (n == 0) return;
+            if (!parts.empty()) parts += ", ";
+            parts += std::to_string(n) + " " + what;
+        };
+        part(img.latest_dropped, "LATEST");
+        part(img.posits_dropped, "POSITS");
+        part(img.all_dropped, "ALL");
+        notice += parts + ")";
+    }
+    if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
+    return notice;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ names
+
+std::string save_file_name(std::string_view name) {
+    std::string n(name);
+    // Looked for from the third character, so "X.BK" gets ".BK" once more.
+    if (n.find('.', 2) == std::string::npos) n += kBackupExtension;
+    return n;
+}
+
+std::string reload_file_name(std::string_view answer, bool hf) {
+    std::string n = upper(answer);
+    if (all_digits(n)) {
+        if (!hf && n.size() <= size_t(kMaxVhfDigits)) n = "FREQ" + n;
+        else if (hf && n.size() <= size_t(kMaxHfDigits)) n = "HF" + n;
+    }
+    if (n.find('.', 1) == std::string::npos) n += kBackupExtension;
+    return n;
+}
+
+bool is_frequency_file(std::string_view name) {
+    std::string n = upper(name);
+    return n.rfind("FREQ", 0) == 0 || n.rfind("HF", 0) == 0;
+}
+
+MapWindow current_window(const App& app) {
+    return {app.settings.map_lat, app.settings.map_lon, app.settings.map_range};
+}
+
+bool usable_window(const MapWindow& w) {
+    return std::isfinite(w.lat) && std::isfinite(w.lon) && std::isfinite(w.range) && std::fabs(w.lat) <= kMaxLat &&
+           std::fabs(w.lon) <= kMaxLon && w.range > 0;
+}
+
+// ------------------------------------------------------------ saving
+
+bool save_backup_named(App& app, std::string_view default_name) {
+    Framebuffer& s = app.plat.screen();
+    open_prompt_box(app);
+    s.print("Enter file if other than (" + std::string(default_name) + ")? ");
+    std::string answer = trim(app.plat.input_line());
+    std::string name = save_file_name(answer.empty() ? std::string(default_name) : answer);
+
+    write_at(app, 24, 1, blanks(80));
+    s.locate(24, 1);
+    s.print("SAVING BACKUP=" + name);
+
+    app.core.current_file = name;
+    std::string text = format_backup(app.tables, current_window(app));
+    // Written whole or not at all: a failed save leaves the old file.
+    if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
+        write_at(app, 24, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
+        frame_rows(app, 24, 24, 12);
+        return false;
+    }
+    app.plat.beep();
+    frame_rows(app, 23, 24, 14);
+    s.locate(24, int(("SAVING BACKUP=" + name).size()) + 1);
+
+    if (upper(name) != kDefaultBackupName) {
+        app.files.save_now = true;
+        write_track_history(app);
+        app.files.save_now = true;
+        write_beacon_log(app);
+    }
+    return true;
+}
+
+void save_backup(App& app) {
+    write_at(app, 25, 1, blanks(80));
+    frame_rows(app, 24, 24, 11);
+    write_at(app, 24, 2, kSaveHint);
+    std::string name = app.files.frequency_file_name;
+    if (name.empty()) name = "BK" + app.core.dtg + std::string(kBackupExtension);
+    save_backup_named(app, name);
+}
+
+void save_quit_backup(App& app) { save_backup_named(app, kDefaultBackupName); }
+
+// ------------------------------------------------------------ loading
+
+LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
+    LoadResult result;
+    std::string name(name_in);
+    app.core.current_file = name;
+    std::unique_ptr<InFile> in;
+    if (!guarded(app, [&] { in = app.plat.open_read(name); }) || !in) return result;
+    if (is_frequency_file(name)) app.files.frequency_file_name = name;
+
+    StationTables& t = app.tables;
+    int old_nb = std::clamp(t.latest_count, 0, kLatestLast);
+    int old_np = std::clamp(t.posits_count, 0, kPositsLast);
+    // Appending needs both lists in use; into an empty one the file
+    // replaces everything, its log lines and WHEN counts included.
+    bool append = mode == LoadMode::Append && old_nb >= 1 && old_np >= 1;
+    BackupRoom room;
+    if (append) {
+        room.latest = std::max(0, kLatestKeep - old_nb);
+        room.posits = std::max(0, kPositsKeep - old_np);
+        room.log_and_when = false;
+    }
+
+    NextLine next = [&]() -> std::optional<std::string> {
+        try {
+            if (in->eof()) return std::nullopt;
+            return in->read_line();
+        } catch (const PlatformError&) {
+            return std::nullopt;  // a read that fails ends the file here
+        }
+    };
+    BackupImage img = parse_backup(next, room);
+    in.reset();
+
+    if (img.window) {
+        if (usable_window(*img.window)) {
+            app.settings.map_lat = img.window->lat;
+            app.settings.map_lon = img.window->lon;
+            app.settings.map_range = img.window->range;
+        }
+    }
+    if (append) {
+        if (img.latest_reached) {
+            for (size_t k = 0; k < img.latest.size(); ++k) append_latest(t, old_nb + 1 + int(k), img.latest[k]);
+            t.latest_count = old_nb + int(img.latest.size());
+        }
+        if (img.posits_reached) {
+            for (size_t k = 0; k < img.posits.size(); ++k) put_posits(t, old_np + 1 + int(k), img.posits[k]);
+            t.posits_count = old_np + int(img.posits.size());
+        }
+    } else {
+        if (img.latest_reached) replace_latest(t, img.latest);
+        if (img.posits_reached) replace_posits(t, img.posits);
+        if (img.all_reached) replace_all(t, img.all);
+        if (img.when_reached) replace_when(t, img);
+    }
+
+    result.loaded = true;
+    result.notice = load_notice(name, img, append ? LoadMode::Append : LoadMode::Replace);
+    if (img.window && !usable_window(*img.window)) {
+        std::string w = name + ": map window out of range, not moved";
+        result.notice = result.notice.empty() ? w : result.notice + ". " + w;
+        if (result.notice.size() > kNoticeWidth) result.notice.resize(kNoticeWidth);
+    }
+    after_load_screen_state(app);
+    return result;
+}
+
+void after_load_screen_state(App& app) {
+    app.core.last_command = "L";
+    app.core.first_latest = app.tables.latest_count - app.core.rows_per_page;
+}
+
+LoadResult load_backup(App& app, LoadMode mode) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    app.core.display_mode = "OTHR";
+    s.locate(1, 1);
+    for (const char* l : {"", "The following backup files are available.  Typically you save files for special",
+                          "events and for  each frequency on which you operate.   To facilitate reloading",
+                          "frequency files, you only need to type the numeric digits.", ""})
+        s.print(l, true);
+    print_file_names(app, "*.BK");
+    s.newline();
+    s.print("Enter file for reload (or CR for none):? ");
+    std::string answer = trim(app.plat.input_line());
+    if (answer.empty()) {
+        resume_notice(app);
+        s.newline();
+        s.print("load aborted... ");
+        return {};
+    }
+    return load_backup_file(app, reload_file_name(answer, truth(app.settings.hf)), mode);
+}
+
+LoadResult reload_default(App& app) { return load_backup_file(app, kDefaultBackupName, LoadMode::Append); }
+
+}  // namespace kova

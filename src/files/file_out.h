@@ -1,0 +1,16 @@
+#pragma once
+// Whole-file writes of the file commands: a save hands over the complete
+// text at once, so that the writer underneath can make the change all or
+// nothing. Failures are thrown as PlatformError for the error trap.
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kova {
+
+// Replaces name's content with content.
+void write_whole_file(Platform& plat, std::string_view name, std::string_view content);
+// Adds content at the end of name (creating it when missing).
+void append_whole_text(Platform& plat, std::string_view name, std::string_view content);
+
+}  // namespace kova

@@ -1,0 +1,19 @@
+#pragma once
+// State of the file commands, one member of App.
+#include <string>
+
+namespace kova {
+
+struct FilesState {
+    // The last file loaded whose name begins with "FREQ" or "HF": the next
+    // save's default name. Empty at start-up.
+    std::string frequency_file_name;
+    // A save under a unique name makes the track history and beacon log
+    // writers write even with logging off; they clear it.
+    bool save_now = false;
+    // The track history and beacon log names this run last wrote: a second
+    // write in the same minute appends to that file instead of replacing it.
+    std::string last_track_file, last_log_file;
+};
+
+}  // namespace kova

@@ -1,0 +1,44 @@
+#pragma once
+// The track history and the beacon log: the track table and the ALL list
+// written to "TKddhhmm.HST" and "BLddhhmm.LOG" when they fill or when a
+// save forces it, then cut back to take new entries.
+#include <string>
+#include <string_view>
+
+#include "core/app.h"
+
+namespace kova {
+
+inline constexpr std::string_view kTrackHistoryNotice = " | TRACK-HISTORY=";
+inline constexpr std::string_view kBeaconLogNotice = " | BEACON-LOG=";
+
+// "TK" + local DDHHMM + ".HST" and "BL" + local DDHHMM + ".LOG".
+std::string track_file_name(const App& app);
+std::string beacon_log_name(const App& app);
+
+// Writes the track history (when logging is on or a save forces it), then
+// refills it from the POSITS list; called when the table is full and by
+// the backup save.
+void write_track_history(App& app);
+// Stores a line as the ALL list's next entry; writes the beacon log and
+// keeps the last 10 lines when the list is full.
+void add_log_line(App& app, std::string_view line);
+// Writes the beacon log (when logging is on or a save forces it), then
+// keeps the last 10 lines.
+void write_beacon_log(App& app);
+
+// The track history file choice of the replay: the explanation, the
+// listing of "*.hst" and the question. "" when nothing was typed.
+std::string choose_track_file(App& app);
+// The typed name with ".HST" added when it has no "." after its first
+// character; otherwise as typed.
+std::string track_choice_name(std::string_view answer);
+
+// The names matching wildcard, five to a row from the text cursor on.
+void print_file_names(App& app, std::string_view wildcard);
+
+// A file of the record lines first..last, trailing blanks removed, each
+// ended by CR LF.
+std::string record_lines(const std::string* first, const std::string* last);
+
+}  // namespace kova

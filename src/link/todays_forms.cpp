@@ -1,0 +1,520 @@
+#include "link/todays_forms.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/app.h"
+#include "core/numbers.h"
+#include "link/decode.h"
+#include "link/receive.h"
+#include "stations/tables.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kBase91Low = 33, kBase91High = 123;  // "!" to "{"
+constexpr double kLatDivisor = 380926, kLonDivisor = 190463;
+constexpr int kCompressedLen = 13;
+constexpr int kPlainLen = 19;        // DDMM.mmN + table + DDDMM.mmW + symbol
+constexpr int kCourseSpeedLen = 7;   // ddd/ddd
+constexpr int kMicEMin = 9;          // type, 6 data bytes, symbol, table
+constexpr int kMicEOffset = 28;      // Mic-E data bytes carry value + 28
+constexpr int kObjectNameLen = 9;
+constexpr int kItemNameMin = 3, kItemNameMax = 9;
+constexpr int kTailWidth = kPositsWidth - 17;      // record columns 18-80
+constexpr int kRelayMarkInTail = kRelayMarkColumn - 17;  // tail position of "<"
+constexpr int kMaxIdLen = 5;
+constexpr int kAddresseeLen = 9;
+constexpr const char* kUntimedStamp = "******";
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!digit(c)) return false;
+    return true;
+}
+bool base91(char c) { return (unsigned char)c >= kBase91Low && (unsigned char)c <= kBase91High; }
+
+std::string three(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%03d", v < 0 ? 0 : v > 999 ? 999 : v);
+    return b;
+}
+
+// Degrees to "DD[D]MM.mm" and the hemisphere letter, rounded to the
+// nearest hundredth of a minute: compressed positions are finer than
+// that, and cutting them would put most a hundredth short.
+std::string angle_field(double deg, int width, char pos, char neg) {
+    long long h = std::llround(std::fabs(deg) * 6000.0);
+    char b[24];
+    std::snprintf(b, sizeof b, "%0*lld%02lld.%02lld%c", width, h / 6000, (h % 6000) / 100, h % 100,
+                  deg < 0 ? neg : pos);
+    return b;
+}
+
+double base91_value(std::string_view s) {
+    double v = 0;
+    for (char c : s) v = v * 91 + ((unsigned char)c - kBase91Low);
+    return v;
+}
+
+// The table position of a position: "/" primary, "\" alternate, or an
+// overlay (a digit or capital letter) on the alternate table.
+bool table_char(char c) { return c == '/' || c == '\\' || upper_letter(c) || digit(c); }
+
+// The comment after a position: from report index from on.
+std::string rest(std::string_view s, size_t from) { return from >= s.size() ? std::string() : std::string(s.substr(from)); }
+
+std::string cut_tail(std::string t, size_t width) {
+    if (t.size() > width) t.resize(width);
+    return t;
+}
+
+// Mic-E destination characters.
+enum class Mark { Zero, StdOne, CustomOne, Bad };
+Mark mic_e_mark(char c) {
+    if (digit(c) || c == 'L') return Mark::Zero;
+    if (c >= 'P' && c <= 'Z') return Mark::StdOne;
+    if (c >= 'A' && c <= 'K') return Mark::CustomOne;
+    return Mark::Bad;
+}
+char mic_e_digit(char c) {
+    if (digit(c)) return c;
+    if (c >= 'A' && c <= 'J') return char('0' + (c - 'A'));
+    if (c >= 'P' && c <= 'Y') return char('0' + (c - 'P'));
+    return ' ';  // K, L, Z: a digit left out (position ambiguity)
+}
+
+const char* const kStandardMessages[] = {"Off Duty",  "En Route", "In Service", "Returning",
+                                         "Committed", "Special",  "Priority"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- pieces
+
+std::string latitude_field(double lat) { return angle_field(lat, 2, 'N', 'S'); }
+std::string longitude_field(double lon) { return angle_field(lon, 3, 'W', 'E'); }
+
+std::optional<ReportTime> decode_report_time(std::string_view s, std::string_view utc_day) {
+    if (s.size() < 7 || !all_digits(s.substr(0, 6))) return std::nullopt;
+    switch (s[6]) {
+    case 'z': return ReportTime{'z', std::string(s.substr(0, 6))};
+    case '/': return ReportTime{'@', std::string(s.substr(0, 6))};
+    case 'h':
+        if (utc_day.size() != 2 || !all_digits(utc_day)) return std::nullopt;
+        return ReportTime{'z', std::string(utc_day) + std::string(s.substr(0, 4))};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<FormPosition> decode_compressed(std::string_view s) {
+    if (s.size() < size_t(kCompressedLen)) return std::nullopt;
+    char table = s[0];
+    if (table >= 'a' && table <= 'j') table = char('0' + (table - 'a'));  // overlay digits are sent as a-j
+    else if (!(table == '/' || table == '\\' || upper_letter(table))) return std::nullopt;
+    for (int i = 1; i <= 8; ++i)
+        if (!base91(s[size_t(i)])) return std::nullopt;
+    double lat = 90 - base91_value(s.substr(1, 4)) / kLatDivisor;
+    double lon_east = -180 + base91_value(s.substr(5, 4)) / kLonDivisor;
+    if (std::fabs(lat) > 90 || std::fabs(lon_east) > 180) return std::nullopt;
+
+    FormPosition p;
+    p.lat = latitude_field(lat);
+    p.lon = longitude_field(-lon_east);
+    p.table = table;
+    p.symbol = s[9];
+    p.length = kCompressedLen;
+    char c = s[10], sp = s[11], t = s[12];
+    if (c == ' ' || !base91(c) || !base91(sp)) return p;  // no course/speed, range or altitude
+    int cv = (unsigned char)c - kBase91Low, sv = (unsigned char)sp - kBase91Low;
+    char b[24];
+    if (c == '{') {
+        std::snprintf(b, sizeof b, "RNG%04d ", int(std::lround(std::min(9999.0, 2 * std::pow(1.08, sv)))));
+        p.extra = b;
+    } else if ((((unsigned char)t - kBase91Low) & 0x18) == 0x10) {
+        // The fix came from a GGA sentence: the two characters are the altitude.
+        double feet = std::pow(1.002, cv * 91 + sv);
+        std::snprintf(b, sizeof b, "/A=%06d ", int(std::min(999999.0, feet)));
+        p.extra = b;
+    } else {
+        p.course = cv * 4;
+        p.speed = int(std::lround(std::pow(1.08, sv) - 1));
+    }
+    return p;
+}
+
+std::optional<FormPosition> decode_plain_position(std::string_view s) {
+    if (s.size() < size_t(kPlainLen)) return std::nullopt;
+    std::string_view lat = s.substr(0, 8), lon = s.substr(9, 9);
+    auto degrees_ok = [](std::string_view f, size_t n) {
+        // Digits, or blanks where the sender left them out (ambiguity).
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (i == n + 2) continue;  // the "."
+            if (!digit(f[i]) && !(i >= 2 && f[i] == ' ')) return false;
+        }
+        return true;
+    };
+    char ns = char(std::toupper((unsigned char)lat[7])), ew = char(std::toupper((unsigned char)lon[8]));
+    if (lat[4] != '.' || (ns != 'N' && ns != 'S') || !degrees_ok(lat.substr(0, 7), 2)) return std::nullopt;
+    if (lon[5] != '.' || (ew != 'E' && ew != 'W') || !degrees_ok(lon.substr(0, 8), 3)) return std::nullopt;
+    if (!table_char(s[8])) return std::nullopt;
+    FormPosition p;
+    p.lat = std::string(lat);
+    p.lon = std::string(lon);
+    p.table = s[8];
+    p.symbol = s[18];
+    p.length = kPlainLen;
+    if (s.size() >= size_t(kPlainLen + kCourseSpeedLen)) {
+        std::string_view cs = s.substr(kPlainLen, kCourseSpeedLen);
+        if (all_digits(cs.substr(0, 3)) && cs[3] == '/' && all_digits(cs.substr(4, 3))) {
+            p.course = std::stoi(std::string(cs.substr(0, 3)));
+            p.speed = std::stoi(std::string(cs.substr(4, 3)));
+            p.length += kCourseSpeedLen;
+        }
+    }
+    return p;
+}
+
+std::optional<FormPosition> decode_any_position(std::string_view s) {
+    if (s.empty()) return std::nullopt;
+    return digit(s[0]) ? decode_plain_position(s) : decode_compressed(s);
+}
+
+bool is_mic_e_type(char c) { return c == '`' || c == '\''; }
+
+std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
+    if (size_t dash = dest.find('-'); dash != std::string_view::npos) dest = dest.substr(0, dash);
+    if (dest.size() != 6 || r.size() < size_t(kMicEMin) || !is_mic_e_type(r[0])) return std::nullopt;
+    Mark marks[6];
+    for (int i = 0; i < 6; ++i) {
+        marks[i] = mic_e_mark(dest[size_t(i)]);
+        if (marks[i] == Mark::Bad) return std::nullopt;
+        // Only the message bits may use the custom letters.
+        if (i >= 3 && marks[i] == Mark::CustomOne) return std::nullopt;
+    }
+    std::string lat;
+    for (int i = 0; i < 6; ++i) {
+        if (i == 4) lat += '.';
+        lat += mic_e_digit(dest[size_t(i)]);
+    }
+    if (lat[0] == ' ' || lat[1] == ' ' || text_to_number(lat.substr(0, 2)) > 89 ||
+        (digit(lat[2]) && lat[2] > '5'))
+        return std::nullopt;
+    lat += marks[3] == Mark::StdOne ? 'N' : 'S';
+
+    int b[7];
+    for (int i = 1; i <= 6; ++i) {
+        int v = (unsigned char)r[size_t(i)];
+        if (v < kMicEOffset || v > 127) return std::nullopt;
+        b[i] = v - kMicEOffset;
+    }
+    int deg = b[1] + (marks[4] == Mark::StdOne ? 100 : 0);
+    if (deg >= 180 && deg <= 189) deg -= 80;
+    else if (deg >= 190 && deg <= 199) deg -= 190;
+    int min = b[2] >= 60 ? b[2] - 60 : b[2];
+    int hund = b[3];
+    if (deg > 179 || min > 59 || hund > 99) return std::nullopt;
+    int speed = b[4] * 10 + b[5] / 10;
+    int course = (b[5] % 10) * 100 + b[6];
+    if (speed >= 800) speed -= 800;  // the encoding adds 800 to low speeds
+    if (course >= 400) course -= 400;
+    if (speed >= 800 || course > 360) return std::nullopt;
+    if (!table_char(r[8])) return std::nullopt;
+
+    MicE m;
+    char lon[48];
+    std::snprintf(lon, sizeof lon, "%03d%02d.%02d%c", deg, min, hund, marks[5] == Mark::StdOne ? 'W' : 'E');
+    m.pos.lat = lat;
+    m.pos.lon = lon;
+    m.pos.symbol = r[7];
+    m.pos.table = r[8];
+    m.pos.course = course;
+    m.pos.speed = speed;
+    m.pos.length = kMicEMin;
+
+    int bits = 0;
+    bool std_one = false, custom_one = false;
+    for (int i = 0; i < 3; ++i) {
+        bits = bits * 2 + (marks[i] == Mark::Zero ? 0 : 1);
+        std_one |= marks[i] == Mark::StdOne;
+        custom_one |= marks[i] == Mark::CustomOne;
+    }
+    if (bits == 0) m.message = "Emergency";
+    else if (std_one && custom_one) m.message = "Unknown";
+    else if (custom_one) m.message = "Custom-" + std::to_string(7 - bits);
+    else m.message = kStandardMessages[7 - bits];
+
+    std::string status = rest(r, kMicEMin);
+    // A radio's type mark in front of the text.
+    if (!status.empty() && (status[0] == '>' || status[0] == ']' || is_mic_e_type(status[0]))) status.erase(0, 1);
+    if (status.size() >= 4 && status[3] == '}' && base91(status[0]) && base91(status[1]) && base91(status[2])) {
+        m.altitude = int(base91_value(std::string_view(status).substr(0, 3))) - 10000;
+        m.has_altitude = true;
+        status.erase(0, 4);
+    }
+    m.status = status;
+    return m;
+}
+
+bool mic_e_control_bytes_only(std::string_view line) {
+    size_t colon = line.size() > 6 ? line.find(':', 6) : std::string_view::npos;
+    if (colon == std::string_view::npos || colon + 1 >= line.size() || !is_mic_e_type(line[colon + 1])) return false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = (unsigned char)line[i];
+        if (c >= ' ') continue;
+        size_t at = i - colon - 1;  // index in the report
+        if (i <= colon || at < 1 || at > 6 || c < kMicEOffset) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- whole reports
+
+namespace {
+
+// Record columns 18 on: kind, report time, position, symbol, course and
+// speed ("ddd/ddd/" as the records keep them), then the comment.
+std::string record_tail(char kind, std::string_view time, const FormPosition& p, bool killed,
+                        std::string_view comment) {
+    std::string t(1, kind);
+    t += time;
+    t += '/';
+    t += p.lat;
+    t += killed ? '_' : p.table;
+    t += p.lon;
+    t += p.symbol;
+    if (p.course >= 0) t += three(p.course) + "/" + three(p.speed) + "/";
+    t += p.extra;
+    t += comment;
+    return t;
+}
+
+// A report without a time of its own that carries course and speed takes
+// the time it was heard: "******" would make the plotting dead-reckon it
+// from two days back, off the map.
+std::string untimed_stamp(const FormPosition& p, const FormContext& ctx) {
+    if (p.course >= 0 && ctx.received.size() >= 6) return std::string(ctx.received.substr(0, 6));
+    return kUntimedStamp;
+}
+
+TodaysReport station_report(char kind, std::string_view time, const FormPosition& p, std::string_view comment,
+                            bool timed) {
+    TodaysReport out;
+    out.tail = cut_tail(record_tail(kind, time, p, false, comment), size_t(kTailWidth));
+    if (timed) out.prefix = std::string(1, kind) + std::string(time) + "/";
+    out.comment_text = out.prefix + p.extra + std::string(comment);
+    return out;
+}
+
+// Objects and items carry the relaying station's mark "<" + its last 3
+// characters + ">" in record columns 76-80, as relayed objects do.
+TodaysReport object_report(std::string_view name, std::string_view time, const FormPosition& p, bool killed,
+                           std::string_view comment, const FormContext& ctx) {
+    TodaysReport out;
+    out.name = pad(name, kObjectNameLen);
+    std::string tail = record_tail('*', time, p, killed, comment);
+    tail = pad(cut_tail(tail, size_t(kRelayMarkInTail - 1)), size_t(kRelayMarkInTail - 1));
+    std::string_view s = ctx.sender;
+    tail += "<" + std::string(s.size() > 3 ? s.substr(s.size() - 3) : s) + ">";
+    out.tail = tail;
+    out.prefix = "*" + std::string(time) + "/";
+    out.comment_text = out.prefix + p.extra + std::string(comment);
+    return out;
+}
+
+}  // namespace
+
+std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormContext& ctx) {
+    if (r.empty()) return std::nullopt;
+    switch (r[0]) {
+    case '!':
+    case '=': {
+        auto p = decode_any_position(r.substr(1));
+        if (!p) return std::nullopt;
+        std::string stamp = untimed_stamp(*p, ctx);
+        return station_report('!', stamp, *p, rest(r, 1 + p->length), false);
+    }
+    case '/':
+    case '@': {
+        auto t = decode_report_time(r.substr(1), ctx.utc_day);
+        if (!t || r.size() < 9) return std::nullopt;
+        auto p = decode_any_position(r.substr(8));
+        if (!p) return std::nullopt;
+        return station_report(t->kind, t->time, *p, rest(r, 8 + p->length), true);
+    }
+    case ';': {
+        if (r.size() < 19 || (r[10] != '*' && r[10] != '_')) return std::nullopt;
+        auto t = decode_report_time(r.substr(11), ctx.utc_day);
+        if (!t) return std::nullopt;
+        auto p = decode_any_position(r.substr(18));
+        if (!p) return std::nullopt;
+        return object_report(r.substr(1, kObjectNameLen), t->time, *p, r[10] == '_', rest(r, 18 + p->length), ctx);
+    }
+    case ')': {
+        size_t mark = r.find_first_of("!_", 1);
+        if (mark == std::string_view::npos || mark - 1 < size_t(kItemNameMin) || mark - 1 > size_t(kItemNameMax))
+            return std::nullopt;
+        auto p = decode_any_position(r.substr(mark + 1));
+        if (!p) return std::nullopt;
+        return object_report(r.substr(1, mark - 1), untimed_stamp(*p, ctx), *p, r[mark] == '_',
+                             rest(r, mark + 1 + p->length), ctx);
+    }
+    case '`':
+    case '\'': {
+        auto m = decode_mic_e(ctx.destination, r);
+        if (!m) return std::nullopt;
+        std::string comment = m->message;
+        if (m->has_altitude) comment += " alt " + std::to_string(m->altitude) + "m";
+        if (!m->status.empty()) comment += " " + m->status;
+        return station_report('!', untimed_stamp(m->pos, ctx), m->pos, comment, false);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+bool is_todays_message(std::string_view r) { return r.size() >= 11 && r[0] == ':' && r[10] == ':'; }
+
+std::optional<TodaysMessage> parse_todays_message(std::string_view r) {
+    if (!is_todays_message(r)) return std::nullopt;
+    TodaysMessage m;
+    m.addressee = rtrim(r.substr(1, kAddresseeLen));
+    m.bulletin = m.addressee.starts_with("BLN");
+    std::string body = rest(r, 11);
+    std::string word = upper(std::string_view(body).substr(0, 3));
+    if ((word == "ACK" || word == "REJ") && body.size() > 3 && body.size() <= size_t(3 + kMaxIdLen) &&
+        body.find(' ') == std::string::npos) {
+        m.kind = word == "ACK" ? TodaysMessage::Kind::Ack : TodaysMessage::Kind::Rej;
+        m.id = body.substr(3);
+        return m;
+    }
+    size_t brace = body.rfind('{');
+    if (brace != std::string::npos && body.size() - brace - 1 >= 1 && body.size() - brace - 1 <= size_t(kMaxIdLen)) {
+        m.id = body.substr(brace + 1);
+        body.resize(brace);
+    }
+    m.text = body;
+    return m;
+}
+
+std::optional<TodaysMessage> todays_message_of(std::string_view report) { return parse_todays_message(report); }
+
+// ---------------------------------------------------------------- encoders
+
+std::string standard_message(std::string_view addressee, std::string_view text, std::string_view id) {
+    std::string s = ":" + fit(addressee, kAddresseeLen) + ":" + std::string(text);
+    if (!id.empty()) s += "{" + std::string(id.substr(0, kMaxIdLen));
+    return s;
+}
+
+std::string todays_ack(std::string_view addressee, std::string_view id) {
+    return ":" + fit(addressee, kAddresseeLen) + ":ack" + std::string(id.substr(0, kMaxIdLen));
+}
+
+std::string todays_rej(std::string_view addressee, std::string_view id) {
+    return ":" + fit(addressee, kAddresseeLen) + ":rej" + std::string(id.substr(0, kMaxIdLen));
+}
+
+namespace {
+
+namespace col = posits_col;
+
+// Latitude, table, longitude, symbol, course/speed and comment of a record
+// in the standard layout ("ddd/ddd" directly before the comment).
+std::string standard_body(std::string_view rec) {
+    std::string table(columns(rec, col::kLiveMark, 1));
+    if (table.empty() || table == "_" || !table_char(table[0])) table = "/";
+    std::string s = std::string(columns(rec, col::kLatField, col::kLatFieldLen)) + table +
+                    std::string(columns(rec, col::kLonField, col::kLonFieldLen)) +
+                    std::string(columns(rec, col::kSymbol, 1));
+    bool cs = columns(rec, col::kCourseSlash, 1) == "/" && columns(rec, col::kSpeedSlash, 1) == "/" &&
+              all_digits(columns(rec, col::kCourse, col::kCourseLen)) &&
+              all_digits(columns(rec, col::kSpeed, col::kSpeedLen));
+    if (cs) {
+        s += std::string(columns(rec, col::kCourse, col::kCourseLen)) + "/" +
+             std::string(columns(rec, col::kSpeed, col::kSpeedLen));
+        s += rtrim(columns_from(rec, col::kCommentAfterCourse));
+    } else {
+        s += rtrim(columns_from(rec, col::kCommentPlain));
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string standard_position(std::string_view rec) {
+    std::string_view kind = columns(rec, col::kKind, 1);
+    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
+    std::string head = "!";
+    if (all_digits(time) && time.size() == 6) {
+        if (kind == "z") head = "@" + std::string(time) + "z";
+        else if (kind == "@") head = "@" + std::string(time) + "/";
+    }
+    return head + standard_body(rec);
+}
+
+std::string standard_object(std::string_view rec, std::string_view now_dhm, bool utc) {
+    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
+    std::string t = all_digits(time) && time.size() == 6 ? std::string(time) : std::string(now_dhm.substr(0, 6));
+    bool killed = columns(rec, col::kLiveMark, 1) == "_";
+    return ";" + fit(columns(rec, col::kKey, kKeyLen), kObjectNameLen) + (killed ? "_" : "*") + t +
+           (utc ? "z" : "/") + standard_body(rec);
+}
+
+// ---------------------------------------------------------------- reception glue
+
+std::string utc_day(const App& app) {
+    // MM-DD-YYYY and the seconds of the local clock, moved by the offset
+    // (hours, negative west: UTC is local time minus the offset).
+    Clock& clock = app.plat.clock();
+    std::string date = clock.date_text();
+    int month = int(text_to_number(columns(date, 1, 2)));
+    int day = int(text_to_number(columns(date, 4, 2)));
+    int year = int(text_to_number(columns(date, 7, 4)));
+    double hours = clock.seconds() / 3600.0 - app.settings.utc_offset;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto month_days = [&](int m, int y) {
+        if (m < 1 || m > 12) return 31;
+        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    };
+    if (hours >= 24) {
+        if (++day > month_days(month, year)) day = 1;
+    } else if (hours < 0) {
+        if (--day < 1) day = month_days(month == 1 ? 12 : month - 1, month == 1 ? year - 1 : year);
+    }
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", day < 1 || day > 31 ? 1 : day);
+    return b;
+}
+
+bool decode_todays_form(App& app, Packet& p) {
+    // The whole destination: up to the path's first "," or the header's ":".
+    std::string_view line = p.line;
+    size_t from = size_t(p.gt), end = line.find_first_of(",:", from);
+    if (p.gt <= 0 || end == std::string_view::npos) return false;
+    std::string destination(line.substr(from, end - from));
+    std::string day = utc_day(app);
+    FormContext ctx{destination, day, columns(app.core.dtg_blank, 1, 6), p.source};
+    auto decoded = decode_todays_report(p.report, ctx);
+    if (!decoded) return false;
+
+    std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
+    std::string record = station_key(columns(key, 1, kKeyLen)) + app.core.dtg_blank + decoded->tail;
+    // The comment text is handed over as the "report" with its comment from
+    // position 1 on, so that the common tail compares and stores just that.
+    std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));
+    DecodeResult result;
+    result.report = p.report;
+    store_decoded_position(app, Report{comment, key, p.slot}, record, decoded->prefix, 1, result);
+    p.new_record = std::move(result.new_record);
+    p.report = std::move(result.report);
+    return true;
+}
+
+}  // namespace kova

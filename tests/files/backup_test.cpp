@@ -1,0 +1,424 @@
+#include "files/backup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/numbers.h"
+#include "core/trap.h"
+#include "files/track_log.h"
+#include "support/fake_platform.h"
+
+namespace kova {
+namespace {
+
+using test::FakePlatform;
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::filesystem::path& p, std::string_view text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+std::string posit(const std::string& call, const std::string& tail) {
+    return fit(station_key(call) + "241200 " + tail, kPositsWidth);
+}
+std::string latest(const std::string& call, const std::string& text) {
+    return fit(station_key(call) + "241201 " + text, kLatestWidth);
+}
+
+// A small situation: two LATEST entries, two POSITS records (one an own
+// object), one ALL line, two hour slots.
+void small_situation(StationTables& t) {
+    t.latest_count = 2;
+    t.latest[1] = latest("K1ABC", "/Hello from K1ABC   ");
+    t.latest[2] = latest("W2XYZ-9", "NEW");
+    t.posits_count = 2;
+    t.posits[1] = posit("K1ABC", "@241200/4030.00N/07400.00W>090/010/mobile");
+    t.posits[2] = posit("BALLOON", "+241150/4031.50N/07401.25W/");
+    t.all_index = 1;
+    t.all[1] = t.latest[1];
+    t.hour_slot = 2;
+    t.when[1][0] = 13;
+    t.when[1][1] = 5;
+    t.when[2][0] = 14;
+    t.when[2][2] = 1;
+}
+
+const char* const kSmallFile =
+    " 2             2             1             2 \r\n"
+    " 40.5 -10.125  2 \r\n"
+    "K1ABC     241201 /Hello from K1ABC\r\n"
+    "W2XYZ-9   241201 NEW\r\n"
+    "K1ABC     241200 @241200/4030.00N/07400.00W>090/010/mobile\r\n"
+    "BALLOON   241200 +241150/4031.50N/07401.25W/\r\n"
+    "K1ABC     241201 /Hello from K1ABC\r\n"
+    " 13  5  0  14  0  1 ";
+
+TEST(BackupFormat, PrintZonesNumberFormsAndNoFinalLineEnd) {
+    StationTables t;
+    small_situation(t);
+    EXPECT_EQ(format_backup(t, {40.5, -10.125, 2}), kSmallFile);
+}
+
+TEST(BackupFormat, WideCountsFillToTheNextZone) {
+    StationTables t;
+    t.latest_count = 79;
+    t.posits_count = 59;
+    t.all_index = 98;
+    t.hour_slot = 23;
+    std::string text = format_backup(t, {0, 0, .125});
+    std::string first = text.substr(0, text.find("\r\n"));
+    std::string fill(11, ' ');
+    EXPECT_EQ(first, " 79" + fill + " 59" + fill + " 98" + fill + " 23 ");
+    EXPECT_EQ(text.substr(first.size() + 2, 14), " 0  0  .125 \r\n");
+}
+
+// Lines of a text split as the platform splits a file.
+NextLine lines_of(const std::string& text) {
+    auto pos = std::make_shared<size_t>(0);
+    return [text, pos]() -> std::optional<std::string> {
+        if (*pos >= text.size()) return std::nullopt;
+        size_t e = text.find_first_of("\r\n", *pos);
+        std::string l = text.substr(*pos, e == std::string::npos ? std::string::npos : e - *pos);
+        *pos = e == std::string::npos ? text.size() : e + 1;
+        if (e != std::string::npos && text[e] == '\r' && *pos < text.size() && text[*pos] == '\n') ++*pos;
+        return l;
+    };
+}
+
+TEST(BackupParse, ReadsEveryTableAndTurnsOwnObjectsIntoObjects) {
+    BackupImage img = parse_backup(lines_of(kSmallFile), BackupRoom{});
+    EXPECT_EQ(img.stopped_line, 0);
+    EXPECT_EQ(img.nb, 2);
+    ASSERT_TRUE(img.window);
+    EXPECT_FLOAT_EQ(float(img.window->lon), -10.125f);
+    ASSERT_EQ(img.latest.size(), 2u);
+    EXPECT_EQ(img.latest[0].size(), size_t(kLatestWidth));
+    ASSERT_EQ(img.posits.size(), 2u);
+    EXPECT_EQ(img.posits[1][17], '*');  // "+" comes back as "*"
+    EXPECT_EQ(img.posits[0][17], '@');
+    ASSERT_EQ(img.when.size(), 2u);
+    EXPECT_EQ(img.when[0][0], 13);
+    EXPECT_EQ(img.when[0][1], 5);
+    EXPECT_EQ(img.when[1][2], 1);
+}
+
+TEST(BackupParse, FreeNumberFormsAcrossLinesAndCommas) {
+    std::string text = "1,0\r\n0 , 1\r\n-33.5,\r\n151.25 4\r\nVK2AB     241201 hi\r\n 7 3";
+    BackupImage img = parse_backup(lines_of(text), BackupRoom{});
+    EXPECT_EQ(img.stopped_line, 0);
+    EXPECT_EQ(img.nb, 1);
+    EXPECT_EQ(img.nh, 1);
+    EXPECT_DOUBLE_EQ(img.window->lat, -33.5);
+    EXPECT_DOUBLE_EQ(img.window->range, 4);
+    EXPECT_EQ(rtrim(img.latest[0]), "VK2AB     241201 hi");
+    EXPECT_EQ(img.when[0][0], 7);
+    EXPECT_EQ(img.when[0][1], 3);
+}
+
+TEST(BackupParse, DamagedFilesStopAtTheirLineAndSayWhatWasReached) {
+    const std::string good = kSmallFile;
+    auto cut = [&](int lines) {
+        size_t p = 0;
+        for (int i = 0; i < lines; ++i) p = good.find("\r\n", p) + 2;
+        return good.substr(0, p);
+    };
+    const struct {
+        std::string text;
+        int stopped;
+        bool latest, posits, all, when;
+        size_t latest_read;
+    } cases[] = {
+        {"", 1, false, false, false, false, 0},
+        {"\x7f" "ELF\x02\x01\x01\0\0\0junk", 1, false, false, false, false, 0},
+        {" 2  2  1  2 \r\n 40.5 x 2\r\n", 2, false, false, false, false, 0},
+        {cut(3), 4, true, false, false, false, 1},   // ends inside LATEST
+        {cut(5), 6, true, true, false, false, 2},    // inside POSITS
+        {cut(7), 8, true, true, true, true, 2},      // the WHEN line missing
+        {good.substr(0, good.size() - 4), 8, true, true, true, true, 2},  // WHEN cut short
+        {cut(7) + " 13 5 zz", 8, true, true, true, true, 2},
+    };
+    for (const auto& c : cases) {
+        BackupImage img = parse_backup(lines_of(c.text), BackupRoom{});
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(img.stopped_line, c.stopped);
+        EXPECT_EQ(img.latest_reached, c.latest);
+        EXPECT_EQ(img.posits_reached, c.posits);
+        EXPECT_EQ(img.all_reached, c.all);
+        EXPECT_EQ(img.when_reached, c.when);
+        EXPECT_EQ(img.latest.size(), c.latest_read);
+    }
+}
+
+TEST(BackupParse, CountsBeyondTheRoomAreSkippedNotUsed) {
+    // 3 LATEST lines where the room takes 1: the surplus lines are skipped,
+    // so the POSITS section is still read from its own lines.
+    std::string text = " 3  1  0  0 \r\n 1  2  3 \r\nA 1\r\nB 2\r\nC 3\r\nP         241200 !241200/4000.00N/07400.00W-\r\n";
+    BackupRoom room;
+    room.latest = 1;
+    BackupImage img = parse_backup(lines_of(text), room);
+    ASSERT_EQ(img.latest.size(), 1u);
+    EXPECT_EQ(img.latest_dropped, 2);
+    ASSERT_EQ(img.posits.size(), 1u);
+    EXPECT_EQ(img.posits[0].substr(0, 2), "P ");
+
+    // Absurd counts cost only what the file holds.
+    BackupImage huge = parse_backup(lines_of("1e30 -5 2.6 99999999999\r\n 1 2 3\r\nonly line\r\n"), BackupRoom{});
+    EXPECT_EQ(huge.nb, 1'000'000'000);
+    EXPECT_EQ(huge.np, 0);
+    EXPECT_EQ(huge.nl, 3);
+    EXPECT_EQ(huge.latest.size(), 1u);
+    EXPECT_EQ(huge.stopped_line, 4);
+}
+
+// ------------------------------------------------------------ with the program
+
+struct BackupTest : ::testing::Test {
+    FakePlatform plat;
+    App app{plat};
+    BackupTest() {
+        choose_screen_mode(app);
+        app.core.dtg = "241530";
+        app.settings.map_lat = 40.5;
+        app.settings.map_lon = -10.125;
+        app.settings.map_range = 2;
+    }
+    // The save's question answered with answer.
+    bool save_as(const std::string& answer, std::string_view default_name = kDefaultBackupName) {
+        plat.type_line(answer);
+        return save_backup_named(app, default_name);
+    }
+};
+
+TEST_F(BackupTest, SaveAndReloadAreByteForByteTheSame) {
+    small_situation(app.tables);
+    ASSERT_TRUE(save_as("SITE1"));
+    EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
+
+    FakePlatform plat2;
+    App fresh{plat2};
+    choose_screen_mode(fresh);
+    std::filesystem::copy_file(plat.file("SITE1.BK"), plat2.file("SITE1.BK"));
+    LoadResult r = load_backup_file(fresh, "SITE1.BK", LoadMode::Replace);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.notice, "");
+    EXPECT_DOUBLE_EQ(fresh.settings.map_lat, 40.5);
+    EXPECT_DOUBLE_EQ(fresh.settings.map_lon, -10.125);
+    EXPECT_DOUBLE_EQ(fresh.settings.map_range, 2);
+    // The object comes back as a received one; apart from that every byte.
+    std::string expected = kSmallFile;
+    expected.replace(expected.find("+241150"), 1, "*");
+    EXPECT_EQ(format_backup(fresh.tables, current_window(fresh)), expected);
+    EXPECT_EQ(fresh.tables.hour_slot, 2);
+    EXPECT_EQ(fresh.core.last_command, "L");
+    EXPECT_EQ(fresh.core.first_latest, 2 - 16);
+}
+
+TEST_F(BackupTest, UniqueNameWritesTrackAndLogEvenWithLoggingOffDefaultDoesNot) {
+    small_situation(app.tables);
+    app.settings.log = kFalse;
+    app.tables.track_index = 1;
+    app.tables.track[1] = app.tables.posits[1];
+
+    ASSERT_TRUE(save_as(""));  // BACKUP.BK
+    EXPECT_TRUE(std::filesystem::exists(plat.file("BACKUP.BK")));
+    EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
+    EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
+
+    ASSERT_TRUE(save_as("SITE1"));
+    EXPECT_EQ(rtrim(plat.row(24)),
+              "SAVING BACKUP=SITE1.BK | TRACK-HISTORY=TK241530.HST | BEACON-LOG=BL241530.LOG");
+    EXPECT_EQ(read_file(plat.file("TK241530.HST")), rtrim(app.tables.posits[1]) + "\r\n");
+    EXPECT_EQ(read_file(plat.file("BL241530.LOG")), rtrim(app.tables.all[1]) + "\r\n");
+    EXPECT_FALSE(app.files.save_now);
+}
+
+TEST_F(BackupTest, FrequencyFileBecomesTheNextDefault) {
+    plat.type_line("");
+    save_backup(app);
+    EXPECT_EQ(plat.answered_rows.back().substr(0, 40), " Enter file if other than (BK241530.BK)?");
+    EXPECT_TRUE(std::filesystem::exists(plat.file("BK241530.BK")));
+
+    std::filesystem::copy_file(plat.file("BK241530.BK"), plat.file("FREQ146.BK"));
+    plat.type_line("146");
+    ASSERT_TRUE(load_backup(app, LoadMode::Replace).loaded);
+    EXPECT_EQ(app.files.frequency_file_name, "FREQ146.BK");
+    plat.type_line("");
+    save_backup(app);
+    EXPECT_EQ(plat.answered_rows.back().substr(0, 39), " Enter file if other than (FREQ146.BK)?");
+}
+
+TEST(BackupNames, ReloadSaveAndTrackChoice) {
+    const struct {
+        const char* typed;
+        bool hf;
+        const char* reload;
+    } reload[] = {
+        {"146", false, "FREQ146.BK"}, {"14095", true, "HF14095.BK"}, {"12345", false, "12345.BK"},
+        {"MARCH", false, "MARCH.BK"}, {"TEST.DAT", false, "TEST.DAT"}, {"march", false, "MARCH.BK"},
+        {"1234567", true, "1234567.BK"}, {"146", true, "HF146.BK"},
+    };
+    for (const auto& c : reload) EXPECT_EQ(reload_file_name(c.typed, c.hf), c.reload) << c.typed;
+    EXPECT_EQ(save_file_name("146"), "146.BK");  // digits are not expanded when saving
+    EXPECT_EQ(save_file_name("SITE1"), "SITE1.BK");
+    EXPECT_EQ(save_file_name("SITE.BK"), "SITE.BK");
+    EXPECT_EQ(track_choice_name("EVENT"), "EVENT.HST");
+    EXPECT_EQ(track_choice_name("RUN.TRK"), "RUN.TRK");
+    EXPECT_EQ(track_choice_name("run"), "run.HST");  // kept as typed
+    EXPECT_TRUE(is_frequency_file("FREQ146.BK"));
+    EXPECT_TRUE(is_frequency_file("HF14095.BK"));
+    EXPECT_FALSE(is_frequency_file("MARCH.BK"));
+}
+
+TEST_F(BackupTest, ReloadListsTheFilesAndAnEmptyAnswerAborts) {
+    write_file(plat.file("FREQ146.BK"), kSmallFile);
+    write_file(plat.file("MARCH.BK"), kSmallFile);
+    write_file(plat.file("NOTES.TXT"), "x");
+    plat.type_line("");
+    EXPECT_FALSE(load_backup(app, LoadMode::Replace).loaded);
+    EXPECT_EQ(plat.row(1).substr(0, 30), "KOVA HAS RESUMED PROCESSING...");
+    EXPECT_EQ(rtrim(plat.row(24)), "load aborted...");
+    EXPECT_EQ(app.tables.latest_count, 0);
+
+    plat.type_line("march");
+    ASSERT_TRUE(load_backup(app, LoadMode::Replace).loaded);
+    EXPECT_EQ(app.tables.latest_count, 2);
+}
+
+TEST_F(BackupTest, ListingBeforeTheQuestion) {
+    write_file(plat.file("FREQ146.BK"), kSmallFile);
+    write_file(plat.file("MARCH.BK"), kSmallFile);
+    write_file(plat.file("NOTES.TXT"), "x");
+    plat.press("\x1b");  // hold the question open: no Enter yet
+    plat.exit_when_idle = 7;
+    EXPECT_THROW(load_backup(app, LoadMode::Replace), ProgramExit);
+    EXPECT_EQ(rtrim(plat.row(2)), "The following backup files are available.  Typically you save files for special");
+    EXPECT_EQ(rtrim(plat.row(6)), "FREQ146.BK      MARCH.BK");
+    EXPECT_EQ(rtrim(plat.row(8)), "Enter file for reload (or CR for none):?");
+}
+
+TEST_F(BackupTest, MissingFileChangesNothing) {
+    small_situation(app.tables);
+    std::string before = format_backup(app.tables, current_window(app));
+    LoadResult r = load_backup_file(app, "NONE.BK", LoadMode::Replace);
+    EXPECT_FALSE(r.loaded);
+    EXPECT_EQ(plat.at(1, 60, 16), "NONE.BK-NotFound");
+    EXPECT_EQ(format_backup(app.tables, current_window(app)), before);
+}
+
+// Two stations on the air now; the file's stations go after them.
+struct AppendTest : BackupTest {
+    AppendTest() {
+        StationTables& t = app.tables;
+        t.latest_count = 1;
+        t.latest[1] = latest("N0OLD", "/old text");
+        t.raw_header[1] = fit("N0OLD>KOVA:", kHeaderWidth);
+        t.posits_count = 1;
+        t.posits[1] = posit("N0OLD", "!241100/3900.00N/07700.00W-");
+        t.all_index = 3;
+        t.all[3] = fit("old log", kAllWidth);
+        t.hour_slot = 1;
+        t.when[1][0] = 15;
+        t.when[1][1] = 9;
+        t.tracked = 1;
+        write_file(plat.file("EVENT.BK"), kSmallFile);
+    }
+};
+
+TEST_F(AppendTest, KeepsTheOldEntriesAddsTheFilesAndMovesTheMap) {
+    app.settings.map_lat = 10;
+    LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
+    ASSERT_TRUE(r.loaded);
+    StationTables& t = app.tables;
+    EXPECT_EQ(t.latest_count, 3);
+    EXPECT_EQ(rtrim(t.latest[1]), "N0OLD     241201 /old text");
+    EXPECT_EQ(rtrim(t.raw_header[1]), "N0OLD>KOVA:");
+    EXPECT_EQ(rtrim(t.latest[2]), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(rtrim(t.raw_header[2]), "");
+    EXPECT_EQ(t.posits_count, 3);
+    EXPECT_EQ(t.posits[3][17], '*');
+    EXPECT_EQ(t.tracked, 1);
+    // The log and the hour counts are not the file's.
+    EXPECT_EQ(t.all_index, 3);
+    EXPECT_EQ(t.hour_slot, 1);
+    EXPECT_EQ(t.when[1][1], 9);
+    EXPECT_EQ(t.when[1][2], 0);
+    EXPECT_DOUBLE_EQ(app.settings.map_lat, 40.5);
+}
+
+TEST_F(AppendTest, IntoEmptyListsTakesTheLogAndHourCountsAsAReplace) {
+    app.tables.posits_count = 0;
+    LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
+    ASSERT_TRUE(r.loaded);
+    StationTables& t = app.tables;
+    EXPECT_EQ(t.latest_count, 2);
+    EXPECT_EQ(rtrim(t.latest[1]), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(t.all_index, 1);
+    EXPECT_EQ(t.hour_slot, 2);
+    EXPECT_EQ(t.when[1][1], 5);
+    EXPECT_EQ(t.tracked, -1);
+}
+
+TEST_F(AppendTest, BeyondCapacityDropsTheSurplusAndSaysSo) {
+    StationTables& t = app.tables;
+    t.latest_count = kLatestKeep - 1;  // room for one more
+    t.posits_count = kPositsKeep;       // none
+    for (int j = 2; j <= t.latest_count; ++j) t.latest[j] = latest("S" + std::to_string(j), "/x");
+    for (int i = 2; i <= t.posits_count; ++i) t.posits[i] = posit("S" + std::to_string(i), "!");
+    LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(t.latest_count, kLatestKeep);
+    EXPECT_EQ(rtrim(t.latest[kLatestKeep]), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(t.posits_count, kPositsKeep);
+    EXPECT_EQ(r.notice, "Tables full: 3 lines dropped (1 LATEST, 2 POSITS)");
+}
+
+TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
+    small_situation(app.tables);
+    app.tables.posits[1] = posit("KEEPME", "!241100/3900.00N/07700.00W-");
+    // Three POSITS records announced, one there.
+    std::string other = latest("Q1", "x");
+    write_file(plat.file("CUT.BK"), " 1  3  1  2 \r\n 41 -11 4 \r\n" + rtrim(other) + "\r\n" +
+                                        rtrim(posit("NEW1", "!")) + "\r\n");
+    LoadResult r = load_backup_file(app, "CUT.BK", LoadMode::Replace);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.notice, "CUT.BK stopped at line 5 (ends early); ALL WHEN unchanged");
+    EXPECT_EQ(app.tables.latest_count, 1);
+    EXPECT_EQ(app.tables.latest[1], other);
+    EXPECT_EQ(app.tables.posits_count, 1);  // what was there to read
+    EXPECT_EQ(rtrim(app.tables.posits[1]).substr(0, 4), "NEW1");
+    EXPECT_EQ(rtrim(app.tables.posits[2]), "");
+    EXPECT_EQ(app.tables.all_index, 1);  // unchanged
+    EXPECT_EQ(app.tables.hour_slot, 2);
+    EXPECT_EQ(app.tables.when[1][1], 5);
+}
+
+TEST_F(BackupTest, BinaryFileChangesNothingButSaysWhere) {
+    small_situation(app.tables);
+    std::string before = format_backup(app.tables, current_window(app));
+    write_file(plat.file("JUNK.BK"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    LoadResult r = load_backup_file(app, "JUNK.BK", LoadMode::Replace);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.notice, "JUNK.BK stopped at line 1 (no number); LATEST POSITS ALL WHEN unchanged");
+    EXPECT_EQ(format_backup(app.tables, current_window(app)), before);
+}
+
+TEST_F(BackupTest, UnusableWindowLeavesTheMapWhereItIs) {
+    write_file(plat.file("W.BK"), " 0  0  0  0 \r\n 95  10  0 \r\n");
+    LoadResult r = load_backup_file(app, "W.BK", LoadMode::Replace);
+    EXPECT_DOUBLE_EQ(app.settings.map_lat, 40.5);
+    EXPECT_DOUBLE_EQ(app.settings.map_range, 2);
+    EXPECT_EQ(r.notice, "W.BK: map window out of range, not moved");
+}
+
+}  // namespace
+}  // namespace kova
