@@ -9,9 +9,11 @@
 #include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -35,7 +37,10 @@ void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
-void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_xmt(App& app) {
+    flip_with_refresh(app, app.settings.xmt);
+    if (call_unset(app.settings)) no_call_notice(app);
+}
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
@@ -134,10 +139,17 @@ struct PagingKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'B', show_beacon_text, "the beacon text"},
     {'C', cmd_control_panel, "control panel: the switches and the digipeater path"},
+    {'E', erase_message, "erase an outgoing message"},
     {'G', cmd_grid, "grid square of the cursor position"},
+    {'K', kill_received, "kill received messages"},
+    {'M', message_key, "messages: the outgoing ones and when they go out again"},
     {'J', symbol_filter, "just one symbol type on the map (space bar shows all again)"},
     {'N', tnc_notes, "notes on TNCs that need other commands"},
+    {'R', read_mail, "read mail (messages between other stations)"},
+    {'S', compose_message, "send a message"},
+    {'T', transmit_now, "transmit now: beacon, position, objects and messages"},
     {'Q', quit_screen, "quit: Q again saves the situation to BACKUP.BK and ends, another key resumes"},
     {'#', mark_filter, "only the marked stations on the map (space bar shows all again)"},
     {'X', df_lines_switch, "DF bearing lines (cross fix) on or off"},
@@ -157,18 +169,21 @@ const SingleKey kSingleKeys[] = {
     {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
     {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
     {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},
+    {ctrl('P'), ping, "ping the digipeater path"},
     {ctrl('Q'), cmd_query, "query the KOVA net (?KOVA?)"},
     {ctrl('R'), cmd_range_rings, "range rings around the map centre"},
     {ctrl('S'), cmd_save, "save the situation to a backup file named by the date and time (BKddhhmm.BK)"},
     {ctrl('T'), talk_command, "talk to the TNC or the instrument (packet processing stops)"},
     {ctrl('U'), cmd_uplink, "uplink of positions on or off"},
     {ctrl('V'), change_path, "show and change the digipeater (via) path"},
+    {ctrl('W'), weather_query, "ask the weather stations for their reports (?WX?)"},
     {ctrl('X'), cmd_xmt, "transmitting on or off (XMT)"},
 };
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config, "save the configuration (the first-run answers) or delete it"},     // Alt-C
+    {48, new_beacon_text, "change the beacon text"},                                      // Alt-B
     {31, cmd_periods, "instrument refresh and posit transmit periods"},                   // Alt-S
     {33, select_menu, "map features: calls, labels, headings, roads, water, borders"},    // Alt-F
     {44, cmd_zero_memory, "zero memory: empty the station lists"},                        // Alt-Z
