@@ -65,6 +65,7 @@ std::string usage_text() {
            "  --standard-reports  send the own position, objects and messages in today's\n"
            "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
+           "                    in the station directory\n"
            "                    (a traffic file that sim:tnc:FILE plays back)\n"
            "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
            "                    station directory) as GPX 1.1 to standard output, and end\n"
@@ -217,7 +218,8 @@ Options parse_options(int argc, char** argv) {
             o.export_utc_offset = h;
         } else if (name == "--record") {
             o.record = value("a file");
-            if (o.record.empty()) throw UsageError("--record needs a file", false);
+            if (o.record.empty() || o.record.find_first_of("/\\:") != std::string::npos)
+                throw UsageError("--record takes a file name in the station directory (--dir)", false);
         } else if (name == "--original-map") {
             flag();
             o.original_map = true;
