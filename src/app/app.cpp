@@ -23,6 +23,9 @@ public:
     bool message_line_held(const App& app) override {
         return app.map.borders || app.link.view || app.map.hooked;
     }
+    bool map_overlaid(const App& app) override {
+        return app.map.borders || app.map.hooked || app.help.position != 0 || app.link.view;
+    }
     void position_stored(App& app, int slot) override {
         if (app.tables.tracked >= 0 && slot == app.tables.tracked) follow_tracked_station(app, slot);
         plot_entry(app, slot);

@@ -2,6 +2,8 @@
 
 #include "base/numbers.h"
 #include "base/trap.h"
+#include "files/traffic_record.h"
+#include "files/files_state.h"
 
 namespace kova {
 
@@ -17,6 +19,7 @@ std::string device_string(std::string_view port, std::string_view speed) {
 void open_tnc_channel(App& app) {
     std::string dev = device_string(app.settings.tnc_port, app.settings.tnc_speed);
     guarded(app, [&] { app.channels.tnc = app.plat.open_serial(dev, kTncBuffer); });
+    app.channels.tnc = record_traffic(app.plat, app.files, std::move(app.channels.tnc));
 }
 
 void open_instrument_channel(App& app) {

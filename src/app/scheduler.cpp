@@ -6,6 +6,7 @@
 #include "app/ports.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
+#include "map/show.h"
 #include "link/transmit.h"
 #include "messages/messages.h"
 #include "link/tnc.h"
@@ -74,6 +75,7 @@ void scheduler(App& app) {
             centre_on_entry(app, t.alarm_station);
         }
     }
+    redraw_moved_stations(app);
     time_box(app);
     transmit_step(app);
     if (app.settings.query_repeats > 0 && app.settings.xmt && may_transmit(app)) {

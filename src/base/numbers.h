@@ -7,10 +7,9 @@
 
 namespace kova {
 
-constexpr double kTrue = -1;   // truth values are numbers
+constexpr double kTrue = -1;   // truth values as the files write them
 constexpr double kFalse = 0;
 inline bool truth(double v) { return v != 0; }
-inline double flip(double v) { return double(~int(v)); }  // bitwise complement
 inline double as_truth(bool b) { return b ? kTrue : kFalse; }
 
 

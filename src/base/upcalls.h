@@ -38,6 +38,10 @@ public:
     virtual void log_list_full(App& app) = 0;
 
     // ---- map
+    // True while something drawn over the map picture would be wiped by a
+    // redraw: the border overview, a hooked station's rows, the on-screen
+    // help, the raw packet view.
+    virtual bool map_overlaid(const App& app) = 0;
     // The POSITS list head for the select menu's list (ui/lists.h).
     virtual void posits_list_head(App& app) = 0;
 

@@ -1,6 +1,7 @@
 #include "instruments/coords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,34 @@ std::string minutes_text(float m) {
     return std::string("00.0") + h;
 }
 
+// Mended: a position typed in decimal (47.6) is stored a little low in
+// single precision, and truncating the float's minutes lost a hundredth
+// ("35.99"). The hundredths are taken instead from the shortest decimal
+// that reads back as the same float (what was typed), in whole numbers;
+// when they differ from the text, the minutes are written as them with
+// two decimals. Text that already reads so is kept as it was.
+std::string exact_minutes(float value, const std::string& text) {
+    float a = std::fabs(value);
+    if (!(a < 1000)) return text;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed);
+    if (r.ec != std::errc()) return text;
+    std::string_view dec(buf, size_t(r.ptr - buf));
+    size_t point = dec.find('.');
+    if (point == std::string_view::npos) return text;  // whole degrees: minutes 0, as written
+    std::string_view frac = dec.substr(point + 1);
+    if (frac.size() > 12) return text;
+    long long f = 0, scale = 1;
+    for (char c : frac) {
+        f = f * 10 + (c - '0');
+        scale *= 10;
+    }
+    long long h = f * 6000 / scale;  // hundredths of a minute, truncated
+    if (std::llround(text_to_number(text) * 100.0) == h) return text;
+    std::string t = std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10);
+    return h < 1000 ? "0" + t : t;
+}
+
 // Degrees and truncated minutes of an absolute value.
 std::string field_text(float value, size_t degree_digits) {
     double v = std::fabs(double(value));
@@ -58,7 +87,9 @@ std::string field_text(float value, size_t degree_digits) {
     if (!std::isfinite(v)) v = 0;
     double d = std::floor(v);
     float m = float((v - d) * 60.0);
-    return degrees_text(d, degree_digits) + minutes_text(m);
+    std::string minutes = minutes_text(m);
+    if (std::isfinite(value)) minutes = exact_minutes(value, minutes);
+    return degrees_text(d, degree_digits) + minutes;
 }
 
 // The fixed-width field at the cursor. A receiver field shorter than the

@@ -7,6 +7,7 @@
 // north, longitude positive WEST. The position 0, 0 means no position.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/records.h"
 
@@ -44,6 +45,9 @@ struct CoordState {
     // Where the cursor marker was last drawn, for erasing it.
     bool marker_drawn = false;
     int marker_x = 0, marker_y = 0;
+    // The tidy map's marker: the pixels it covered and those it drew, so
+    // that taking it away gives back the picture under it.
+    std::vector<uint8_t> marker_under, marker_over;
 };
 
 struct LatLon {

@@ -17,21 +17,62 @@ int screen_coordinate(double v) {
     return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
 }
 
+constexpr int kMarkerRadius = 4, kMarkerColour = 14;
+// The patch the outlined marker covers: rings of radius 3 to 5.
+constexpr int kPatchHalfWidth = 6, kPatchHalfHeight = 5;
+
+template <typename F>
+void each_patch_pixel(const CoordState& cs, F f) {
+    size_t i = 0;
+    for (int y = cs.marker_y - kPatchHalfHeight; y <= cs.marker_y + kPatchHalfHeight; ++y)
+        for (int x = cs.marker_x - kPatchHalfWidth; x <= cs.marker_x + kPatchHalfWidth; ++x) f(x, y, i++);
+}
 }  // namespace
+
+void draw_cursor_marker(App& app) {
+    CoordState& cs = app.coords;
+    Framebuffer& s = app.plat.screen();
+    cs.marker_drawn = true;
+    if (!app.settings.tidy_map) {
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
+        return;
+    }
+    // Outlined in black, so that it shows over a symbol of its own colour.
+    cs.marker_under.clear();
+    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_under.push_back(s.pixel(x, y)); });
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius + 1, 0);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius - 1, 0);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
+    cs.marker_over.clear();
+    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_over.push_back(s.pixel(x, y)); });
+}
+
+void erase_cursor_marker(App& app) {
+    CoordState& cs = app.coords;
+    Framebuffer& s = app.plat.screen();
+    if (!cs.marker_drawn) return;
+    cs.marker_drawn = false;
+    if (!app.settings.tidy_map || cs.marker_under.empty()) {
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
+        return;
+    }
+    // Pixels drawn over since stay as they are now.
+    each_patch_pixel(cs, [&](int x, int y, size_t i) {
+        if (i < cs.marker_over.size() && s.pixel(x, y) == cs.marker_over[i]) s.pset(x, y, cs.marker_under[i]);
+    });
+    cs.marker_under.clear();
+}
 
 void show_position_readout(App& app) {
     CoordState& cs = app.coords;
     Framebuffer& s = app.plat.screen();
-    constexpr int kMarkerRadius = 4;
 
-    if (cs.marker_drawn) s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
-    cs.marker_drawn = false;
+    erase_cursor_marker(app);
     double x = 0, y = 0;
     if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
         cs.marker_x = screen_coordinate(x);
         cs.marker_y = screen_coordinate(y);
-        cs.marker_drawn = true;
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 14);
+        draw_cursor_marker(app);
     }
 
     LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);

@@ -9,6 +9,11 @@ struct App;
 // redraws the readout on rows 1 to 3 once no key has come for 0.1 second
 // (else marks it pending for the dispatcher's next idle pass).
 void show_position_readout(App& app);
+// The cursor marker at its remembered place: drawn (a yellow ring; on the
+// tidy map outlined in black and over everything plotted) and taken away
+// (a black ring, or on the tidy map the picture it covered).
+void draw_cursor_marker(App& app);
+void erase_cursor_marker(App& app);
 // Refreshes the cursor read-out (the dispatcher's idle pass, start-up).
 void cursor_readout(App& app);
 // True while a cursor read-out waits to be refreshed after the cursor moved.
