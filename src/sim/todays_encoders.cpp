@@ -46,7 +46,8 @@ MicEFrame encode_mic_e(double lat, double lon, int speed, int course, char symbo
     int sp = speed / 10;
     int dc = (speed % 10) * 10 + course / 100;
     int se = course % 100;
-    if (sp < 20) sp += 80;  // 800 more: no control bytes for low speeds
+    if (sp < 4) sp += 80;   // 800 more: no control bytes for low speeds
+    if (dc < 4) dc += 4;    // 400 more on the course, for the same reason
     f.report = "`";
     for (int v : {deg_byte, min_byte, lh, sp, dc, se}) f.report += char(v + 28);
     f.report += symbol;
