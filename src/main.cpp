@@ -4,7 +4,32 @@
 
 #include "core/app.h"
 #include "core/startup.h"
+#include "files/export.h"
 #include "platform/make_platform.h"
+
+namespace {
+
+// --export-gpx / --export-kml: the document on standard output, what went
+// wrong on standard error.
+int export_tracks(kova::Options options) {
+    options.headless = true;
+    options.script.clear();
+    std::unique_ptr<kova::Platform> platform = kova::make_platform(options);
+    kova::ExportRequest req;
+    req.format = options.export_format == "kml" ? kova::ExportFormat::Kml : kova::ExportFormat::Gpx;
+    req.files = options.export_files;
+    if (!options.export_month.empty()) {
+        req.year = std::stoi(options.export_month.substr(0, 4));
+        req.month = std::stoi(options.export_month.substr(5, 2));
+    }
+    req.utc_offset = options.export_utc_offset;
+    kova::ExportResult r = kova::export_tracks(*platform, req);
+    for (const std::string& n : r.notes) std::fprintf(stderr, "kova: %s\n", n.c_str());
+    if (r.code == 0) std::fwrite(r.xml.data(), 1, r.xml.size(), stdout);
+    return r.code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     kova::Options options;
@@ -14,10 +39,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kova: %s\n%s", e.what(), kova::usage_text().c_str());
         return 2;
     }
+    if (options.record.find_first_of("/\\:") != std::string::npos) {
+        std::fprintf(stderr, "kova: --record takes a file name in the station directory (--dir)\n");
+        return 2;
+    }
     if (options.help) {
         std::fputs(kova::usage_text().c_str(), stdout);
         return 0;
     }
+    if (!options.export_format.empty()) return export_tracks(options);
     std::unique_ptr<kova::Platform> platform;
     try {
         platform = kova::make_platform(options);
@@ -28,6 +58,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
+        app.files.traffic_record = options.record;
         app.settings.standard_reports = options.standard_reports ? -1 : 0;  // a truth value
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {

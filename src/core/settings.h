@@ -1,6 +1,7 @@
 #pragma once
 // The settings record and switches. Truth values are numbers: -1 true, 0 false.
 #include <string>
+#include <string_view>
 
 namespace kova {
 
@@ -38,6 +39,14 @@ struct Settings {
     // --standard-reports: the own reports go out in today's standard forms.
     double standard_reports = 0;
 };
+
+// The own call "NOCALL", what the first-run dialogue makes of an unusable
+// answer: nothing goes on the air under it, and XMT shows off.
+inline bool call_unset(const Settings& s) {
+    std::string_view c = s.own_call;
+    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    return c == "NOCALL";
+}
 
 // The band factor: HF is slower, so its timings double.
 inline double band_factor(const Settings& s) { return s.hf != 0 ? 2 : 1; }

@@ -55,6 +55,9 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf)
 // The own POSITS row no longer claims the WIDE alias at columns 45-48.
 void drop_wide_claim(std::string& own_record);
 
+// The packet a monitor line carries after the TNC's prompts (or a connect
+// notice), taken off the line, which keeps the prompts; "" when it holds none.
+std::string take_heard_packet(std::string& line);
 // Ctrl-C, MYCALL, disconnect, the pending TNC command, back to converse.
 // The caller then sends its report line.
 void command_mode_exchange(App& app);
@@ -79,6 +82,12 @@ void talk_command(App& app);
 void talk_to_instrument(App& app);
 // A station connected: three rising tone sequences, then talk mode.
 void connected_mode(App& app, std::string_view status_line);
+
+// The TNC's device went away or came back (a TCP peer closed, an adapter
+// pulled): said once on row 25 each time. The port reopens by itself.
+void watch_tnc_port(App& app);
+inline constexpr std::string_view kPortLost = "TNC port lost";
+inline constexpr std::string_view kPortBack = "TNC port back";
 
 // N: the notes on TNCs that need other commands.
 void tnc_notes(App& app);

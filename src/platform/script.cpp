@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +71,9 @@ const Keyword kKeywords[] = {
     {"expect-sent", Op::ExpectSent}, {"expect-not-sent", Op::ExpectNotSent},
     {"expect-file", Op::ExpectFile}, {"expect-file-line", Op::ExpectFileLine},
     {"expect-exit", Op::ExpectExit}, {"within", Op::Within},
+    {"tnc-acks", Op::TncAcks}, {"expect-sent-count", Op::ExpectSentCount},
+    {"expect-sent-between", Op::ExpectSentBetween}, {"expect-pixel", Op::ExpectPixel},
+    {"sent-timed", Op::SentTimed},
     {"dump", Op::Dump}, {"png", Op::Png}, {"sent", Op::Sent}, {"wav", Op::Wav},
     {"quit", Op::Quit},
 };
@@ -299,6 +303,49 @@ Script parse_script(std::string_view text, const std::string& file) {
             need_text("the text to look for");
             s.text = textarg;
             break;
+        case Op::ExpectSentCount: {
+            std::string_view r = rest;
+            if (!to_int(next_word(r), s.number) || s.number < 0) throw error("expect-sent-count needs N TEXT");
+            s.text = unquote(r);
+            if (s.text.empty()) throw error("expect-sent-count needs the text to look for");
+            break;
+        }
+        case Op::ExpectSentBetween: {
+            std::string_view r = rest;
+            if (!to_seconds(next_word(r), s.seconds) || !to_seconds(next_word(r), s.seconds2) ||
+                s.seconds2 < s.seconds)
+                throw error("expect-sent-between needs T1 T2 TEXT, T1 not after T2");
+            s.text = unquote(r);
+            if (s.text.empty()) throw error("expect-sent-between needs the text to look for");
+            break;
+        }
+        case Op::ExpectPixel: {
+            auto w = split_words(rest);
+            int colour = 0;
+            if (w.size() != 3 || !to_int(w[0], s.col) || !to_int(w[1], s.row) || !to_int(w[2], colour) ||
+                s.col < 0 || s.row < 0 || colour < 0 || colour > 15)
+                throw error("expect-pixel needs X Y COLOUR (0-15)");
+            s.number = colour;
+            break;
+        }
+        case Op::TncAcks: {
+            auto w = split_words(rest);
+            if (w.size() < 2 || w.size() > 3) throw error("tnc-acks needs CALL DELAY [DROP] or CALL off");
+            s.text = upper(w[0]);
+            if (upper(w[1]) == "OFF") {
+                if (w.size() != 2) throw error("tnc-acks CALL off takes nothing more");
+                s.seconds = -1;
+            } else if (!to_seconds(w[1], s.seconds)) {
+                throw error("tnc-acks needs the delay in seconds");
+            }
+            if (w.size() == 3 && (!to_int(w[2], s.number) || s.number < 0))
+                throw error("tnc-acks DROP must be a number from 0");
+            break;
+        }
+        case Op::SentTimed:
+            need_text("a file name");
+            s.text = textarg;
+            break;
         case Op::ExpectFileLine: {
             std::string_view r = rest;
             s.words = {std::string(next_word(r))};
@@ -324,7 +371,8 @@ Script parse_script(std::string_view text, const std::string& file) {
             }
             static constexpr Op kChecks[] = {Op::Expect, Op::ExpectNot, Op::ExpectRecord, Op::ExpectCount,
                                              Op::ExpectSent, Op::ExpectNotSent, Op::ExpectFile,
-                                             Op::ExpectFileLine};
+                                             Op::ExpectFileLine, Op::ExpectSentCount,
+                                             Op::ExpectSentBetween, Op::ExpectPixel};
             if (one.steps.size() != 1 ||
                 std::find(std::begin(kChecks), std::end(kChecks), one.steps[0].op) == std::end(kChecks))
                 throw error("within takes one expect line after its seconds");
@@ -436,6 +484,42 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
     }
     case Op::Dump:
         write_text(h.output_path(s.text), h.screen_dump() + "\n");
+        return {};
+    case Op::ExpectSentCount: {
+        int n = 0;
+        for (const auto& l : h.sent_lines())
+            if (caret(l).find(s.text) != std::string::npos) ++n;
+        if (n != s.number) return std::to_string(n) + " lines written to the TNC contain it";
+        return {};
+    }
+    case Op::ExpectSentBetween: {
+        std::string seen;
+        for (const auto& l : h.sent_timed()) {
+            if (caret(l.text).find(s.text) == std::string::npos) continue;
+            if (l.at >= s.seconds - 1e-6 && l.at <= s.seconds2 + 1e-6) return {};
+            char b[32];
+            std::snprintf(b, sizeof b, "%s%.2f", seen.empty() ? "" : ", ", l.at);
+            seen += b;
+        }
+        return seen.empty() ? "no line written to the TNC contains it" : "it was written at " + seen + " seconds";
+    }
+    case Op::ExpectPixel: {
+        int c = h.pixel(s.col, s.row);
+        if (c != s.number) return "the pixel has colour " + std::to_string(c);
+        return {};
+    }
+    case Op::SentTimed: {
+        std::string all;
+        for (const auto& l : h.sent_timed()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%6.1f ", l.at);
+            all += b + caret(l.text) + "\n";
+        }
+        write_text(h.output_path(s.text), all);
+        return {};
+    }
+    case Op::TncAcks:
+        if (!program_ended) h.set_tnc_acks(s.text, s.seconds, s.number);
         return {};
     case Op::Sent: {
         std::string all;

@@ -7,9 +7,11 @@
 #include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
 
@@ -33,7 +35,10 @@ void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
-void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_xmt(App& app) {
+    flip_with_refresh(app, app.settings.xmt);
+    if (call_unset(app.settings)) no_call_notice(app);
+}
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
@@ -121,12 +126,19 @@ struct ExtendedKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'B', show_beacon_text},
     {'C', cmd_control_panel},
+    {'E', erase_message},
     {'G', cmd_grid},
     {'J', symbol_filter},
+    {'K', kill_received},
+    {'M', message_key},
     {'N', tnc_notes},
     {'Q', quit_screen},
     {'#', mark_filter},
+    {'R', read_mail},
+    {'S', compose_message},
+    {'T', transmit_now},
     {'X', df_lines_switch},
     {' ', cmd_space},
     {'7', cmd_previous_map},
@@ -140,22 +152,25 @@ const SingleKey kSingleKeys[] = {
     {ctrl('D'), dead_reckoning_switch},
     {ctrl('G'), cmd_log},
     {ctrl('H'), cmd_hf},
-    {ctrl('I'), initialize_tnc},
+    {ctrl('I'), initialize_tnc_command},
     {ctrl('L'), cmd_load},
     {ctrl('N'), cmd_netcon},
     {ctrl('O'), cmd_bcns},
+    {ctrl('P'), ping},
     {ctrl('Q'), cmd_query},
     {ctrl('R'), cmd_range_rings},
     {ctrl('S'), cmd_save},
     {ctrl('T'), talk_command},
     {ctrl('U'), cmd_uplink},
     {ctrl('V'), change_path},
+    {ctrl('W'), weather_query},
     {ctrl('X'), cmd_xmt},
 };
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
     {46, cmd_config},        // Alt-C
+    {48, new_beacon_text},   // Alt-B
     {31, cmd_periods},       // Alt-S
     {33, select_menu},       // Alt-F
     {44, cmd_zero_memory},   // Alt-Z
