@@ -12,6 +12,7 @@ namespace kova {
 namespace {
 
 constexpr double kGapBetweenRuns = 60;
+constexpr std::string_view kPrompt = "cmd:";  // the TNC's command prompt, sent without a line end
 
 std::string seconds_text(double s) {
     char b[32];
@@ -70,6 +71,10 @@ private:
                 partial_ += c;
             }
         }
+        // A prompt waits for an answer with no line end; it is no part of
+        // the monitor line that may follow it.
+        if (partial_.size() >= kPrompt.size() && partial_.compare(partial_.size() - kPrompt.size(), kPrompt.size(), kPrompt) == 0)
+            flush_partial();
     }
     void flush_partial() {
         if (partial_.empty()) return;
