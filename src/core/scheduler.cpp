@@ -7,6 +7,7 @@
 #include "core/ports.h"
 #include "core/screen_areas.h"
 #include "core/trap.h"
+#include "map/show.h"
 #include "link/transmit.h"
 #include "messages/messages.h"
 #include "link/tnc.h"
@@ -82,6 +83,7 @@ void scheduler(App& app) {
             centre_on_entry(app, t.alarm_station);
         }
     }
+    redraw_moved_stations(app);
     time_box(app);
     transmit_step(app);
     if (app.settings.query_repeats > 0 && truth(app.settings.xmt) && may_transmit(app)) {

@@ -36,6 +36,10 @@ struct Settings {
     double own_position_unset = 0;
     double query_repeats = 0;
     std::string version = "3.08";
+    // The map kept readable: moved stations redrawn at their new place only,
+    // call labels kept apart, the cursor marker outlined. False draws the map
+    // as the original program did (kova --original-map).
+    bool tidy_map = true;
     // --standard-reports: the own reports go out in today's standard forms.
     double standard_reports = 0;
 };

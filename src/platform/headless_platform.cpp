@@ -87,6 +87,7 @@ public:
     }
 
     std::string screen_row(int row) override { return p_.screen_.row_text(row); }
+
     std::string screen_dump() override { return p_.screen_.dump(); }
     Platform::Probe* probe() override { return p_.probe_; }
 
