@@ -148,15 +148,19 @@ void dispatch(App& app, Packet& p) {
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    if (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report)) {
+    // A report in one of today's forms that only they have (compressed,
+    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
+    // "," as its 7th: it goes to its decoder before those rules.
+    bool todays = todays_form_first(app, p);
+    if (!todays && (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report))) {
         t.status_tag = kTagMessage;
         app.up.message_received(app, p);
         return;
     }
-    if (columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
+    if (!todays && columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
 
     p.type = p.report.empty() ? 0 : p.report[0];
-    if (p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
+    if (!todays && p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
         p.report = "$GPGGA," + p.report;
         p.line = std::string(columns(p.line, 1, p.colon)) + p.report;
         p.type = '$';
@@ -171,11 +175,8 @@ void dispatch(App& app, Packet& p) {
     t.status_tag = kTagKova;
     p.new_record.clear();
     p.same_text = false;
-    bool taken = false;
-    if (p.type == '@' || p.type == '*' || p.type == 'z') taken = take_timed(app, p);
-    // An item (")" + name + "!" + position) is no free text before an
-    // untimed position.
-    if (!taken && p.type == ')') taken = decode_todays_form(app, p);
+    bool taken = todays && decode_todays_form(app, p);
+    if (!taken && (p.type == '@' || p.type == '*' || p.type == 'z')) taken = take_timed(app, p);
     if (!taken) {
         int bang = find_from(p.line, '!', kHeaderSearchFrom);
         // The "!" of an untimed position stands in the report, after the header.

@@ -262,6 +262,24 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
     EXPECT_EQ(r3.app.tables.posits_count, 0);
 }
 
+// A compressed position whose 10th character is ":" or "*", a Mic-E report
+// whose 7th is "," and a Mic-E comment starting "*" are positions, not a
+// message, a relayed object or a GGA body.
+TEST(TodaysReception, TodaysFormsGoToTheirDecoderBeforeTheOldRules) {
+    for (std::string line : {"N3MOB-9>APDW16:=/:oH_:{>:>vTOCommuting", "N3MOB-9>APDW16:=/:oH_:{>*>vTOCommuting",
+                             "N0MC1>SXUX8T:`h8\x7fnO,>/*starred", "N0MC1>SXUX8T:`h8\x7fnO,>/:colon"}) {
+        SCOPED_TRACE(line);
+        LinkRig rig;
+        process_monitor_line(rig.app, line);
+        EXPECT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
+        EXPECT_EQ(rtrim(columns(rig.app.tables.posits[1], 1, 9)), line.substr(0, line.find('>')));
+    }
+    // The program's own forms keep their rules: a message to "=ABC" is a message.
+    LinkRig rig;
+    process_monitor_line(rig.app, "W1AW>KOVA:=ABC     :hello{1");
+    EXPECT_EQ(rig.app.tables.status_tag, kTagMessage);
+}
+
 // ------------------------------------------------------------ Mic-E details
 
 TEST(MicE, MessageBitsSpeedsCoursesAndAltitude) {
