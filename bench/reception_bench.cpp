@@ -98,9 +98,9 @@ void BM_ReceiveDecodeStore(benchmark::State& st) {
     rig.plat.set_station_dir(dir.path.string());
     kova::App& app = rig.app;
     app.settings.own_call = "N0DEMO   ";
-    app.core.dtg = "231200";
-    app.core.dtg_blank = "231200 ";
-    app.core.dtg_stamped = "@231200";
+    app.time.dtg = "231200";
+    app.time.dtg_blank = "231200 ";
+    app.time.dtg_stamped = "@231200";
     kova::bench::fill_map(app);
     app.settings.map_range = 64;
     kova::choose_and_show(app);
