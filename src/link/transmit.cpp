@@ -8,6 +8,7 @@
 #include "core/screen_areas.h"
 #include "core/settings.h"
 #include "link/tnc.h"
+#include "link/todays_forms.h"
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "stations/handoffs.h"
@@ -98,7 +99,8 @@ void own_position_step(App& app) {
     if (!(now >= c.next_posit || forced)) return;
     refresh_own_time_fields(app);
     const std::string& own = app.tables.posits[0];
-    std::string report = rtrim(columns_from(own, posits_col::kTail));
+    // --standard-reports: today's position form, understood by today's stations.
+    std::string report = truth(s.standard_reports) ? standard_position(own) : rtrim(columns_from(own, posits_col::kTail));
     c.own_position = report;
     announce_send(app);
     // Without a position the schedule still advances.
@@ -132,7 +134,10 @@ void objects_step(App& app) {
             if (map_is_shown(app)) plot_entry(app, i);
             announce_send(app);
             delay(app, kObjectWait * band_factor(app.settings));
-            send_report(app, object_report(t.posits[size_t(i)]));
+            const std::string& rec = t.posits[size_t(i)];
+            send_report(app, truth(app.settings.standard_reports)
+                                 ? standard_object(rec, app.core.dtg, app.settings.utc_offset == 0)
+                                 : object_report(rec));
             if (!forced) {
                 interval = next_object_interval(interval);
                 when = app.plat.clock().seconds() + interval;
