@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "base/app.h"
+#include "base/numbers.h"
 #include "link/decode.h"
 #include "link/receive.h"
 #include "stations/tables.h"
@@ -430,8 +430,8 @@ std::string standard_form_of_message(std::string_view entry) {
     return standard_message(rtrim(columns(entry, 1, kAddresseeLen)), body, id);
 }
 
-std::string_view unproto_destination(double standard_reports) {
-    return standard_reports != 0 ? kStandardDestination : std::string_view("KOVA");
+std::string_view unproto_destination(bool standard_reports) {
+    return standard_reports ? kStandardDestination : std::string_view("KOVA");
 }
 
 namespace {
@@ -518,7 +518,7 @@ std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
     if (end == std::string_view::npos) return std::nullopt;
     std::string destination(line.substr(from, end - from));
     std::string day = utc_day(app);
-    FormContext ctx{destination, day, columns(app.core.dtg_blank, 1, 6), p.source};
+    FormContext ctx{destination, day, columns(app.time.dtg_blank, 1, 6), p.source};
     return decode_todays_report(p.report, ctx);
 }
 
@@ -540,7 +540,7 @@ bool decode_todays_form(App& app, Packet& p) {
     if (!decoded) return false;
 
     std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
-    std::string record = station_key(columns(key, 1, kKeyLen)) + app.core.dtg_blank + decoded->tail;
+    std::string record = station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank + decoded->tail;
     // The comment text is handed over as the "report" with its comment from
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));

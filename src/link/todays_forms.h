@@ -149,7 +149,7 @@ std::string standard_object(std::string_view record, std::string_view now_dhm, b
 std::string standard_form_of_message(std::string_view entry);
 // The destination of every packet the program sends: "APZKOV" with the
 // standard-reports switch on, else "KOVA".
-std::string_view unproto_destination(double standard_reports);
+std::string_view unproto_destination(bool standard_reports);
 
 // ------------------------------------------------------------ reception glue
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -228,7 +228,7 @@ TEST(TodaysReception, DestinationsOfTodayAndMicEAreAcceptedWithTheBcnsSwitchOn) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         LinkRig rig;
-        ASSERT_TRUE(truth(rig.app.settings.bcns));
+        ASSERT_TRUE(rig.app.settings.bcns);
         process_monitor_line(rig.app, c.line);
         // A station that sends only positions gets its comment as its first
         // text, so its tag is that of the text.
@@ -461,12 +461,12 @@ TEST(StandardReports, TheSwitchSendsPositionObjectsAndMessagesInTodaysForms) {
         LinkRig rig;
         App& app = rig.app;
         StationTables& t = app.tables;
-        app.settings.standard_reports = standard ? kTrue : kFalse;
+        app.settings.standard_reports = standard;
         t.posits[0] = fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth);
         t.posits[1] = fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth);
         t.posits_count = 1;
         t.send_time[1] = 0;
-        app.core.next_posit = 0;
+        app.xmit.next_posit = 0;
         own_position_step(app);
         objects_step(app);
         std::string sent = all_sent(rig);
