@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/transmit.h"
@@ -42,9 +42,9 @@ struct TransmitTest : ::testing::Test {
     TransmitTest() {
         t.posits[0] = fit("N0CALL    151200 z151200/4012.34N/10530.12W>Home", kPositsWidth);
         app.xmit.last_report = rtrim(columns_from(t.posits[0], 18));
-        app.core.dtg = "151230";
-        app.core.dtg_blank = "151230 ";
-        app.core.dtg_stamped = "z151230";
+        app.time.dtg = "151230";
+        app.time.dtg_blank = "151230 ";
+        app.time.dtg_stamped = "z151230";
     }
     double now() { return app.plat.clock().seconds(); }
     std::vector<std::string> packets() const {
@@ -69,25 +69,25 @@ TEST_F(TransmitTest, ThePositionTakesTheTimeUnlessManualOrFromAnInstrument) {
     EXPECT_EQ(rtrim(t.posits[0]), "N0CALL    151200 z151200/4012.34N/10530.12W>Set by hand (manual)");
 
     t.posits[0] = fit("N0CALL    151200 z151200/4012.34N/10530.12W>GPS", kPositsWidth);
-    app.settings.gps_present = kTrue;
+    app.settings.gps_present = true;
     refresh_own_time_fields(app);
     EXPECT_EQ(rtrim(t.posits[0]), "N0CALL    151200 z151200/4012.34N/10530.12W>GPS");
 }
 
 TEST_F(TransmitTest, AChangedReportResetsTheIntervalAndLeavesTheTncItsBeacon) {
-    app.core.next_posit = 0;
+    app.xmit.next_posit = 0;
     app.xmit.posit_interval = 158;
     t.posits[0] = fit("N0CALL    151200 z151200/4012.50N/10530.12W>Home", kPositsWidth);
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 8);
     EXPECT_EQ(app.link.pending_command, "BT z151230/4012.50N/10530.12W/KOVA off. TNC only");
-    EXPECT_NEAR(app.core.next_posit, now() + 8, 0.01);
+    EXPECT_NEAR(app.xmit.next_posit, now() + 8, 0.01);
     EXPECT_EQ(count_of("z151230/4012.50N/10530.12W>Home"), 1u);
 
     // Only the time changed: no change, the interval grows.
     app.link.pending_command.clear();
-    app.core.dtg_stamped = "z151231";
-    app.core.next_posit = 0;
+    app.time.dtg_stamped = "z151231";
+    app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 18);
     EXPECT_EQ(app.link.pending_command, "");
@@ -96,25 +96,25 @@ TEST_F(TransmitTest, AChangedReportResetsTheIntervalAndLeavesTheTncItsBeacon) {
 TEST_F(TransmitTest, NoPositionGoesOutWhileTheLatitudeIsZeroButTheScheduleAdvances) {
     t.posits[0] = fit("N0CALL    151200 z151200/0000.00N/00000.00W/Default Posit", kPositsWidth);
     app.xmit.last_report = rtrim(columns_from(t.posits[0], 18));
-    app.core.next_posit = 0;
+    app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(count_of("0000.00N"), 0u);
     EXPECT_EQ(app.xmit.posit_interval, 62);
-    EXPECT_GT(app.core.next_posit, now() + 60);
+    EXPECT_GT(app.xmit.next_posit, now() + 60);
 }
 
 TEST_F(TransmitTest, AnInstrumentSendsAtThePositPeriod) {
-    app.settings.wx_present = kTrue;
+    app.settings.wx_present = true;
     app.settings.posit_period = 720;
-    app.core.next_posit = 0;
+    app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 720);
     // A GPS fix that moved: the period too, not 8.
-    app.settings.wx_present = kFalse;
-    app.settings.gps_present = kTrue;
+    app.settings.wx_present = false;
+    app.settings.gps_present = true;
     app.settings.posit_period = 300;
     t.posits[0] = fit("N0CALL    151200 z151200/4013.00N/10530.12W>Home", kPositsWidth);
-    app.core.next_posit = 0;
+    app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 300);
     EXPECT_EQ(app.link.pending_command, "BT z151200/4013.00N/10530.12W/KOVA off. TNC only");
@@ -125,14 +125,14 @@ TEST_F(TransmitTest, AForcedStepSendsEverythingAndLeavesTheIntervals) {
     t.posits[1] = fit("MYOBJ     151200 +151200/4012.00N/10531.00W/Field day site", kPositsWidth);
     t.send_time[1] = now() + 500;
     t.send_interval[1] = 87.125;
-    app.core.next_beacon = now() + 300;
-    app.core.next_posit = now() + 300;
+    app.xmit.next_beacon = now() + 300;
+    app.xmit.next_posit = now() + 300;
     app.xmit.beacon_interval = 318;
     app.xmit.posit_interval = 158;
-    app.settings.xmt = kFalse;  // "T" sends all the same
+    app.settings.xmt = false;  // "T" sends all the same
     transmit_now(app);
     transmit_step(app);
-    EXPECT_EQ(app.xmit.forced, kFalse);
+    EXPECT_EQ(app.xmit.forced, false);
     EXPECT_EQ(count_of("z151200/KOVA 3.08 on line."), 1u);
     EXPECT_EQ(count_of("4012.34N/10530.12W>Home"), 1u);
     EXPECT_EQ(count_of("MYOBJ    *151200/4012.00N/10531.00W/Field day site"), 1u);
@@ -143,15 +143,15 @@ TEST_F(TransmitTest, AForcedStepSendsEverythingAndLeavesTheIntervals) {
 }
 
 TEST_F(TransmitTest, XmtOffSendsNothingScheduled) {
-    app.settings.xmt = kFalse;
-    app.core.next_beacon = app.core.next_posit = 0;
+    app.settings.xmt = false;
+    app.xmit.next_beacon = app.xmit.next_posit = 0;
     transmit_step(app);
     EXPECT_TRUE(packets().empty());
 }
 
 TEST_F(TransmitTest, NocallIsNeverOnTheAir) {
     app.settings.own_call = "NOCALL   ";
-    app.core.next_beacon = app.core.next_posit = 0;
+    app.xmit.next_beacon = app.xmit.next_posit = 0;
     transmit_now(app);
     transmit_step(app);
     ping(app);
@@ -164,7 +164,7 @@ TEST_F(TransmitTest, PingOnlyWithXmtOn) {
     app.settings.unproto_path = "RELAY,WIDE";
     ping(app);
     EXPECT_EQ(packets(), std::vector<std::string>{"Ping! (test pkt via RELAY,WIDE)"});
-    app.settings.xmt = kFalse;
+    app.settings.xmt = false;
     ping(app);
     EXPECT_EQ(packets().size(), 1u);
 }
@@ -179,15 +179,15 @@ TEST_F(TransmitTest, ObjectsQualifyByKindUpAndNetcon) {
     EXPECT_EQ(count_of("MYOBJ    *"), 1u);
     EXPECT_EQ(count_of("W1AW     *"), 0u);
     EXPECT_EQ(t.send_interval[1], 14);
-    EXPECT_NEAR(app.core.next_object, t.send_time[1], 1e-9);
+    EXPECT_NEAR(app.xmit.next_object, t.send_time[1], 1e-9);
     EXPECT_TRUE(objects_waiting(app));
 
-    app.core.netcon = kTrue;
+    app.link.netcon = true;
     objects_step(app);
     EXPECT_EQ(count_of("W1AW     *151200/4112.00N/10531.00W>Heard"), 1u);
     EXPECT_EQ(count_of("MYOBJ    *"), 1u);  // not due yet
 
-    app.settings.up = kFalse;
+    app.settings.up = false;
     t.send_time[1] = t.send_time[2] = 0;
     objects_step(app);
     EXPECT_EQ(count_of("*151200/"), 2u);
@@ -222,18 +222,18 @@ TEST_F(TransmitTest, MidnightRestartsEverySchedule) {
     t.send_time[1] = 86000;
     app.xmit.beacon_interval = 900;
     app.xmit.posit_interval = 750;
-    app.core.next_beacon = app.core.next_posit = 86300;
+    app.xmit.next_beacon = app.xmit.next_posit = 86300;
     app.xmit.last_clock = 86399;
-    app.settings.xmt = kFalse;
+    app.settings.xmt = false;
     transmit_step(app);  // the clock reads 12:00, "less" than 23:59:59
-    EXPECT_EQ(app.core.next_beacon, 900);
-    EXPECT_EQ(app.core.next_posit, 750);
+    EXPECT_EQ(app.xmit.next_beacon, 900);
+    EXPECT_EQ(app.xmit.next_posit, 750);
     EXPECT_EQ(t.send_time[1], 201);
 }
 
 TEST_F(TransmitTest, ASilentTncStillGetsTheReportsAndTheSchedulesAdvance) {
     // The rig's TNC answers nothing: every read of the exchange times out.
-    app.core.next_beacon = app.core.next_posit = 0;
+    app.xmit.next_beacon = app.xmit.next_posit = 0;
     double start = now();
     transmit_step(app);
     EXPECT_EQ(count_of("z151200/KOVA 3.08 on line."), 1u);
@@ -242,8 +242,8 @@ TEST_F(TransmitTest, ASilentTncStillGetsTheReportsAndTheSchedulesAdvance) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), "MYCALL N0CALL"), sent.end());
     // Five one-second reads at most, the waits, the announcements.
     EXPECT_LT(now() - start, 6);
-    EXPECT_GT(app.core.next_beacon, now());
-    EXPECT_GT(app.core.next_posit, now());
+    EXPECT_GT(app.xmit.next_beacon, now());
+    EXPECT_GT(app.xmit.next_posit, now());
 }
 
 }  // namespace

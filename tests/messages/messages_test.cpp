@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "messages/messages.h"
@@ -142,7 +142,7 @@ TEST_F(MessagesTest, RepeatedWithoutLimitOnAGrowingInterval) {
 }
 
 TEST_F(MessagesTest, XmtOffHoldsMessagesAndAcks) {
-    app.settings.xmt = kFalse;
+    app.settings.xmt = false;
     hear("W1AW>KOVA:N0CALL   :Hello{3");
     EXPECT_EQ(m.received_count, 1);
     EXPECT_EQ(sent_count(":ack3"), 0u);
