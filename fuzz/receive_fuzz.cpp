@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.link.view = (sw & 4) != 0;
     app.settings.hf = (sw & 8) != 0;
     app.settings.cw = (sw & 16) != 0;
-    if (sw & 32) app.screen.mode = DisplayMode::Latest;
+    if (sw & 32) app.screen.mode = kova::DisplayMode::Latest;
     if (sw & 64) {
         // Messages of our own waiting for their acks, two to one station.
         const char* queued[] = {"W1AW     :first{1", "W1AW     :second{2", "K2XYZ    :other{3"};
