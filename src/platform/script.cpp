@@ -1,6 +1,6 @@
 #include "platform/script.h"
 
-#include "core/numbers.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,7 +73,7 @@ const Keyword kKeywords[] = {
     {"expect-exit", Op::ExpectExit}, {"within", Op::Within},
     {"tnc-acks", Op::TncAcks}, {"expect-sent-count", Op::ExpectSentCount},
     {"expect-sent-between", Op::ExpectSentBetween}, {"expect-pixel", Op::ExpectPixel},
-    {"sent-timed", Op::SentTimed},
+    {"expect-not-pixel", Op::ExpectNotPixel}, {"sent-timed", Op::SentTimed},
     {"dump", Op::Dump}, {"png", Op::Png}, {"sent", Op::Sent}, {"wav", Op::Wav},
     {"quit", Op::Quit},
 };
@@ -282,6 +282,24 @@ Script parse_script(std::string_view text, const std::string& file) {
             if (s.text.empty()) throw error("'" + word + "' needs the text to look for");
             break;
         }
+        case Op::ExpectPixel:
+        case Op::ExpectNotPixel: {
+            auto w = split_words(rest);
+            std::vector<int> n(w.size());
+            for (size_t i = 0; i < w.size(); ++i)
+                if (!to_int(w[i], n[i]) || n[i] < 0) throw error("'" + word + "' takes X Y [W H] COLOUR, numbers from 0");
+            if (w.size() != 3 && w.size() != 5) throw error("'" + word + "' takes X Y [W H] COLOUR");
+            s.col = n[0];
+            s.row = n[1];
+            if (w.size() == 5) {
+                s.width = n[2];
+                s.height = n[3];
+            }
+            s.number = n.back();
+            if (s.number > 15) throw error("COLOUR must be 0 to 15");
+            if (s.width < 1 || s.height < 1) throw error("W and H must be at least 1");
+            break;
+        }
         case Op::ExpectRecord: {
             std::string_view r = rest;
             s.words = {upper(next_word(r))};
@@ -317,15 +335,6 @@ Script parse_script(std::string_view text, const std::string& file) {
                 throw error("expect-sent-between needs T1 T2 TEXT, T1 not after T2");
             s.text = unquote(r);
             if (s.text.empty()) throw error("expect-sent-between needs the text to look for");
-            break;
-        }
-        case Op::ExpectPixel: {
-            auto w = split_words(rest);
-            int colour = 0;
-            if (w.size() != 3 || !to_int(w[0], s.col) || !to_int(w[1], s.row) || !to_int(w[2], colour) ||
-                s.col < 0 || s.row < 0 || colour < 0 || colour > 15)
-                throw error("expect-pixel needs X Y COLOUR (0-15)");
-            s.number = colour;
             break;
         }
         case Op::TncAcks: {
@@ -372,7 +381,7 @@ Script parse_script(std::string_view text, const std::string& file) {
             static constexpr Op kChecks[] = {Op::Expect, Op::ExpectNot, Op::ExpectRecord, Op::ExpectCount,
                                              Op::ExpectSent, Op::ExpectNotSent, Op::ExpectFile,
                                              Op::ExpectFileLine, Op::ExpectSentCount,
-                                             Op::ExpectSentBetween, Op::ExpectPixel};
+                                             Op::ExpectSentBetween, Op::ExpectPixel, Op::ExpectNotPixel};
             if (one.steps.size() != 1 ||
                 std::find(std::begin(kChecks), std::end(kChecks), one.steps[0].op) == std::end(kChecks))
                 throw error("within takes one expect line after its seconds");
@@ -440,6 +449,20 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
         if (s.op == Op::ExpectNot && found) return "the screen shows it";
         return {};
     }
+    case Op::ExpectPixel:
+    case Op::ExpectNotPixel: {
+        for (int y = s.row; y < s.row + s.height; ++y)
+            for (int x = s.col; x < s.col + s.width; ++x) {
+                int c = h.pixel(x, y);
+                if (c < 0) return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " is off the screen";
+                bool same = c == s.number;
+                if (s.op == Op::ExpectPixel && !same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has colour " + std::to_string(c);
+                if (s.op == Op::ExpectNotPixel && same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has that colour";
+            }
+        return {};
+    }
     case Op::ExpectRecord:
     case Op::ExpectCount: {
         if (program_ended) return "the program has ended; its tables can no longer be read";
@@ -502,11 +525,6 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
             seen += b;
         }
         return seen.empty() ? "no line written to the TNC contains it" : "it was written at " + seen + " seconds";
-    }
-    case Op::ExpectPixel: {
-        int c = h.pixel(s.col, s.row);
-        if (c != s.number) return "the pixel has colour " + std::to_string(c);
-        return {};
     }
     case Op::SentTimed: {
         std::string all;

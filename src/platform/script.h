@@ -47,6 +47,10 @@
 // Checks, made when the program next waits:
 //   expect ROW COL TEXT        the screen at ROW, COL begins with TEXT
 //   expect-not ROW COL TEXT
+//   expect-pixel X Y [W H] COLOUR  every pixel of the box from X, Y (pixels
+//                              from 0, 0 at the top left; W by H, default 1
+//                              by 1) has the colour (0 to 15)
+//   expect-not-pixel X Y [W H] COLOUR  no pixel of the box has it
 //   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
 //                              TRACK or WHEN equals TEXT, trailing blanks aside
 //   expect-count LIST N        (what the program's probe shows of its tables)
@@ -57,7 +61,6 @@
 //   expect-sent-between T1 T2 TEXT  some line containing TEXT was written at
 //                              a virtual time T1 to T2 seconds (inclusive,
 //                              fractions allowed) after the program started
-//   expect-pixel X Y COLOUR    the screen's pixel X, Y has colour COLOUR (0-15)
 //   expect-file NAME
 //   expect-file-line NAME N TEXT  line N (from 1) of that file equals TEXT
 //   expect-exit CODE           the program has ended by itself with CODE;
@@ -107,6 +110,7 @@ enum class Op {
     Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, TncAcks, // events and device control
     Expect, ExpectNot, ExpectRecord, ExpectCount, ExpectSent, ExpectNotSent, ExpectFile,
     ExpectFileLine, ExpectExit, Within, ExpectSentCount, ExpectSentBetween, ExpectPixel, // checks
+    ExpectNotPixel,
     Dump, Png, Sent, SentTimed, Wav, Quit,                // output
 };
 
@@ -117,7 +121,8 @@ struct Step {
     std::string text;         // TEXT, NAME, LIST, FILE or DEVICE
     std::vector<std::string> keys;   // key codes of key, type and line
     std::vector<std::string> words;  // args
-    int row = 0, col = 0;     // expect
+    int row = 0, col = 0;     // expect; Y and X of expect-pixel
+    int width = 1, height = 1;  // expect-pixel
     int number = 0;           // INDEX, N
     double seconds = 0;       // wait; expect-sent-between T1; tnc-acks DELAY (-1: off)
     double seconds2 = 0;      // expect-sent-between T2
