@@ -325,7 +325,7 @@ void KissChannel::send_packet(const std::string& text) {
     auto src = kiss::parse_address(settings_["MYCALL"]);
     // Never on the air without the station's own call: the link sets it in
     // the command-mode exchange before the first report.
-    if (!src || settings_["MYCALL"] == kNoCall) return;
+    if (!src || settings_["MYCALL"] == kNoCall) return reply(std::string(kNoCallWarning) + crlf());
     size_t paclen = std::stoul(settings_["PACLEN"]);
     if (paclen == 0 || paclen > kPaclenMax) paclen = kPaclenMax;
     for (size_t at = 0; at < text.size(); at += paclen) {

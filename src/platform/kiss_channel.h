@@ -21,6 +21,9 @@
 
 namespace kova {
 
+// The answer to a converse line while MYCALL is still the default.
+inline constexpr std::string_view kNoCallWarning = "*** MYCALL not set: nothing sent";
+
 // The receive buffer of the wrapped device: KISS frames take more room than
 // the lines they become.
 constexpr int kKissDeviceBuffer = 16384;

@@ -146,6 +146,7 @@ TEST_F(Kiss, NothingGoesOutUnderTheDefaultCall) {
     ch->write("conv", true);
     ch->write("who am I", true);
     EXPECT_TRUE(dev->written.empty());
+    EXPECT_EQ(drain(), "\r\ncmd:conv\r\nwho am I\r\n*** MYCALL not set: nothing sent\r\n");  // echo is on
 }
 
 TEST_F(Kiss, HeardFramesBecomeMonitorLines) {
