@@ -7,7 +7,9 @@
 #include "files/files_state.h"
 #include "instruments/coords.h"
 #include "link/link_state.h"
+#include "link/transmit.h"
 #include "map/map_state.h"
+#include "messages/messages.h"
 #include "platform/platform.h"
 #include "stations/tables.h"
 
@@ -26,6 +28,8 @@ struct App {
     CoordState coords;
     MapState map;
     LinkState link;
+    TransmitState xmit;
+    MessageState messages;
     FilesState files;
 };
 

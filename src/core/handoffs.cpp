@@ -3,10 +3,6 @@
 
 namespace kova {
 
-void transmit_step(App&) {}
-bool objects_waiting(App&) { return false; }
-bool messages_waiting(App&) { return false; }
-
 void flush_pending_fix(App&) {}
 void satnav_line(App&) {}
 void gps_reading(App&) {}

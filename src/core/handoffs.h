@@ -11,14 +11,8 @@ namespace kova {
 void initialize_tnc(App& app);
 // Reads one monitor line from the TNC channel and dispatches it.
 void receive_packet(App& app);
-// The scheduled transmission of beacon, own position, objects and messages.
-void transmit_step(App& app);
 // The command-mode exchange or send announcement before a line goes out.
 void announce_send(App& app);
-// True when the object schedule holds own objects to send (time box " O").
-bool objects_waiting(App& app);
-// True when outgoing messages wait for their acknowledgement (time box " M").
-bool messages_waiting(App& app);
 
 // ---- instruments
 // Stores a GPS fix that has waited more than a second for its VTG sentence.

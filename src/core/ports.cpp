@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/trap.h"
+#include "files/traffic_record.h"
 
 namespace kova {
 
@@ -33,6 +34,7 @@ SerialChannel& inst_channel(App& app) {
 void open_tnc_channel(App& app) {
     std::string dev = device_string(app.settings.tnc_port, app.settings.tnc_speed);
     guarded(app, [&] { app.core.tnc = app.plat.open_serial(dev, kTncBuffer); });
+    app.core.tnc = record_traffic(app.plat, app.files, std::move(app.core.tnc));
 }
 
 void open_instrument_channel(App& app) {

@@ -7,6 +7,9 @@
 #include "core/ports.h"
 #include "core/screen_areas.h"
 #include "core/trap.h"
+#include "map/show.h"
+#include "link/transmit.h"
+#include "messages/messages.h"
 #include "link/tnc.h"
 #include "ui/dispatcher.h"
 
@@ -80,9 +83,10 @@ void scheduler(App& app) {
             centre_on_entry(app, t.alarm_station);
         }
     }
+    redraw_moved_stations(app);
     time_box(app);
     transmit_step(app);
-    if (app.settings.query_repeats > 0 && truth(app.settings.xmt)) {
+    if (app.settings.query_repeats > 0 && truth(app.settings.xmt) && may_transmit(app)) {
         announce_send(app);
         tnc_send(app, "?KOVA?", true);
         app.settings.query_repeats -= 1;
@@ -147,7 +151,8 @@ bool main_loop_pass(App& app) {
     if (truth(app.settings.tnc_present)) watch_tnc_port(app);
     if (truth(app.settings.tnc_present) && app.settings.tnc_kind == "TNC") {
         int waiting = tnc_waiting(app);
-        if (waiting > 9) {
+        // Lines the command-mode exchange kept wait in the buffer already.
+        if (waiting > 9 || app.link.buffer.find('\r') != std::string::npos) {
             receive_packet(app);
             busy |= tnc_waiting(app) != waiting;
         }

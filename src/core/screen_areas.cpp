@@ -96,7 +96,7 @@ std::string control_panel_text(const Settings& s) {
 
 void control_panel(App& app) {
     app.core.panel_refresh = kFalse;
-    if (!truth(app.settings.tnc_present)) app.settings.xmt = kFalse;
+    if (!truth(app.settings.tnc_present) || call_unset(app.settings)) app.settings.xmt = kFalse;
     write_at(app, 24, 1, control_panel_text(app.settings));
     int c = app.geo.cell;
     app.plat.screen().box(0, 23 * c, 639, 24 * c - 1, 14);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings record and switches. Truth values are numbers: -1 true, 0 false.
 #include <string>
+#include <string_view>
 
 namespace kova {
 
@@ -35,9 +36,21 @@ struct Settings {
     double own_position_unset = 0;
     double query_repeats = 0;
     std::string version = "3.08";
+    // The map kept readable: moved stations redrawn at their new place only,
+    // call labels kept apart, the cursor marker outlined. False draws the map
+    // as the original program did (kova --original-map).
+    bool tidy_map = true;
     // --standard-reports: the own reports go out in today's standard forms.
     double standard_reports = 0;
 };
+
+// The own call "NOCALL", what the first-run dialogue makes of an unusable
+// answer: nothing goes on the air under it, and XMT shows off.
+inline bool call_unset(const Settings& s) {
+    std::string_view c = s.own_call;
+    while (!c.empty() && c.back() == ' ') c.remove_suffix(1);
+    return c == "NOCALL";
+}
 
 // The band factor: HF is slower, so its timings double.
 inline double band_factor(const Settings& s) { return s.hf != 0 ? 2 : 1; }

@@ -9,6 +9,7 @@
 #include "core/scheduler.h"
 #include "core/screen_areas.h"
 #include "core/trap.h"
+#include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
 #include "ui/title.h"
@@ -67,6 +68,8 @@ void start_up(App& app, const std::vector<std::string>& args) {
 
     std::string& own = app.tables.posits[0];
     c.own_position = rtrim(columns_from(own, posits_col::kTail));
+    app.xmit.last_report = c.own_position;
+    if (call_unset(s)) s.xmt = kFalse;
     if (s.tnc_kind == "TNC") c.tnc_call = rtrim(columns(own, 1, kKeyLen));
 
     app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + c.dtg_blank + c.dtg_stamped + "/KOVA " +
@@ -102,6 +105,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     } else {
         control_panel(app);
     }
+    if (call_unset(s)) no_call_notice(app);
     c.current_file = "COMM";
 }
 

@@ -1,6 +1,7 @@
 #include "instruments/coords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +53,34 @@ std::string minutes_text(float m) {
     return std::string("00.0") + h;
 }
 
+// Mended: a position typed in decimal (47.6) is stored a little low in
+// single precision, and truncating the float's minutes lost a hundredth
+// ("35.99"). The hundredths are taken instead from the shortest decimal
+// that reads back as the same float (what was typed), in whole numbers;
+// when they differ from the text, the minutes are written as them with
+// two decimals. Text that already reads so is kept as it was.
+std::string exact_minutes(float value, const std::string& text) {
+    float a = std::fabs(value);
+    if (!(a < 1000)) return text;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed);
+    if (r.ec != std::errc()) return text;
+    std::string_view dec(buf, size_t(r.ptr - buf));
+    size_t point = dec.find('.');
+    if (point == std::string_view::npos) return text;  // whole degrees: minutes 0, as written
+    std::string_view frac = dec.substr(point + 1);
+    if (frac.size() > 12) return text;
+    long long f = 0, scale = 1;
+    for (char c : frac) {
+        f = f * 10 + (c - '0');
+        scale *= 10;
+    }
+    long long h = f * 6000 / scale;  // hundredths of a minute, truncated
+    if (std::llround(text_to_number(text) * 100.0) == h) return text;
+    std::string t = std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10);
+    return h < 1000 ? "0" + t : t;
+}
+
 // Degrees and truncated minutes of an absolute value.
 std::string field_text(float value, size_t degree_digits) {
     double v = std::fabs(double(value));
@@ -60,7 +89,9 @@ std::string field_text(float value, size_t degree_digits) {
     if (!std::isfinite(v)) v = 0;
     double d = std::floor(v);
     float m = float((v - d) * 60.0);
-    return degrees_text(d, degree_digits) + minutes_text(m);
+    std::string minutes = minutes_text(m);
+    if (std::isfinite(value)) minutes = exact_minutes(value, minutes);
+    return degrees_text(d, degree_digits) + minutes;
 }
 
 // The fixed-width field at the cursor. A receiver field shorter than the
@@ -187,19 +218,63 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
     return r;
 }
 
+namespace {
+constexpr int kMarkerRadius = 4, kMarkerColour = 14;
+// The patch the outlined marker covers: rings of radius 3 to 5.
+constexpr int kPatchHalfWidth = 6, kPatchHalfHeight = 5;
+
+template <typename F>
+void each_patch_pixel(const CoordState& cs, F f) {
+    size_t i = 0;
+    for (int y = cs.marker_y - kPatchHalfHeight; y <= cs.marker_y + kPatchHalfHeight; ++y)
+        for (int x = cs.marker_x - kPatchHalfWidth; x <= cs.marker_x + kPatchHalfWidth; ++x) f(x, y, i++);
+}
+}  // namespace
+
+void draw_cursor_marker(App& app) {
+    CoordState& cs = app.coords;
+    Framebuffer& s = app.plat.screen();
+    cs.marker_drawn = true;
+    if (!app.settings.tidy_map) {
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
+        return;
+    }
+    // Outlined in black, so that it shows over a symbol of its own colour.
+    cs.marker_under.clear();
+    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_under.push_back(s.pixel(x, y)); });
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius + 1, 0);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius - 1, 0);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
+    cs.marker_over.clear();
+    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_over.push_back(s.pixel(x, y)); });
+}
+
+void erase_cursor_marker(App& app) {
+    CoordState& cs = app.coords;
+    Framebuffer& s = app.plat.screen();
+    if (!cs.marker_drawn) return;
+    cs.marker_drawn = false;
+    if (!app.settings.tidy_map || cs.marker_under.empty()) {
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
+        return;
+    }
+    // Pixels drawn over since stay as they are now.
+    each_patch_pixel(cs, [&](int x, int y, size_t i) {
+        if (i < cs.marker_over.size() && s.pixel(x, y) == cs.marker_over[i]) s.pset(x, y, cs.marker_under[i]);
+    });
+    cs.marker_under.clear();
+}
+
 void show_position_readout(App& app) {
     CoordState& cs = app.coords;
     Framebuffer& s = app.plat.screen();
-    constexpr int kMarkerRadius = 4;
 
-    if (cs.marker_drawn) s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
-    cs.marker_drawn = false;
+    erase_cursor_marker(app);
     double x = 0, y = 0;
     if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
         cs.marker_x = screen_coordinate(x);
         cs.marker_y = screen_coordinate(y);
-        cs.marker_drawn = true;
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 14);
+        draw_cursor_marker(app);
     }
 
     LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);

@@ -7,6 +7,7 @@
 // north, longitude positive WEST. The position 0, 0 means no position.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova {
 
@@ -50,6 +51,9 @@ struct CoordState {
     // Where the cursor marker was last drawn, for erasing it.
     bool marker_drawn = false;
     int marker_x = 0, marker_y = 0;
+    // The tidy map's marker: the pixels it covered and those it drew, so
+    // that taking it away gives back the picture under it.
+    std::vector<uint8_t> marker_under, marker_over;
 };
 
 struct LatLon {
@@ -109,6 +113,12 @@ ReadoutLines readout_lines(double range, const LatLonFields& f);
 // redraws the readout once no key has come for 0.1 second (else marks it
 // pending for the dispatcher's next idle pass).
 void show_position_readout(App& app);
+
+// The cursor marker at its remembered place: drawn (a yellow ring; on the
+// tidy map outlined in black and over everything plotted) and taken away
+// (a black ring, or on the tidy map the picture it covered).
+void draw_cursor_marker(App& app);
+void erase_cursor_marker(App& app);
 
 // Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
 // current_position_text. True when it has 19 characters; false when both

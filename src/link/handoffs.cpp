@@ -5,9 +5,6 @@
 
 namespace kova {
 
-void receive_message(App&, Packet&) {}
-void reschedule_messages(App&, double) {}
-
 void own_nmea_sentence(App&, Packet&) {}
 void lone_vtg_sentence(App&, Packet&) {}
 void station_nmea_sentence(App&, Packet&) {}

@@ -22,12 +22,6 @@ bool decode_untimed(App& app, Packet& p, int bang);
 // Grid-square report ("[").
 bool decode_grid(App& app, Packet& p);
 
-// ---- messages
-// A report whose 10th character is ":": a message, an acknowledgement or mail.
-void receive_message(App& app, Packet& p);
-// Every outgoing message's next send time becomes when (a query reply).
-void reschedule_messages(App& app, double when);
-
 // ---- NMEA sentences
 // The own GPS sentence passed through the TNC (SPM switch on), the whole line.
 void own_nmea_sentence(App& app, Packet& p);

@@ -7,6 +7,7 @@
 #include "core/screen_areas.h"
 #include "link/handoffs.h"
 #include "link/tnc.h"
+#include "messages/messages.h"
 #include "link/todays_forms.h"
 #include "platform/kiss_channel.h"
 #include "stations/tables.h"

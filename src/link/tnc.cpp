@@ -177,31 +177,54 @@ void gate_warning(App& app) {
     app.plat.beep();
 }
 
+std::string take_heard_packet(std::string& line) {
+    size_t from = 0;
+    while (line.compare(from, 4, "cmd:") == 0) from += 4;
+    std::string rest = line.substr(from);
+    size_t gt = rest.find('>');
+    // A monitor line (a source of 3 to 9 characters, then a header ending in
+    // ":"), or the notice of a station connecting.
+    bool monitor = gt != std::string::npos && gt >= 3 && gt <= 9 && rest.find(':', gt) != std::string::npos;
+    if (!monitor && !rest.starts_with("*** CONN")) return {};
+    line.erase(from);
+    return rest;
+}
+
 void command_mode_exchange(App& app) {
     if (!tnc_usable(app)) return;
     LinkState& L = app.link;
+    // The TNC goes on reporting what it hears in command mode. Those lines
+    // are kept for the receive step: the exchange only wants the answers,
+    // and a packet read here would otherwise be lost.
+    std::string heard;
+    auto answer = [&] {
+        read_line(app);
+        std::string packet = take_heard_packet(L.line);
+        if (!packet.empty()) heard += packet + "\r";
+    };
     attention(app, false);
     delay(app, 0.04);
     announce_send(app);
-    read_line(app);
+    answer();
     if (L.line.empty()) {
         send_line(app, "");
         delay(app, kCommandWait);
-        read_line(app);
+        answer();
     }
     if (!ends_with(L.line, "cmd:")) write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner);
     send_line(app, "MYCALL " + rtrim(app.settings.own_call));
-    read_line(app);
+    answer();
     send_line(app, "D");
     delay(app, kCommandWait);
-    read_line(app);
+    answer();
     if (!L.pending_command.empty()) {
         send_line(app, L.pending_command);
         L.pending_command.clear();
-        read_line(app);
+        answer();
     }
     send_line(app, "conv");
     delay(app, kCommandWait);
+    L.buffer.insert(0, heard);
 }
 
 std::optional<std::string> path_from_unproto_answer(std::string_view answer) {

@@ -55,6 +55,9 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf)
 // The own POSITS row no longer claims the WIDE alias at columns 45-48.
 void drop_wide_claim(std::string& own_record);
 
+// The packet a monitor line carries after the TNC's prompts (or a connect
+// notice), taken off the line, which keeps the prompts; "" when it holds none.
+std::string take_heard_packet(std::string& line);
 // Ctrl-C, MYCALL, disconnect, the pending TNC command, back to converse.
 // The caller then sends its report line.
 void command_mode_exchange(App& app);

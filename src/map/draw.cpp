@@ -129,6 +129,9 @@ void draw_map_labels(App& app) {
         ScreenPoint p = project(app, lb.lat, lb.lon);
         auto place = label_place(lb.text, lb.max_range, app.settings.map_range, p.x, p.y, app.geo.vscale, on);
         if (!place) continue;
+        // Place names go first; station calls keep off them on the tidy map.
+        if (app.settings.tidy_map)
+            claim_label_cells(app.map.plot, place->row, place->col, int(place->text.size()), -1);
         scr.locate(place->row, place->col);
         scr.print(place->text);
     }
@@ -189,6 +192,8 @@ void redraw_map_window(App& app) {
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;
+    forget_drawn(m.plot);
+    m.rings_shown = m.grid_shown = false;
 
     MapSlot* slot = m.current_slot >= 0 && m.current_slot < kMapSlots ? &m.slots[size_t(m.current_slot)] : nullptr;
     // A slot that never held a map (the first map file was missing) has no

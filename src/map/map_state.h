@@ -78,6 +78,9 @@ struct MapState {
 
     // ---- station plotting
     PlotState plot;
+    // Drawn over the present picture by Ctrl-R and G: a redraw of the tidy
+    // map draws them again.
+    bool rings_shown = false, grid_shown = false;
 
     // ---- border overview
     double min_border_range = 256;

@@ -7,6 +7,7 @@
 #include "core/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/draw.h"
+#include "map/grid_show.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/plot.h"
@@ -154,6 +155,7 @@ void range_rings(App& app) {
     Framebuffer& scr = app.plat.screen();
     double range = app.settings.map_range;
     int y = app.geo.map_centre_y;
+    app.map.rings_shown = true;
     scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor1), kRingColour);
     scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor2), kRingColour);
 }
@@ -164,6 +166,49 @@ void move_cursor(App& app, double north_pixels, double west_pixels) {
     cs.cursor_lat = float(cs.cursor_lat + north_pixels / unit);
     cs.cursor_lon = float(cs.cursor_lon + west_pixels / unit);
     show_position_readout(app);
+}
+
+namespace {
+// Screens over the map that a redraw would wipe: the border overview, a
+// hooked station's rows, the on-screen help, the raw packet view.
+bool redraw_would_wipe(const App& app) {
+    const CoreState& c = app.core;
+    return c.display_mode != "MAP" || truth(c.borders) || truth(c.hooked_flag) || c.help_position != 0 ||
+           truth(c.view);
+}
+}  // namespace
+
+void redraw_moved_stations(App& app) {
+    MapState& m = app.map;
+    if (!app.settings.tidy_map || !m.plot.moved || redraw_would_wipe(app)) return;
+    if (m.current_slot < 0 || !m.proj.valid) return;
+    Settings& s = app.settings;
+    Framebuffer& scr = app.plat.screen();
+    const bool rings = m.rings_shown, grid = m.grid_shown;
+    // The control panel or the NETCON caution on row 24 stays.
+    std::string row24 = scr.row_text(24);
+    bool panel = row24 == pad(control_panel_text(s), 80);
+    bool netcon = row24.find("NETCON is enabled") != std::string::npos;
+    int fg = scr.fg(), bg = scr.bg();
+
+    redraw_map_window(app);
+    if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
+    show_position_readout(app);  // the cursor where the operator left it
+    plot_all_entries(app);
+    if (truth(s.own_position_unset)) first_run_hint(app);
+    if (!truth(app.core.show_all)) show_filter_caption(app);
+    if (rings) range_rings(app);
+    if (grid) {
+        erase_cursor_marker(app);
+        draw_grid(app);
+        draw_cursor_marker(app);
+    }
+    if (panel) control_panel(app);
+    if (netcon) {
+        write_at(app, 24, 1, rtrim(row24));
+        frame_rows(app, 24, 24, 12);
+    }
+    scr.set_colour(fg, bg);
 }
 
 // ---- the call points of start-up and the paging keys

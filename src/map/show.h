@@ -38,6 +38,12 @@ void space_bar(App& app);
 void smaller_borders(App& app);
 void larger_borders(App& app);
 
+// Once a second: when a station was drawn at a new place, the map and the
+// stations again (keeping the rings, the grid, the cursor and the control
+// panel), so that the old symbol and label go. Waits while a screen that
+// the redraw would wipe is up. Only on the tidy map.
+void redraw_moved_stations(App& app);
+
 // Ctrl-R: two rings around the map centre, about 196 and 98 pixels.
 void range_rings(App& app);
 

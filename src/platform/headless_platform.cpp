@@ -64,8 +64,30 @@ public:
             p_.pending_traffic_.push_back(path);
     }
     std::vector<std::string> sent_lines() override { return p_.tnc_transcript(); }
+    std::vector<TimedLine> sent_timed() override {
+        std::vector<TimedLine> out;
+        for (const auto& d : p_.tncs_) {
+            auto lines = d->transcript();
+            auto times = d->transcript_times();
+            for (size_t i = 0; i < lines.size(); ++i) out.push_back({i < times.size() ? times[i] : 0, lines[i]});
+        }
+        return out;
+    }
+    void set_tnc_acks(const std::string& call, double delay, int drop) override {
+        auto line = p_.open_line(true);
+        if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
+        auto* tnc = dynamic_cast<sim::SimTnc*>(line->device.get());
+        if (!tnc) throw std::runtime_error("the TNC port is no simulated TNC");
+        tnc->set_acks(call, delay, drop);
+    }
+    int pixel(int x, int y) override {
+        const Framebuffer& s = p_.screen_;
+        if (x < 0 || y < 0 || x >= s.width() || y >= s.height()) return -1;
+        return s.pixel(x, y);
+    }
 
     std::string screen_row(int row) override { return p_.screen_.row_text(row); }
+
     std::string screen_dump() override { return p_.screen_.dump(); }
     Platform::Probe* probe() override { return p_.probe_; }
 

@@ -77,14 +77,20 @@ std::string FileTraffic::take_line() {
 // ---------------------------------------------------------------- device
 
 void SimDevice::receive(std::string_view bytes) {
+    double now = clock_.monotonic();
     for (char c : bytes) {
         if (c == '\r') {
             lines_.push_back(std::move(partial_));
+            line_times_.push_back(now);
             partial_.clear();
         } else if (c == '\x03') {
-            if (!partial_.empty()) lines_.push_back(std::move(partial_));
+            if (!partial_.empty()) {
+                lines_.push_back(std::move(partial_));
+                line_times_.push_back(now);
+            }
             partial_.clear();
             lines_.emplace_back(1, '\x03');
+            line_times_.push_back(now);
         } else {
             partial_ += c;
         }
@@ -135,6 +141,12 @@ std::optional<double> SimDevice::next_output_time() {
 std::vector<std::string> SimDevice::transcript() const {
     std::vector<std::string> out = lines_;
     if (!partial_.empty()) out.push_back(partial_);
+    return out;
+}
+
+std::vector<double> SimDevice::transcript_times() const {
+    std::vector<double> out = line_times_;
+    if (!partial_.empty()) out.push_back(clock_.monotonic());
     return out;
 }
 

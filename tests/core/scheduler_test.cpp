@@ -103,6 +103,7 @@ TEST_F(SchedulerTest, TimeBoxOverdueAndTracked) {
 TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
+    app.core.next_beacon = app.core.next_posit = 1e6;  // only the queries are due
     plat.clk.set(10, 0, 0.03);  // this second's steps never read .00
     passes_for(0.5);  // the send announcement before the query waits 0.2 s
     EXPECT_EQ(tnc->sent.size(), 1u);
@@ -115,6 +116,7 @@ TEST_F(SchedulerTest, SchedulerRunsOncePerWholeSecond) {
 TEST_F(SchedulerTest, QueriesWaitForXmt) {
     test::FakeSerial* tnc = open_tnc();
     app.settings.query_repeats = 2;
+    app.core.next_beacon = app.core.next_posit = 1e6;  // only the queries are due
     app.settings.xmt = kFalse;
     passes_for(3);
     EXPECT_TRUE(tnc->sent.empty());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "core/startup.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,13 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     EXPECT_EQ(app.core.config_name, "\\CFIG308.KOV");
     EXPECT_EQ(app.core.current_file, "COMM");
     EXPECT_EQ(app.settings.query_repeats, 0);  // two queries went out in the first seconds
-    // The TNC's initialization, then the two queries.
+    // The TNC's initialization, then the two queries (the first beacon follows).
     const auto& sent = plat.channels[0]->sent;
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent.front(), "\x3\r");
-    EXPECT_EQ(std::vector<std::string>(sent.end() - 3, sent.end()),
+    auto conv = std::find(sent.begin(), sent.end(), "conv\r");
+    ASSERT_LE(conv + 3, sent.end());
+    EXPECT_EQ(std::vector<std::string>(conv, conv + 3),
               (std::vector<std::string>{"conv\r", "?KOVA?\r", "?KOVA?\r"}));
     EXPECT_EQ(rtrim(app.tables.latest[0]), "K1ABC     230715 z230715/KOVA 3.08 on line.");
     EXPECT_EQ(rtrim(app.tables.posits[0]), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");

@@ -53,6 +53,33 @@ TEST(FormatLatLon, TruncatedAndShortMinutes) {
     EXPECT_EQ(position_text(38.98083f, 76.48333f), "/3858.84N/07628.99W");
 }
 
+// Positions typed in decimal read back as typed: the single-precision
+// degrees of 47.6 lie below it, and truncating their minutes gave 35.99.
+TEST(FormatLatLon, DecimalPositionsReadBackExactly) {
+    struct Case { float lat, lon; const char* want_lat; const char* want_lon; } cases[] = {
+        {47.6f, 122.3f, "4736.00N", "12218.00W"},
+        {-47.6f, -122.3f, "4736.00S", "12218.00E"},
+        {51.47f, 0.1f, "5128.20N", "00006   W"},  // already whole: the short form stays
+        {12.345f, 45.05f, "1220.70N", "04503.00W"},
+        {35.7f, 139.7f, "3542.00N", "13942.00W"},
+        {-33.9f, 151.2f, "3354.00S", "15112.00W"},
+        {38.9f, 77.0f, "3854.00N", "07700.00W"},
+        {0.0005f, 9.99f, "0000.03N", "00959.40W"},  // 0.03 minute; 59.4
+    };
+    for (const auto& c : cases) {
+        LatLonFields f = format_lat_lon(c.lat, c.lon);
+        EXPECT_EQ(f.lat, c.want_lat) << c.lat;
+        EXPECT_EQ(f.lon, c.want_lon) << c.lon;
+        // Reading the text back and writing it again changes nothing.
+        float rl = 0, ro = 0;
+        read_position("/" + f.lat + "/" + f.lon, rl, ro);
+        LatLonFields again = format_lat_lon(rl, ro);
+        EXPECT_EQ(again.lat, f.lat);
+        EXPECT_EQ(again.lon, f.lon);
+    }
+    EXPECT_EQ(readout_lines(8, format_lat_lon(47.6f, 122.3f)).lat, " Lat  47 36.00N");
+}
+
 TEST(FormatLatLon, KeepsItsWidthsForAnyNumber) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();

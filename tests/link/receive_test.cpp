@@ -315,7 +315,9 @@ TEST_F(ReceiveTest, AMessageIsHandedOnWithoutAText) {
     process_monitor_line(app, "W1AW>KOVA:N0CALL   :Hello{3");
     EXPECT_EQ(tag(), "Msg:");
     EXPECT_EQ(latest(1), "W1AW      151200 NEW");
-    EXPECT_EQ(t.all_index, 0);
+    // Logged as a message, not as the station's text.
+    EXPECT_EQ(t.all_index, 1);
+    EXPECT_EQ(rtrim(t.all[1]), "W1AW      :Hello");
 }
 
 TEST_F(ReceiveTest, ARelayedObjectKeepsTheLatestEntryOfItsRealSender) {
