@@ -2,9 +2,10 @@
 # The whole program on a KISS TNC: kova headless in real time with
 # "com1 kiss:tcp:127.0.0.1:PORT" and direwolf as the radio modem, fed
 # gen_packets audio on its standard input. The script sees the packets come
-# in, the TNC port go away when direwolf ends and come back when it starts
-# again on the same port, and sends a line from talk mode, which direwolf's
-# log must show as sent. Nothing here waits a fixed time: the shell polls
+# in; KOVA's queries, beacon, position, objects and a message must show in
+# direwolf's log of frames sent; the TNC port goes away when direwolf ends
+# and comes back when it starts again on the same port; the path change and
+# a line from talk mode go out on the new connection. Nothing here waits a fixed time: the shell polls
 # files with deadlines, the script uses within.
 # Usage: bash direwolf_realtime_test.sh BUILD/kova SOURCE_DIR
 set -u
@@ -91,22 +92,32 @@ within 60 expect 24 1 "| TNC |"
 dump ready.txt
 within 60 expect 24 1 "Bcn:K2DEF"
 within 10 expect-count POSITS 2
+# NETCON hands the heard entries to this station: they go out as objects.
+key Ctrl-N
+key c
+within 30 expect 1 60 " ToGo:B"
+key Ctrl-N
+key c
+key S
+line K1XYZ
+line Are you on tonight?
 dump heard.txt
-within 30 expect 25 1 "TNC port lost"
+within 60 expect 25 1 "TNC port lost"
 dump lost.txt
 within 60 expect 25 1 "TNC port back"
+key Ctrl-V
+within 10 expect 21 1 "Your current path is via RELAY"
+line RELAY,WIDE
+within 10 expect 24 1 "| TNC | XMT | UP | DR | LOG | DF | BCNS | cw | VHF | RELAY,WIDE"
 key Ctrl-T
 key T
-# Nothing has set the own call yet (the beacon's command exchange does):
-# the operator does it, as with any TNC.
-line MYCALL W1ABC
 line K
 line Hello from talk mode
 key Esc
 within 10 expect 23 1 "Enter next KOVA command..."
 quit
 K
-timeout 240 "$kova" --headless --realtime --dir "$tmp/station" --script "$tmp/s.kova" >"$tmp/out.txt" 2>&1 &
+timeout 300 "$kova" --headless --realtime --dir "$tmp/station" --script "$tmp/s.kova" >"$tmp/out.txt" 2>&1 &
 kova_pid=$!
 
 until_ok 60 grep -q "Attached to KISS TCP client application 0" "$tmp/dw1.log" || fail "kova did not connect"
@@ -114,6 +125,23 @@ until_ok 60 grep -q "Attached to KISS TCP client application 0" "$tmp/dw1.log" |
 until_ok 90 test -f "$tmp/station/ready.txt" || fail "kova did not get to its main loop"
 cat "$tmp/all.raw" >&7
 until_ok 90 test -f "$tmp/station/heard.txt" || fail "the packets were not seen"
+# What KOVA sends, as direwolf sent it on the air: the two start-up queries
+# (held until the first command exchange set MYCALL), the beacon, the own
+# position, the heard stations as objects, the message.
+sent_ok() {
+    local log=$1; shift
+    for want in "$@"; do grep -qF -- "$want" "$log" || return 1; done
+}
+on_air=(
+    '[0L] W1ABC>KOVA,RELAY:?KOVA?'
+    '/KOVA 3.08 on line.'
+    '/4736.37N/12219.93W>Home'
+    "[0L] W1ABC>KOVA,RELAY:DOG      *011230/4012.34N/10530.12W'Lost dog"
+    '[0L] W1ABC>KOVA,RELAY:N1ABC    *011230/4012.34N/10530.12W>/045/030/Mobile'
+    '[0L] W1ABC>KOVA,RELAY:K1XYZ    :Are you on tonight?{1'
+)
+until_ok 60 sent_ok "$tmp/dw1.log" "${on_air[@]}" || fail "not everything went out: ${on_air[*]}"
+[ "$(grep -c '^\[0L\] W1ABC>KOVA,RELAY:?KOVA?$' "$tmp/dw1.log")" -eq 2 ] || fail "not two queries"
 stop_direwolf
 until_ok 60 test -f "$tmp/station/lost.txt" || fail "the loss was not seen"
 start_direwolf || fail "direwolf did not start again on port $port"
@@ -121,8 +149,10 @@ wait "$kova_pid"
 rc=$?
 kova_pid=
 [ $rc -eq 0 ] || fail "the script failed ($rc)"
-until_ok 20 grep -q "^\[0L\] W1ABC>KOVA,RELAY:Hello from talk mode" "$tmp/dw2.log" || fail "the talk-mode line was not sent"
-# Only that line went on the air: none of the commands.
-[ "$(grep -c '^\[0L\]' "$tmp/dw2.log")" -eq 1 ] || fail "more than the one line was sent"
-[ "$(grep -c '^\[0L\]' "$tmp/dw1.log")" -eq 0 ] || fail "the first direwolf sent something"
+# The new path and the talk-mode line, on the new connection.
+until_ok 20 grep -q "^\[0L\] W1ABC>KOVA,RELAY,WIDE:Hello from talk mode" "$tmp/dw2.log" || fail "the talk-mode line was not sent"
+# None of the commands ever went on the air.
+if grep -hE '^\[0L\] [^:]*:(MYCALL|UN|UNPROTO|conv|CONV|Echo|FLOW|BK|D|K|B|BT)( |$)' "$tmp"/dw*.log; then
+    fail "a command went out as a packet"
+fi
 echo "direwolf test: passed"
