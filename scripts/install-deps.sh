@@ -10,6 +10,7 @@ PKGS=(
   console-data
   xvfb xauth xdotool imagemagick x11-utils
   socat python3
+  libxml2-dev libxml2-utils
   direwolf multimon-ng
   clang
   gmt gmt-gshhg gmt-dcw

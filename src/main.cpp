@@ -4,7 +4,32 @@
 
 #include "core/app.h"
 #include "core/startup.h"
+#include "files/export.h"
 #include "platform/make_platform.h"
+
+namespace {
+
+// --export-gpx / --export-kml: the document on standard output, what went
+// wrong on standard error.
+int export_tracks(kova::Options options) {
+    options.headless = true;
+    options.script.clear();
+    std::unique_ptr<kova::Platform> platform = kova::make_platform(options);
+    kova::ExportRequest req;
+    req.format = options.export_format == "kml" ? kova::ExportFormat::Kml : kova::ExportFormat::Gpx;
+    req.files = options.export_files;
+    if (!options.export_month.empty()) {
+        req.year = std::stoi(options.export_month.substr(0, 4));
+        req.month = std::stoi(options.export_month.substr(5, 2));
+    }
+    req.utc_offset = options.export_utc_offset;
+    kova::ExportResult r = kova::export_tracks(*platform, req);
+    for (const std::string& n : r.notes) std::fprintf(stderr, "kova: %s\n", n.c_str());
+    if (r.code == 0) std::fwrite(r.xml.data(), 1, r.xml.size(), stdout);
+    return r.code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     kova::Options options;
@@ -18,6 +43,7 @@ int main(int argc, char** argv) {
         std::fputs(kova::usage_text().c_str(), stdout);
         return 0;
     }
+    if (!options.export_format.empty()) return export_tracks(options);
     std::unique_ptr<kova::Platform> platform;
     try {
         platform = kova::make_platform(options);
@@ -28,6 +54,7 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
+        app.settings.standard_reports = options.standard_reports ? -1 : 0;  // a truth value
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;

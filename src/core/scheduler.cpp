@@ -7,6 +7,7 @@
 #include "core/ports.h"
 #include "core/screen_areas.h"
 #include "core/trap.h"
+#include "link/tnc.h"
 #include "ui/dispatcher.h"
 
 namespace kova {
@@ -143,6 +144,7 @@ bool main_loop_pass(App& app) {
         busy |= c.pending_fix_time != before;
     }
 
+    if (truth(app.settings.tnc_present)) watch_tnc_port(app);
     if (truth(app.settings.tnc_present) && app.settings.tnc_kind == "TNC") {
         int waiting = tnc_waiting(app);
         if (waiting > 9) {

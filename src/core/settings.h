@@ -35,6 +35,8 @@ struct Settings {
     double own_position_unset = 0;
     double query_repeats = 0;
     std::string version = "3.08";
+    // --standard-reports: the own reports go out in today's standard forms.
+    double standard_reports = 0;
 };
 
 // The band factor: HF is slower, so its timings double.

@@ -2,6 +2,7 @@
 // State of the packet link, one member of App: the TNC channel's receive
 // buffer and current line, the pending TNC command, the talk-mode flags and
 // what the receive step keeps from one line to the next.
+#include <cstdint>
 #include <string>
 
 namespace kova {
@@ -15,6 +16,8 @@ struct LinkState {
     std::string last_line;        // last monitor line of the receive step
     bool talk_cr = false;         // talk mode: the last character shown was a CR
     std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
+    uint64_t port_losses = 0;     // the TNC port's losses and returns already shown
+    uint64_t port_returns = 0;
 };
 
 }  // namespace kova

@@ -417,6 +417,20 @@ void connected_mode(App& app, std::string_view status_line) {
     talk_to_tnc(app, app.link.status_text);
 }
 
+void watch_tnc_port(App& app) {
+    if (!app.core.tnc) return;
+    LinkState& L = app.link;
+    PortStatus st = app.core.tnc->status();
+    if (st.losses == L.port_losses && st.returns == L.port_returns) return;
+    bool lost = st.losses != L.port_losses && !st.up;
+    L.port_losses = st.losses;
+    L.port_returns = st.returns;
+    // What is sent meanwhile fails at once under the error trap and is not
+    // kept: the reports go out again on their own schedule.
+    if (lost) row25_message(app, 1, std::string(kPortLost) + " (" + st.why + "), trying again every few seconds");
+    else if (st.up) row25_message(app, 1, kPortBack);
+}
+
 void tnc_notes(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(0);

@@ -80,6 +80,12 @@ void talk_to_instrument(App& app);
 // A station connected: three rising tone sequences, then talk mode.
 void connected_mode(App& app, std::string_view status_line);
 
+// The TNC's device went away or came back (a TCP peer closed, an adapter
+// pulled): said once on row 25 each time. The port reopens by itself.
+void watch_tnc_port(App& app);
+inline constexpr std::string_view kPortLost = "TNC port lost";
+inline constexpr std::string_view kPortBack = "TNC port back";
+
 // N: the notes on TNCs that need other commands.
 void tnc_notes(App& app);
 

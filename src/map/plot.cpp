@@ -107,6 +107,11 @@ PlotEntry unpack_entry(std::string_view rec, double mark) {
     std::string_view sym = columns(rec, col::kSymbol, 1);
     e.symbol = sym.empty() ? ' ' : sym[0];
     if (columns(rec, col::kLiveMark, 1) == "_") e.symbol = ' ';  // a killed object is drawn blank
+    // Today's stations put their symbol table there: "/" or "\" draw the
+    // symbol's own picture, a digit or capital letter is drawn on it.
+    std::string_view table = columns(rec, col::kLiveMark, 1);
+    if (!table.empty() && ((table[0] >= '0' && table[0] <= '9') || (table[0] >= 'A' && table[0] <= 'Z')))
+        e.overlay = table[0];
     read_record_position(rec, e.lat, e.lon);
     e.course = field_number(columns(rec, col::kCourse, col::kCourseLen));
     e.speed = field_number(columns(rec, col::kSpeed, col::kSpeedLen));
@@ -169,6 +174,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     app.core.crash.x = p.x;
     app.core.crash.y = p.y;
     draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
+    if (e.overlay && !is_blank_symbol(e)) draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
     direction_line(app, e, pos, p.x, p.y);
     call_label(app, e, p.x, p.y);
 }

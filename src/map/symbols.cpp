@@ -1,6 +1,7 @@
 #include "map/symbols.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "core/app.h"
@@ -167,7 +168,31 @@ void stage_two(const Pen& p, char c, bool tint) {
     if (c != '?' && c != 'G') p.circle_in(tint ? 4 : 15, 0, 0, 1);
 }
 
+// Three-by-five pictures of the overlay characters, a row to an entry, the
+// left pixel in bit 2.
+constexpr uint8_t kOverlayGlyphs[36][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},  // 0-4
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},  // 5-9
+    {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7},  // A-E
+    {7, 4, 6, 4, 4}, {3, 4, 5, 5, 3}, {5, 5, 7, 5, 5}, {7, 2, 2, 2, 7}, {1, 1, 1, 5, 2},  // F-J
+    {5, 5, 6, 5, 5}, {4, 4, 4, 4, 7}, {5, 7, 7, 5, 5}, {6, 5, 5, 5, 5}, {2, 5, 5, 5, 2},  // K-O
+    {6, 5, 6, 4, 4}, {2, 5, 5, 6, 3}, {6, 5, 6, 5, 5}, {3, 4, 2, 1, 6}, {7, 2, 2, 2, 2},  // P-T
+    {5, 5, 5, 5, 7}, {5, 5, 5, 5, 2}, {5, 5, 7, 7, 5}, {5, 5, 2, 5, 5}, {5, 5, 2, 2, 2},  // U-Y
+    {7, 1, 2, 4, 7},                                                                      // Z
+};
+
 }  // namespace
+
+void draw_overlay(Framebuffer& screen, char overlay, int x, int y, int colour) {
+    int index = -1;
+    if (overlay >= '0' && overlay <= '9') index = overlay - '0';
+    else if (overlay >= 'A' && overlay <= 'Z') index = 10 + overlay - 'A';
+    if (index < 0) return;
+    screen.fill_box(x - 2, y - 3, x + 2, y + 3, colour);
+    for (int row = 0; row < 5; ++row)
+        for (int c = 0; c < 3; ++c)
+            if (kOverlayGlyphs[index][row] & (4 >> c)) screen.pset(x - 1 + c, y - 2 + row, 0);
+}
 
 void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint) {
     if (symbol == '?' || symbol == 'G') return;

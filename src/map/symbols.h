@@ -12,6 +12,10 @@ struct App;
 // the picture that name their own colour keep it). The centre mark is
 // colour 15, or 4 while tint is on. "?" and "G" draw nothing.
 void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint);
+// An overlay character (a digit or capital letter in the symbol table's
+// place) drawn on a symbol: a small badge in colour with the character in
+// black, centred on (x, y). Other characters draw nothing.
+void draw_overlay(Framebuffer& screen, char overlay, int x, int y, int colour);
 // The same on the program's screen with the Tint flag in force.
 void draw_symbol(App& app, char symbol, int x, int y, int colour);
 

@@ -127,41 +127,59 @@ bool KissChannel::on(std::string_view name) const {
 std::string KissChannel::crlf() const { return on("AUTOLF") && on("ALFDISP") ? "\r\n" : "\r"; }
 
 void KissChannel::reply(std::string_view text) {
-    size_t room = capacity_ - std::min(capacity_, out_.size());
-    if (text.size() > room) overflow_ = true;
-    out_.append(text.substr(0, room));
+    // The TNC's own answers: short, and the program reads them at once.
+    out_.append(text);
+}
+
+void KissChannel::queue_line(std::string line) {
+    if (pending_.empty() && out_.size() + line.size() <= capacity_) out_ += line;
+    else pending_.push_back(std::move(line));
 }
 
 void KissChannel::pull() {
-    int n = device_->waiting();
-    if (n <= 0) return;
-    frames_.clear();
-    unframer_.feed(device_->take(n), frames_);
-    for (const auto& f : frames_) heard(f);
+    while (!pending_.empty() && out_.size() + pending_.front().size() <= capacity_) {
+        out_ += pending_.front();
+        pending_.pop_front();
+    }
+    // A small piece of the device's input at a time, and only while the
+    // lines made so far have found room: the rest waits in the device.
+    constexpr int kPiece = 64;
+    std::vector<kiss::Unframer::Frame> frames;
+    while (pending_.empty()) {
+        int n = 0;
+        try {
+            n = device_->waiting();
+        } catch (const PlatformError& e) {
+            // Bytes lost at the device: the frame they were part of is gone.
+            if (e.number == kErrCommBufferOverflow) unframer_.reset();
+            throw;
+        }
+        uint64_t breaks = device_->status().breaks;
+        if (breaks != device_breaks_) {
+            // The stream broke (the device went away and came back): what
+            // follows is not the rest of the frame before.
+            device_breaks_ = breaks;
+            unframer_.reset();
+        }
+        if (n <= 0) return;
+        frames.clear();
+        unframer_.feed(device_->take(std::min(n, kPiece)), frames);
+        for (const auto& f : frames) heard(f);
+    }
 }
 
 void KissChannel::heard(const kiss::Unframer::Frame& f) {
     // Data frames of port 0; the other KISS commands and ports are not ours.
     if (f.type != kiss::kCmdData) return;
     if (!on("MONITOR")) return;
-    if (f.too_long) {
-        reply(dropped_frame_line(kiss::Fault::TooBig) + crlf());
-        return;
-    }
+    if (f.too_long) return queue_line(dropped_frame_line(kiss::Fault::TooBig) + crlf());
     kiss::Decoded d = kiss::decode_ax25(f.data);
-    if (d.fault != kiss::Fault::None) {
-        reply(dropped_frame_line(d.fault) + crlf());
-        return;
-    }
-    reply(kiss::monitor_line(d.frame) + crlf());
+    if (d.fault != kiss::Fault::None) return queue_line(dropped_frame_line(d.fault) + crlf());
+    queue_line(kiss::monitor_line(d.frame) + crlf());
 }
 
 int KissChannel::waiting() {
     pull();
-    if (overflow_) {
-        overflow_ = false;
-        throw PlatformError(kErrCommBufferOverflow, "KISS channel: receive buffer overflow");
-    }
     return int(out_.size());
 }
 
@@ -171,6 +189,16 @@ std::string KissChannel::take(int n) {
     std::string got = out_.substr(0, k);
     out_.erase(0, k);
     return got;
+}
+
+PortStatus KissChannel::status() {
+    PortStatus d = device_->status();
+    PortStatus s;
+    s.up = d.up;
+    s.losses = d.losses;
+    s.returns = d.returns;
+    s.why = d.why;
+    return s;
 }
 
 void KissChannel::write(std::string_view text, bool cr) {

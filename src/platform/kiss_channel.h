@@ -9,6 +9,7 @@
 //
 // It wraps any byte-stream channel (a serial device or a TCP stream); the
 // answers are ready at once, the frames arrive when the device sends them.
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,15 +27,22 @@ constexpr int kKissDeviceBuffer = 16384;
 
 class KissChannel : public SerialChannel {
 public:
-    // buffer_size bounds the text waiting for the program (as a TNC port's
-    // receive buffer; what does not fit is lost and reported once as 69).
+    // buffer_size bounds the text waiting for the program, as a TNC port's
+    // receive buffer. Nothing is thrown away for want of room: the device's
+    // bytes wait in its own buffer (and the reader holds off, as for any
+    // stream) until the program has taken the lines before them.
     KissChannel(std::unique_ptr<SerialChannel> device, int buffer_size);
 
     int waiting() override;
     std::string take(int n) override;
+    // Commands are answered even while the device is away; a frame then
+    // fails with the device's error (57), and nothing is kept to send later.
     void write(std::string_view text, bool cr) override;
     void close() override;
     std::optional<double> next_event_time() override { return device_->next_event_time(); }
+    // The device's coming and going; the input gaps are those of the text
+    // given here (none: a frame cut by a break or a loss is dropped whole).
+    PortStatus status() override;
 
     bool command_mode() const { return command_mode_; }
     // A setting by its full name ("MYCALL", "ECHO", "BTEXT", ...); "" for a
@@ -50,16 +58,17 @@ private:
     void set_unproto(const std::string& arg);
     void send_packet(const std::string& text);
     void heard(const kiss::Unframer::Frame& f);
+    void queue_line(std::string line);
     bool on(std::string_view name) const;
     std::string crlf() const;
     void reply(std::string_view text);
 
     std::unique_ptr<SerialChannel> device_;
     size_t capacity_;
-    std::string out_;         // text for the program
-    bool overflow_ = false;
+    std::string out_;                 // text for the program
+    std::deque<std::string> pending_; // lines made that did not fit yet
     kiss::Unframer unframer_;
-    std::vector<kiss::Unframer::Frame> frames_;
+    uint64_t device_breaks_ = 0;      // gaps of the device's input passed so far
     bool command_mode_ = true;
     std::string line_;        // typed so far
     std::map<std::string, std::string, std::less<>> settings_;

@@ -283,4 +283,9 @@ void Unframer::feed(std::string_view bytes, std::vector<Frame>& out) {
     }
 }
 
+void Unframer::reset() {
+    in_frame_ = escaped_ = have_type_ = overlong_ = false;
+    data_.clear();
+}
+
 }  // namespace kova::kiss

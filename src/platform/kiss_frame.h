@@ -97,6 +97,8 @@ public:
     };
     // Appends the complete frames found in bytes to out.
     void feed(std::string_view bytes, std::vector<Frame>& out);
+    // Forgets a frame begun: the stream broke, what follows is not its rest.
+    void reset();
 
 private:
     size_t limit_;

@@ -20,6 +20,15 @@ std::string usage_text() {
            "  --headless        no window, virtual clock (with --script)\n"
            "  --script FILE     scenario script to run headless\n"
            "  --realtime        with --headless: the wall clock instead of the virtual one\n"
+           "  --standard-reports  send the own position, objects and messages in today's\n"
+           "                    standard forms, to APZKOV (default: the KOVA forms)\n"
+           "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
+           "                    (a traffic file that sim:tnc:FILE plays back)\n"
+           "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
+           "                    station directory) as GPX 1.1 to standard output, and end\n"
+           "  --export-kml [FILE]  the same as KML\n"
+           "  --month YYYY-MM   month of the exported records (default: each file's date)\n"
+           "  --utc-offset H    hours the exported records' local time is ahead of UTC (0)\n"
            "  --help            this text\n";
 }
 
@@ -53,6 +62,32 @@ Options parse_options(int argc, char** argv) {
             o.font_dir = value(i, a);
         } else if (a == "--seed") {
             o.seed = std::stoull(value(i, a));
+        } else if (a == "--standard-reports") {
+            o.standard_reports = true;
+        } else if (a == "--export-gpx" || a == "--export-kml") {
+            std::string f = a == "--export-gpx" ? "gpx" : "kml";
+            if (!o.export_format.empty() && o.export_format != f)
+                throw std::invalid_argument("--export-gpx and --export-kml cannot be mixed");
+            o.export_format = f;
+            if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") o.export_files.emplace_back(argv[++i]);
+        } else if (a == "--month") {
+            o.export_month = value(i, a);
+            const std::string& m = o.export_month;
+            if (m.size() != 7 || m[4] != '-' || m.find_first_not_of("0123456789-") != std::string::npos ||
+                std::stoi(m.substr(5)) < 1 || std::stoi(m.substr(5)) > 12)
+                throw std::invalid_argument("--month takes YYYY-MM");
+        } else if (a == "--utc-offset") {
+            std::string v = value(i, a);
+            size_t used = 0;
+            try {
+                o.export_utc_offset = std::stod(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || !(o.export_utc_offset > -14 && o.export_utc_offset < 14))
+                throw std::invalid_argument("--utc-offset takes hours between -14 and 14");
+        } else if (a == "--record") {
+            o.record = value(i, a);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a.size() > 2 && a.substr(0, 2) == "--") {

@@ -20,6 +20,20 @@ struct Options {
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
+    // Own position, objects and messages in today's standard forms, to the
+    // destination APZKOV (the receiving side reads both forms anyway).
+    bool standard_reports = false;
+    // Export of track history files instead of a run: "gpx" or "kml", the
+    // files named (none: every .HST of the station directory), the month
+    // of their records ("YYYY-MM", default each file's date) and the UTC
+    // offset of their local times.
+    std::string export_format;
+    std::vector<std::string> export_files;
+    std::string export_month;
+    double export_utc_offset = 0;
+    // Every line heard from and sent to the TNC, timed, in the traffic-file
+    // form that sim:tnc:FILE plays back.
+    std::string record;
 };
 
 // Parses argv; throws std::invalid_argument with a message on a bad option.

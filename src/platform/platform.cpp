@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -181,6 +183,24 @@ std::vector<std::string> Platform::list_files(std::string_view wildcard) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::optional<std::string> Platform::file_date(std::string_view name) {
+    std::error_code ec;
+    std::string path;
+    try {
+        path = resolve(name, true);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    auto ft = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(ft));
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    char b[48];
+    std::snprintf(b, sizeof b, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    return std::string(b);
 }
 
 std::string Platform::input_line(int max_len) {

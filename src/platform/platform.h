@@ -160,6 +160,8 @@ public:
     void remove_file(std::string_view name);
     bool file_exists(std::string_view name);
     std::vector<std::string> list_files(std::string_view wildcard);
+    // Local date of a file's last change as MM-DD-YYYY; nullopt when missing.
+    std::optional<std::string> file_date(std::string_view name);
     // Full path of a name in the station directory; throws 64 for a name
     // that would leave it.
     std::string resolve(std::string_view name, bool must_exist = false);

@@ -352,6 +352,32 @@ TEST_F(PlotTest, KilledObjectIsTheCentreMarkWithoutLineOrCall) {
     EXPECT_EQ(screen().row_text(12).find("OBJ"), std::string::npos);
 }
 
+// Today's symbol tables: "\\" draws the primary picture of the symbol, an
+// overlay character is drawn on it in black on a badge of the colour.
+TEST_F(PlotTest, AlternateTableAndOverlay) {
+    app.settings.dr = kFalse;
+    plot_one_entry(app, unpack_entry(record("ALT", "151200", "z151200/3900.00N\\07700.00W["), kFalse));
+    EXPECT_EQ(px(320 + 3, 175 + 3), 15);  // the filled square of "["
+    EXPECT_EQ(px(320 + 1, 175), 15);
+    screen().clear(0);
+
+    PlotEntry e = unpack_entry(record("OVL", "151200", "!******/3900.00NS07700.00W#"), kFalse);
+    EXPECT_EQ(e.overlay, 'S');
+    EXPECT_EQ(e.symbol, '#');
+    plot_one_entry(app, e);
+    // "S": rows 011, 100, 010, 001, 110 from (x-1, y-2), black on white.
+    const char* rows[] = {".##", "#..", ".#.", "..#", "##."};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(px(320 - 1 + c, 175 - 2 + r), rows[r][c] == '#' ? 0 : 15) << r << "," << c;
+    EXPECT_EQ(px(320 + 2, 175 - 3), 15);  // the badge's corner
+    EXPECT_EQ(px(320 + 6, 175 + 6), 15);  // the digi's picture around it
+
+    // A killed object has no overlay drawn; the plain "/" table none either.
+    EXPECT_EQ(unpack_entry(record("OBJ", "151200", "*151200/3900.00N_07700.00W#"), kFalse).overlay, 0);
+    EXPECT_EQ(unpack_entry(record("OBJ", "151200", "*151200/3900.00N/07700.00W#"), kFalse).overlay, 0);
+}
+
 struct CallCase {
     double x;
     char symbol;

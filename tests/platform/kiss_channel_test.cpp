@@ -203,23 +203,69 @@ TEST_F(Kiss, EchoAndBackspaceAsTheTalkModeSeesThem) {
     EXPECT_EQ(drain(), "ab\\");
 }
 
-TEST_F(Kiss, OverflowIsReportedOnceAndDeviceFaultsPassThrough) {
+TEST_F(Kiss, AFullBufferHoldsTheDeviceBackInsteadOfLosingLines) {
     auto d = std::make_unique<ByteDevice>();
     ByteDevice* small_dev = d.get();
     KissChannel small(std::move(d), 40);
     small.write("\x03", true);
     small.write("Echo off", true);
     small.take(small.waiting());
-    for (int i = 0; i < 3; ++i) small_dev->in += kiss::kiss_wrap(kiss::encode_ui(*kiss::parse_monitor_line("W1AW>KOVA:0123456789")));
-    try {
-        small.waiting();
-        FAIL() << "no overflow";
-    } catch (const PlatformError& e) {
-        EXPECT_EQ(e.number, kErrCommBufferOverflow);
-    }
-    EXPECT_EQ(small.waiting(), 40);
-    EXPECT_EQ(small.take(40).substr(0, 21), "W1AW>KOVA:0123456789\r");
+    std::string frame = kiss::kiss_wrap(kiss::encode_ui(*kiss::parse_monitor_line("W1AW>KOVA:0123456789")));
+    for (int i = 0; i < 40; ++i) small_dev->in += frame;
+    // One 22-byte line fits, the next waits; most of the frames stay with
+    // the device until there is room.
+    EXPECT_EQ(small.waiting(), 22);
+    EXPECT_GT(small_dev->in.size(), 30 * frame.size());
+    std::string all;
+    for (int i = 0; i < 100 && all.size() < 40 * 22; ++i) all += small.take(small.waiting());
+    std::string want;
+    for (int i = 0; i < 40; ++i) want += "W1AW>KOVA:0123456789\r\n";
+    EXPECT_EQ(all, want);
+}
 
+// The device's stream broke in the middle of a frame: its front is dropped,
+// not joined to what comes after the device is back.
+class BreakingDevice : public ByteDevice {
+public:
+    uint64_t breaks = 0;
+    PortStatus status() override {
+        PortStatus s;
+        s.up = up;
+        s.losses = losses;
+        s.returns = losses;
+        s.breaks = breaks;
+        s.why = "peer closed";
+        return s;
+    }
+    bool up = true;
+    uint64_t losses = 0;
+};
+
+TEST(KissBreak, AFrameCutByTheDeviceGoingAwayIsDropped) {
+    auto d = std::make_unique<BreakingDevice>();
+    BreakingDevice* dev = d.get();
+    KissChannel ch(std::move(d), 2048);
+    ch.write("\x03", true);
+    for (const char* c : {"Echo off", "AUTOLF off", "conv"}) ch.write(c, true);
+    ch.take(ch.waiting());
+    std::string a = kiss::kiss_wrap(kiss::encode_ui(*kiss::parse_monitor_line("W1AW>KOVA:first frame, long enough")));
+    std::string b = kiss::kiss_wrap(kiss::encode_ui(*kiss::parse_monitor_line("K1XYZ>KOVA:second")));
+    dev->in = a.substr(0, a.size() - 10);
+    EXPECT_EQ(ch.waiting(), 0);
+    dev->up = false;
+    dev->losses = 1;
+    EXPECT_FALSE(ch.status().up);
+    EXPECT_EQ(ch.status().why, "peer closed");
+    dev->up = true;
+    dev->breaks = 1;
+    dev->in = a.substr(a.size() - 10) + b;  // the cut frame's tail, then a whole one
+    EXPECT_EQ(ch.take(ch.waiting()), "K1XYZ>KOVA:second\r");
+    EXPECT_EQ(ch.status().breaks, 0u);
+    EXPECT_EQ(ch.status().losses, 1u);
+    EXPECT_EQ(ch.status().returns, 1u);
+}
+
+TEST_F(Kiss, DeviceFaultsPassThrough) {
     initialize();
     dev->fail = true;
     try {

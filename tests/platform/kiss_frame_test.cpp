@@ -167,7 +167,9 @@ TEST(KissFrame, AddressTexts) {
                 C{"N0CALL-007", false, 0}, C{"N0 CAL", false, 0}}) {
         auto a = parse_address(c.text);
         EXPECT_EQ(a.has_value(), c.ok) << c.text;
-        if (a) EXPECT_EQ(a->ssid, c.ssid) << c.text;
+        if (a) {
+            EXPECT_EQ(a->ssid, c.ssid) << c.text;
+        }
     }
     EXPECT_EQ(address_text({"N0CALL", 0, false}), "N0CALL");
     EXPECT_EQ(address_text({"N0CALL", 9, true}), "N0CALL-9");

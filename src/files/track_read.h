@@ -1,0 +1,31 @@
+#pragma once
+// Reading track history files back: each line a station record, as the
+// track history writer left it or as an operator joined several files.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kova {
+
+struct TrackPoint {
+    std::string call;          // columns 1-9, trailing blanks removed
+    int day = 0, hour = 0, minute = 0;  // the receive time DDHHMM, local
+    // Degrees, longitude west positive; in double precision, so that an
+    // export gives the hundredths of a minute as written.
+    double lat = 0, lon = 0;
+    bool killed = false;       // "_" in column 34: a killed object
+};
+
+// The point of one line; nullopt for a line that is no station record with
+// a time and a position (blank, cut short, a placeholder "0000.00", a
+// hemisphere letter that is neither N/S nor E/W, a time that is no time).
+std::optional<TrackPoint> track_point(std::string_view line);
+
+struct TrackFile {
+    std::vector<TrackPoint> points;  // in file order
+    int lines = 0, skipped = 0;      // lines read, lines that were no point
+};
+TrackFile read_track_lines(const std::vector<std::string>& lines);
+
+}  // namespace kova
