@@ -49,3 +49,25 @@ void BM_DrawVectors(benchmark::State& st) {
 BENCHMARK(BM_DrawVectors)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The tidy map's redraw after a station moved: the map window, the cursor
+// and a full POSITS list with calls kept apart, as the once-a-second check
+// runs it.
+void BM_RedrawMovedStations(benchmark::State& st) {
+    BenchRig rig(36000);
+    kova::App& app = rig.app;
+    kova::bench::fill_map(app);
+    kova::bench::fill_posits(app);
+    app.settings.map_range = 64;
+    kova::choose_and_show(app);
+    for (auto _ : st) {
+        app.map.plot.moved = true;
+        kova::redraw_moved_stations(app);
+        benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
+    }
+}
+BENCHMARK(BM_RedrawMovedStations)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/app.h"
-#include "core/startup.h"
+#include "base/app.h"
+#include "app/startup.h"
 #include "files/export.h"
-#include "platform/make_platform.h"
+#include "app/make_platform.h"
+#include "ui/dispatcher.h"
+#include "files/files_state.h"
 
 namespace {
 
@@ -35,12 +37,22 @@ int main(int argc, char** argv) {
     kova::Options options;
     try {
         options = kova::parse_options(argc, argv);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kova: %s\n%s", e.what(), kova::usage_text().c_str());
+    } catch (const kova::UsageError& e) {
+        std::fprintf(stderr, "kova: %s\n", e.what());
+        if (e.show_usage) std::fputs(kova::usage_text().c_str(), stderr);
+        else std::fputs("Try 'kova --help' for the options.\n", stderr);
         return 2;
     }
     if (options.help) {
         std::fputs(kova::usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("kova %s\n", kova::Settings{}.version.c_str());
+        return 0;
+    }
+    if (options.keys) {
+        std::fputs(kova::key_list_text().c_str(), stdout);
         return 0;
     }
     if (!options.export_format.empty()) return export_tracks(options);
@@ -54,7 +66,9 @@ int main(int argc, char** argv) {
     int code = 0;
     try {
         kova::App app(*platform);
-        app.settings.standard_reports = options.standard_reports ? -1 : 0;  // a truth value
+        app.settings.tidy_map = !options.original_map;
+        app.files.traffic_record = options.record;
+        app.settings.standard_reports = options.standard_reports;
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;

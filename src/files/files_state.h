@@ -14,6 +14,13 @@ struct FilesState {
     // The track history and beacon log names this run last wrote: a second
     // write in the same minute appends to that file instead of replacing it.
     std::string last_track_file, last_log_file;
+
+    // The traffic record (--record FILE), "" for none: its times count from
+    // the first opening of the TNC channel, after record_offset seconds
+    // already in the file.
+    std::string traffic_record;
+    bool record_started = false;
+    double record_origin = 0, record_offset = 0;
 };
 
 }  // namespace kova

@@ -1,15 +1,14 @@
 #include "instruments/coords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "instruments/handoffs.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 
@@ -52,6 +51,34 @@ std::string minutes_text(float m) {
     return std::string("00.0") + h;
 }
 
+// Mended: a position typed in decimal (47.6) is stored a little low in
+// single precision, and truncating the float's minutes lost a hundredth
+// ("35.99"). The hundredths are taken instead from the shortest decimal
+// that reads back as the same float (what was typed), in whole numbers;
+// when they differ from the text, the minutes are written as them with
+// two decimals. Text that already reads so is kept as it was.
+std::string exact_minutes(float value, const std::string& text) {
+    float a = std::fabs(value);
+    if (!(a < 1000)) return text;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed);
+    if (r.ec != std::errc()) return text;
+    std::string_view dec(buf, size_t(r.ptr - buf));
+    size_t point = dec.find('.');
+    if (point == std::string_view::npos) return text;  // whole degrees: minutes 0, as written
+    std::string_view frac = dec.substr(point + 1);
+    if (frac.size() > 12) return text;
+    long long f = 0, scale = 1;
+    for (char c : frac) {
+        f = f * 10 + (c - '0');
+        scale *= 10;
+    }
+    long long h = f * 6000 / scale;  // hundredths of a minute, truncated
+    if (std::llround(text_to_number(text) * 100.0) == h) return text;
+    std::string t = std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10);
+    return h < 1000 ? "0" + t : t;
+}
+
 // Degrees and truncated minutes of an absolute value.
 std::string field_text(float value, size_t degree_digits) {
     double v = std::fabs(double(value));
@@ -60,7 +87,9 @@ std::string field_text(float value, size_t degree_digits) {
     if (!std::isfinite(v)) v = 0;
     double d = std::floor(v);
     float m = float((v - d) * 60.0);
-    return degrees_text(d, degree_digits) + minutes_text(m);
+    std::string minutes = minutes_text(m);
+    if (std::isfinite(value)) minutes = exact_minutes(value, minutes);
+    return degrees_text(d, degree_digits) + minutes;
 }
 
 // The fixed-width field at the cursor. A receiver field shorter than the
@@ -79,12 +108,6 @@ std::string last_chars(std::string_view s, size_t n) {
 }
 
 std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
-
-int screen_coordinate(double v) {
-    // The screen cuts what falls outside; keep far points representable.
-    if (!std::isfinite(v)) return -100000;
-    return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
-}
 
 // Question on the prompt box, answered by a line.
 std::string ask_line(App& app, std::string_view question) {
@@ -124,23 +147,23 @@ std::string position_text(float lat, float lon) {
     return "/" + f.lat + "/" + f.lon;
 }
 
-void next_field(App& app, std::string_view sentence, int& cursor, double& failed) {
+void next_field(App& app, std::string_view sentence, int& cursor, bool& failed) {
     if (cursor > 0 && cursor < 100) {
         size_t from = size_t(cursor - 1);
         size_t comma = from < sentence.size() ? sentence.find(',', from) : std::string_view::npos;
         if (comma == std::string_view::npos) {
-            failed = kTrue;
+            failed = true;
         } else {
             cursor = int(comma) + 2;
         }
         return;
     }
-    failed = kTrue;
+    failed = true;
     app.plat.screen().print(" Can't find comma ");
     cursor = 1;
 }
 
-std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed) {
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, bool& failed) {
     next_field(app, sentence, cursor, failed);
     std::string text = "/" + nmea_field(sentence, cursor, 7);
     next_field(app, sentence, cursor, failed);
@@ -149,7 +172,7 @@ std::string nmea_position_text(App& app, std::string_view sentence, int& cursor,
     text += nmea_field(sentence, cursor, 8);
     next_field(app, sentence, cursor, failed);
     text += nmea_field(sentence, cursor, 1);
-    if (truth(failed)) return std::string(kNoPositionText);
+    if (failed) return std::string(kNoPositionText);
     return text;
 }
 
@@ -163,22 +186,6 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
     return p;
 }
 
-MovementNumbers movement_numbers(std::string_view record) {
-    MovementNumbers n;
-    n.lat = text_to_number(columns(record, kRecordLatNumber, kRecordLatNumberLen));
-    n.lon = text_to_number(columns(record, kRecordLonNumber, kRecordLonNumberLen));
-    return n;
-}
-
-bool position_differs(std::string_view stored, std::string_view incoming, double threshold) {
-    MovementNumbers a = movement_numbers(stored), b = movement_numbers(incoming);
-    // The fields carry hundredths of a minute; the slack (below half a
-    // hundredth) keeps a difference of exactly the threshold from counting
-    // as a move through binary rounding of the field values.
-    constexpr double kSlack = 0.003;
-    return std::fabs(a.lat - b.lat) > threshold + kSlack || std::fabs(a.lon - b.lon) > threshold + kSlack;
-}
-
 ReadoutLines readout_lines(double range, const LatLonFields& f) {
     ReadoutLines r;
     r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
@@ -186,44 +193,6 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
     r.lon = " Lon " + first_chars(f.lon, 3) + " " + last_chars(f.lon, 6);
     return r;
 }
-
-void show_position_readout(App& app) {
-    CoordState& cs = app.coords;
-    Framebuffer& s = app.plat.screen();
-    constexpr int kMarkerRadius = 4;
-
-    if (cs.marker_drawn) s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
-    cs.marker_drawn = false;
-    double x = 0, y = 0;
-    if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
-        cs.marker_x = screen_coordinate(x);
-        cs.marker_y = screen_coordinate(y);
-        cs.marker_drawn = true;
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 14);
-    }
-
-    LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);
-    cs.current_position_text = "/" + f.lat + "/" + f.lon;
-
-    double now = app.plat.clock().seconds();
-    if (std::fabs(now - app.core.last_key_time) > 0.1) {
-        ReadoutLines r = readout_lines(app.settings.map_range, f);
-        s.locate(1, 1);
-        s.print(r.rng);
-        s.locate(2, 1);
-        s.print(r.lat);
-        s.locate(3, 1);
-        s.print(r.lon);
-        s.box(0, 0, 126, app.geo.row_bottom(3), 12);
-        cs.readout_pending = kFalse;
-    } else {
-        cs.readout_pending = kTrue;
-    }
-}
-
-void cursor_readout(App& app) { show_position_readout(app); }
-
-bool cursor_readout_pending(App& app) { return truth(app.coords.readout_pending); }
 
 bool enter_position(App& app) {
     for (;;) {

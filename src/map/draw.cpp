@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/scheduler.h"
+#include "base/numbers.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
+#include "base/dtg.h"
+#include "instruments/coords.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -66,22 +68,22 @@ VectorPen attribute_pen(int colour, const DisplayFlags& flags, bool borders) {
     VectorPen pen;
     pen.colour = colour;
     pen.on = true;
-    if (!truth(flags.road) && road_colour(colour)) pen.on = false;
-    if (!truth(flags.water) && colour == 11) pen.on = false;
-    if (!truth(flags.boarder) && colour == 6) pen.on = false;
-    if ((truth(flags.dim) || borders) && colour > 8) pen.colour = colour - 8;
+    if (!flags.road && road_colour(colour)) pen.on = false;
+    if (!flags.water && colour == 11) pen.on = false;
+    if (!flags.boarder && colour == 6) pen.on = false;
+    if ((flags.dim || borders) && colour > 8) pen.colour = colour - 8;
     return pen;
 }
 
 FeatureFlags feature_flags(const DisplayFlags& d) {
     FeatureFlags f;
-    f.all = truth(d.all);
-    f.border = truth(d.boarder);
-    f.call = truth(d.call);
-    f.heading = truth(d.heading);
-    f.label = truth(d.label);
-    f.road = truth(d.road);
-    f.water = truth(d.water);
+    f.all = d.all;
+    f.border = d.boarder;
+    f.call = d.call;
+    f.heading = d.heading;
+    f.label = d.label;
+    f.road = d.road;
+    f.water = d.water;
     return f;
 }
 
@@ -123,12 +125,15 @@ void draw_map_labels(App& app) {
     const MapSlot* slot = current_slot(app);
     if (!slot) return;
     Framebuffer& scr = app.plat.screen();
-    const bool on = truth(app.map.flags.label);
+    const bool on = app.map.flags.label;
     for (int k = 1; k <= slot->label_count && k <= kMaxLabels; ++k) {
         const MapLabel& lb = slot->labels[size_t(k)];
         ScreenPoint p = project(app, lb.lat, lb.lon);
         auto place = label_place(lb.text, lb.max_range, app.settings.map_range, p.x, p.y, app.geo.vscale, on);
         if (!place) continue;
+        // Place names go first; station calls keep off them on the tidy map.
+        if (app.settings.tidy_map)
+            claim_label_cells(app.map.plot, place->row, place->col, int(place->text.size()), -1);
         scr.locate(place->row, place->col);
         scr.print(place->text);
     }
@@ -141,7 +146,7 @@ void draw_vectors(App& app) {
     const Projection& p = app.map.proj;
     VectorPen& pen = app.map.pen;
     const DisplayFlags& flags = app.map.flags;
-    const bool borders = truth(app.core.borders);
+    const bool borders = app.map.borders;
     const int n = std::min(slot->record_count, kMaxRecords);
     for (int i = 0; i < n; ++i) {
         const MapRecord& a = slot->records[size_t(i)];
@@ -185,10 +190,12 @@ void redraw_map_window(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
 
-    scr.clear(app.core.text_bg);
+    scr.clear(app.screen.text_bg);
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;
+    forget_drawn(m.plot);
+    m.rings_shown = m.grid_shown = false;
 
     MapSlot* slot = m.current_slot >= 0 && m.current_slot < kMapSlots ? &m.slots[size_t(m.current_slot)] : nullptr;
     // A slot that never held a map (the first map file was missing) has no
@@ -206,7 +213,7 @@ void redraw_map_window(App& app) {
 
     draw_map_labels(app);
     update_dtg(app);
-    if (truth(m.flags.all)) draw_vectors(app);
+    if (m.flags.all) draw_vectors(app);
     if (slot) slot->usage += 1;
 
     scale_bar(app);

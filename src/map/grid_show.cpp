@@ -2,9 +2,12 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
 #include "instruments/grid.h"
 #include "map/projection.h"
+#include "map/cursor.h"
+#include "instruments/coords.h"
+#include "map/map_state.h"
+#include "stations/tables.h"
 
 namespace kova {
 
@@ -47,6 +50,11 @@ void show_grid(App& app) {
         app.tables.current_posits = app.tables.tracked;
         centre_on_entry(app, app.tables.tracked);
     }
+    draw_grid(app);
+}
+
+void draw_grid(App& app) {
+    app.map.grid_shown = true;
     Framebuffer& scr = app.plat.screen();
     const Projection& p = app.map.proj;
     const double v = app.geo.vscale;

@@ -2,7 +2,7 @@
 // The G key: the locator grid over the map and the cursor's grid square.
 #include <vector>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
 
@@ -20,5 +20,7 @@ std::vector<double> grid_lines(double centre, double spacing, double pixels_per_
 
 // Draws the grid and prints the cursor's locator on row 4.
 void show_grid(App& app);
+// The same over the present picture, without centring on a tracked station.
+void draw_grid(App& app);
 
 }  // namespace kova

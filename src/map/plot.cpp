@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/projection.h"
 #include "map/symbols.h"
 #include "stations/tables.h"
+#include "map/map_state.h"
+#include "map/cursor.h"
 
 namespace kova {
 
@@ -44,21 +46,23 @@ LatLon offset_line(App& app, const PlotEntry& e, LatLon from, double distance, i
     ScreenPoint a = project(app, from.lat, from.lon), b = project(app, to.lat, to.lon);
     Framebuffer& s = app.plat.screen();
     int ax = to_pixel(a.x), ay = to_pixel(a.y);
-    if (!is_blank_symbol(e)) s.line(ax, ay, to_pixel(b.x), to_pixel(b.y), colour, style);
-    s.circle(ax, ay, 3, colour);
-    app.core.crash.x1 = b.x;
-    app.core.crash.y1 = b.y;
+    if (app.map.plot.shapes) {
+        if (!is_blank_symbol(e)) s.line(ax, ay, to_pixel(b.x), to_pixel(b.y), colour, style);
+        s.circle(ax, ay, 3, colour);
+    }
+    app.trap.crash.x1 = b.x;
+    app.trap.crash.y1 = b.y;
     return to;
 }
 
 bool passes_filter(const App& app, const PlotEntry& e) {
-    if (truth(app.core.show_all)) return true;
+    if (app.map.show_all) return true;
     return e.marked || app.map.plot.selected_symbol == std::string(1, e.symbol);
 }
 
 void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y) {
     if (e.symbol == '\\') {
-        if (!(e.course > 0 && e.speed >= 1 && truth(app.settings.df))) return;
+        if (!(e.course > 0 && e.speed >= 1 && app.settings.df)) return;
         PlotState& ps = app.map.plot;
         uint16_t style = 0;
         if (df_line_style(e.speed, style)) {
@@ -71,20 +75,48 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
         offset_line(app, e, pos, 4 * app.settings.map_range, kColourDf, style);
         return;
     }
-    if (!truth(app.map.flags.heading) || e.course == 0 || !(e.speed >= 0)) return;
+    if (!app.map.flags.heading || e.course == 0 || !(e.speed >= 0)) return;
     double len = 9 * std::log(e.speed + 2);
     double angle = (90 - e.course) / 57.3;
     double X2 = X + std::cos(angle) * len / app.map.centre_cos;
     double Y2 = Y - std::sin(angle) * len * app.geo.vscale;
-    app.core.crash.x1 = X2;
-    app.core.crash.y1 = Y2;
+    app.trap.crash.x1 = X2;
+    app.trap.crash.y1 = Y2;
     if (!is_blank_symbol(e))
         app.plat.screen().line(to_pixel(X), to_pixel(Y), to_pixel(X2), to_pixel(Y2), kColourVector);
 }
 
+// A call label of the tidy map: to the right of the symbol as usual, else
+// left of it, above or below it, wherever no label drawn before stands;
+// left out when every side is taken.
+void tidy_call_label(App& app, const PlotEntry& e, double X, double Y, size_t room) {
+    PlotState& ps = app.map.plot;
+    double v = app.geo.vscale;
+    const int len = int(e.call.size());
+    const int owner = ps.plotting_slot >= 0 ? ps.plotting_slot + 1 : -2;
+    const int row = int(round_even(Y / (14 * v)));
+    const int symbol_row = int(std::floor(Y / (14 * v))) + 1;
+    const int symbol_col = int(std::floor(X / 8)) + 1;
+    struct Place {
+        int row, col, len;
+    } places[] = {
+        {row, int(round_even(X / 8 + 3)), int(std::min(room, e.call.size()))},
+        {row, symbol_col - 2 - len, len},
+        {symbol_row - 1, symbol_col - len / 2, len},
+        {symbol_row + 1, symbol_col - len / 2, len},
+    };
+    for (const Place& p : places) {
+        if (p.len <= 0 || !claim_label_cells(ps, p.row, p.col, p.len, owner)) continue;
+        Framebuffer& s = app.plat.screen();
+        s.locate(p.row, p.col);
+        s.print(e.call.substr(0, size_t(p.len)));
+        return;
+    }
+}
+
 void call_label(App& app, const PlotEntry& e, double X, double Y) {
     double v = app.geo.vscale, range = app.settings.map_range;
-    if (!truth(app.map.flags.call)) return;
+    if (!app.map.flags.call) return;
     if (!(Y > 14 * v && Y < 349 * v && X > 8 && X < 616)) return;
     Framebuffer& s = app.plat.screen();
     s.locate(int(round_even(Y / (14 * v))), int(round_even(X / 8 + 3)));
@@ -92,7 +124,41 @@ void call_label(App& app, const PlotEntry& e, double X, double Y) {
     if (e.symbol == '?' && range < 8) return;
     if (e.symbol == 'G' && range < 128) return;
     size_t room = size_t(std::max(0.0, round_even((616 - X) / 8)));
+    if (app.settings.tidy_map) {
+        tidy_call_label(app, e, X, Y, room);
+        return;
+    }
     s.print(e.call.substr(0, std::min(room, e.call.size())));
+}
+
+// On the tidy map the cells under a symbol are kept free of other
+// stations' labels (the weather pictures reach further; their middle is
+// kept).
+void reserve_symbol_cells(App& app, const PlotEntry& e, double X, double Y) {
+    PlotState& ps = app.map.plot;
+    if (!app.settings.tidy_map || is_blank_symbol(e) || e.symbol == '?' || e.symbol == 'G') return;
+    constexpr double kHalfWidth = 8, kHalfHeight = 6;
+    double h = 14 * app.geo.vscale;
+    int owner = ps.plotting_slot >= 0 ? ps.plotting_slot + 1 : -2;
+    int r0 = int(std::floor((Y - kHalfHeight) / h)) + 1, r1 = int(std::floor((Y + kHalfHeight) / h)) + 1;
+    int c0 = int(std::floor((X - kHalfWidth) / 8)) + 1, c1 = int(std::floor((X + kHalfWidth) / 8)) + 1;
+    for (int r = std::max(r0, 1); r <= std::min(r1, PlotState::kRows); ++r)
+        for (int c = std::max(c0, 1); c <= std::min(c1, PlotState::kCols); ++c) {
+            int16_t& cell = ps.label_owner[size_t((r - 1) * PlotState::kCols + (c - 1))];
+            if (cell == 0) cell = int16_t(owner);
+        }
+}
+
+// The tidy map notes where each slot was drawn; a new place (or a new
+// symbol at it) means the old drawing has to go.
+void note_drawn(App& app, int x, int y, char symbol) {
+    PlotState& ps = app.map.plot;
+    int slot = ps.plotting_slot;
+    if (!app.settings.tidy_map || slot < 0) return;
+    if (size_t(slot) >= ps.drawn.size()) ps.drawn.resize(size_t(slot) + 1);
+    PlotState::Drawn& d = ps.drawn[size_t(slot)];
+    if (d.valid && (d.x != x || d.y != y || d.symbol != symbol)) ps.moved = true;
+    d = PlotState::Drawn{true, x, y, symbol};
 }
 
 }  // namespace
@@ -158,35 +224,87 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     if (e.lat == 0 && e.lon == 0) return;
     // Nothing to draw on before the first redraw has set the projection.
     if (!app.map.proj.valid) return;
-    const std::string& now = app.core.dtg;
+    const std::string& now = app.time.dtg;
     double utc = app.settings.utc_offset;
     int colour = station_colour(e, age_hours(now, e.heard, utc));
     double report_age = age_hours(now, e.report_time, utc);
     if (!passes_filter(app, e)) return;
 
     LatLon pos{e.lat, e.lon};
-    if (e.speed != 0 && e.course != 0 && truth(app.settings.dr) && e.symbol != '_' && e.symbol != '\\') {
+    if (e.speed != 0 && e.course != 0 && app.settings.dr && e.symbol != '_' && e.symbol != '\\') {
         pos = offset_line(app, e, pos, e.speed * report_age, kColourOld, kSolid);
         colour = kColourDeadReckoned;
     }
 
     ScreenPoint p = project(app, pos.lat, pos.lon);
-    app.core.crash.x = p.x;
-    app.core.crash.y = p.y;
-    draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
-    if (e.overlay && !is_blank_symbol(e)) draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
-    direction_line(app, e, pos, p.x, p.y);
-    call_label(app, e, p.x, p.y);
+    app.trap.crash.x = p.x;
+    app.trap.crash.y = p.y;
+    const PlotState& ps = app.map.plot;
+    if (ps.shapes) {
+        note_drawn(app, to_pixel(p.x), to_pixel(p.y), e.symbol);
+        draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
+        if (e.overlay && !is_blank_symbol(e))
+            draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
+        reserve_symbol_cells(app, e, p.x, p.y);
+        direction_line(app, e, pos, p.x, p.y);
+    }
+    if (ps.labels) call_label(app, e, p.x, p.y);
 }
+
+namespace {
+void plot_slot(App& app, int slot) {
+    PlotState& ps = app.map.plot;
+    ps.plotting_slot = slot;
+    plot_one_entry(app, unpack_entry(app.tables.posits[size_t(slot)], app.tables.mark[size_t(slot)]));
+    ps.plotting_slot = -1;
+}
+}  // namespace
 
 void plot_entry(App& app, int slot) {
     if (slot < 0 || slot > kPositsLast) return;
-    plot_one_entry(app, unpack_entry(app.tables.posits[size_t(slot)], app.tables.mark[size_t(slot)]));
+    // On the tidy map the cursor marker stays on top of what is plotted.
+    bool marker = app.settings.tidy_map && app.coords.marker_drawn;
+    if (marker) erase_cursor_marker(app);
+    plot_slot(app, slot);
+    if (marker) draw_cursor_marker(app);
 }
 
 void plot_all_entries(App& app) {
     int last = std::min(app.tables.posits_count, kPositsLast);
-    for (int i = 0; i <= last; ++i) plot_entry(app, i);
+    bool tidy = app.settings.tidy_map;
+    bool marker = tidy && app.coords.marker_drawn;
+    if (marker) erase_cursor_marker(app);
+    PlotState& ps = app.map.plot;
+    if (tidy) {
+        // Every symbol first, then the calls, so that no symbol is drawn
+        // over a call and the calls can keep off the symbols.
+        ps.labels = false;
+        for (int i = 0; i <= last; ++i) plot_slot(app, i);
+        ps.labels = true;
+        ps.shapes = false;
+        for (int i = 0; i <= last; ++i) plot_slot(app, i);
+        ps.shapes = true;
+    } else {
+        for (int i = 0; i <= last; ++i) plot_slot(app, i);
+    }
+    if (marker) draw_cursor_marker(app);
+}
+
+void forget_drawn(PlotState& ps) {
+    ps.drawn.clear();
+    ps.moved = false;
+    ps.label_owner.fill(0);
+}
+
+bool claim_label_cells(PlotState& ps, int row, int col, int len, int owner) {
+    if (row < 1 || row > PlotState::kRows || col < 1 || len <= 0 || col + len - 1 > PlotState::kCols) return false;
+    int16_t* cells = &ps.label_owner[size_t((row - 1) * PlotState::kCols + (col - 1))];
+    // A blank column on each side too: labels that touch read as one.
+    int from = col > 1 ? -1 : 0, to = col + len - 1 < PlotState::kCols ? len : len - 1;
+    for (int i = from; i <= to; ++i)
+        if (cells[i] != 0 && cells[i] != owner) return false;
+    for (int i = 0; i < len; ++i) cells[i] = int16_t(owner);
+    return true;
 }
 
 void show_filter_caption(App& app) {

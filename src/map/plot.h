@@ -5,9 +5,11 @@
 // reports. Also the switches and filters that decide what is drawn.
 //
 // Kept light (no App include) because MapState holds the structs below.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova {
 
@@ -16,12 +18,38 @@ struct App;
 // What plotting keeps between calls. The filter itself is the core's
 // show-all flag (false while only marked or selected stations are drawn).
 struct PlotState {
-    double tint = 0;              // dark text on a light ground; the centre mark turns red
+    bool tint = false;            // dark text on a light ground; the centre mark turns red
     std::string selected_symbol;  // the symbol filter's choice, "" for none
     // A DF code above 8 reuses the style of the last DF line drawn.
     uint16_t df_style = 0;
     bool df_style_set = false;
+
+    // ---- the tidy map (Settings::tidy_map), since the last redraw
+    // Where each POSITS slot's symbol was drawn, to see a station move.
+    struct Drawn {
+        bool valid = false;
+        int x = 0, y = 0;
+        char symbol = ' ';
+    };
+    std::vector<Drawn> drawn;
+    // A station was drawn at a new place: the map is drawn again (at most
+    // once a second) so that its old symbol and label go.
+    bool moved = false;
+    // Who holds each text cell with a label: 0 nobody, -1 a place name, -2
+    // an entry drawn outside the list, else the POSITS slot + 1.
+    static constexpr int kRows = 25, kCols = 80;
+    std::array<int16_t, kRows * kCols> label_owner{};
+    int plotting_slot = -1;  // the slot plot_entry is drawing, -1 for none
+    // What plotting draws: the tidy map plots all symbols, then all calls.
+    bool shapes = true, labels = true;
 };
+
+// Forgets what was drawn: the screen was cleared for a new picture.
+void forget_drawn(PlotState& ps);
+// The cells a label of length len at row, col would cover, and one on each
+// side, are free of other owners' labels (and on the screen); takes them
+// for owner when so.
+bool claim_label_cells(PlotState& ps, int row, int col, int len, int owner);
 
 // One POSITS entry taken apart for drawing.
 struct PlotEntry {

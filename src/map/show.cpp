@@ -2,14 +2,17 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/draw.h"
+#include "map/grid_show.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/plot.h"
+#include "map/cursor.h"
+#include "map/map_state.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -32,17 +35,16 @@ void show_view(App& app, double lat, double lon, double range) {
 void choose_and_show(App& app) {
     const Settings& s = app.settings;
     choose_map(app.map, s.map_lat, s.map_lon, s.map_range);
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     show_current_map(app);
 }
 
 void show_current_map(App& app) {
     Settings& s = app.settings;
-    CoreState& c = app.core;
     // Mended: the previous-map key reaches here without the choice, also
     // from a list screen; the map it draws is on the screen all the same,
     // so the screen name says so.
-    c.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     bring_in_current_map(app);  // finds or loads the slot, clamps the range
     redraw_map_window(app);
     if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
@@ -50,10 +52,10 @@ void show_current_map(App& app) {
     app.coords.cursor_lon = float(s.map_lon);
     show_position_readout(app);
     plot_all_entries(app);
-    if (truth(c.hooked_flag)) hook_at_cursor(app);
-    if (truth(s.own_position_unset)) first_run_hint(app);
-    if (!truth(c.show_all)) show_filter_caption(app);
-    if (truth(c.borders)) border_overview(app);
+    if (app.map.hooked) hook_at_cursor(app);
+    if (s.own_position_unset) first_run_hint(app);
+    if (!app.map.show_all) show_filter_caption(app);
+    if (app.map.borders) border_overview(app);
 }
 
 void centre_on_cursor(App& app) {
@@ -68,8 +70,7 @@ void zoom_about_cursor(App& app, double factor) {
 }
 
 void return_to_startup_view(App& app) {
-    const CoreState& c = app.core;
-    show_view(app, c.home_lat, c.home_lon, c.home_range);
+    show_view(app, app.map.home_lat, app.map.home_lon, app.map.home_range);
 }
 
 void show_default_view(App& app) {
@@ -78,7 +79,7 @@ void show_default_view(App& app) {
 }
 
 void show_previous_map(App& app) {
-    app.core.show_all = kTrue;
+    app.map.show_all = true;
     std::swap(app.map.current_map, app.map.previous_map);
     show_current_map(app);
 }
@@ -129,13 +130,13 @@ void border_overview(App& app) {
 }
 
 void toggle_borders(App& app) {
-    app.core.borders = flip(app.core.borders);
+    app.map.borders = !app.map.borders;
     choose_and_show(app);
 }
 
 void space_bar(App& app) {
-    app.core.show_all = kTrue;  // ends the symbol and mark filters too
-    app.core.borders = kFalse;
+    app.map.show_all = true;  // ends the symbol and mark filters too
+    app.map.borders = false;
     choose_and_show(app);
 }
 
@@ -154,6 +155,7 @@ void range_rings(App& app) {
     Framebuffer& scr = app.plat.screen();
     double range = app.settings.map_range;
     int y = app.geo.map_centre_y;
+    app.map.rings_shown = true;
     scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor1), kRingColour);
     scr.circle(int(kScreenCentreX), y, to_pixel(p.e * range / kRingDivisor2), kRingColour);
 }
@@ -164,6 +166,47 @@ void move_cursor(App& app, double north_pixels, double west_pixels) {
     cs.cursor_lat = float(cs.cursor_lat + north_pixels / unit);
     cs.cursor_lon = float(cs.cursor_lon + west_pixels / unit);
     show_position_readout(app);
+}
+
+namespace {
+// Screens over the map that a redraw would wipe: the border overview, a
+// hooked station's rows, the on-screen help, the raw packet view.
+bool redraw_would_wipe(const App& app) {
+    return app.screen.mode != DisplayMode::Map || app.up.map_overlaid(app);
+}
+}  // namespace
+
+void redraw_moved_stations(App& app) {
+    MapState& m = app.map;
+    if (!app.settings.tidy_map || !m.plot.moved || redraw_would_wipe(app)) return;
+    if (m.current_slot < 0 || !m.proj.valid) return;
+    Settings& s = app.settings;
+    Framebuffer& scr = app.plat.screen();
+    const bool rings = m.rings_shown, grid = m.grid_shown;
+    // The control panel or the NETCON caution on row 24 stays.
+    std::string row24 = scr.row_text(24);
+    bool panel = row24 == pad(control_panel_text(s), 80);
+    bool netcon = row24.find("NETCON is enabled") != std::string::npos;
+    int fg = scr.fg(), bg = scr.bg();
+
+    redraw_map_window(app);
+    if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
+    show_position_readout(app);  // the cursor where the operator left it
+    plot_all_entries(app);
+    if (s.own_position_unset) first_run_hint(app);
+    if (!app.map.show_all) show_filter_caption(app);
+    if (rings) range_rings(app);
+    if (grid) {
+        erase_cursor_marker(app);
+        draw_grid(app);
+        draw_cursor_marker(app);
+    }
+    if (panel) control_panel(app);
+    if (netcon) {
+        write_at(app, 24, 1, rtrim(row24));
+        frame_rows(app, 24, 24, 12);
+    }
+    scr.set_colour(fg, bg);
 }
 
 // ---- the call points of start-up and the paging keys

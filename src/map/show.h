@@ -4,12 +4,17 @@
 // overview that outlines every listed map.
 #include <string>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
 
 // Chooses the map holding the window, marks the screen "MAP" and shows it.
 void choose_and_show(App& app);
+// The same for callers outside the map: draws it, shows the cursor and
+// plots the stations.
+void select_and_draw_map(App& app);
+// Centres the map on the cursor and redraws it (after a paging key changed the range).
+void zoom_map(App& app);
 // Brings the current map into the store and draws the whole picture:
 // map, cursor, stations, hints and borders.
 void show_current_map(App& app);
@@ -37,6 +42,12 @@ void toggle_borders(App& app);
 void space_bar(App& app);
 void smaller_borders(App& app);
 void larger_borders(App& app);
+
+// Once a second: when a station was drawn at a new place, the map and the
+// stations again (keeping the rings, the grid, the cursor and the control
+// panel), so that the old symbol and label go. Waits while a screen that
+// the redraw would wipe is up. Only on the tidy map.
+void redraw_moved_stations(App& app);
 
 // Ctrl-R: two rings around the map centre, about 196 and 98 pixels.
 void range_rings(App& app);

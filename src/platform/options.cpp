@@ -1,101 +1,265 @@
 #include "platform/options.h"
 
-#include <stdexcept>
-#include <string_view>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace kova {
 
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// A decimal number and nothing else.
+bool whole_number(std::string_view s, double& out) {
+    std::string t(s);
+    if (t.empty() || std::isspace(static_cast<unsigned char>(t[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(t.c_str(), &end);
+    return errno == 0 && end == t.c_str() + t.size() && std::isfinite(out);
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// sim:tnc:demo, or demo@LAT,LON with the centre on the map of the world.
+std::string demo_problem(std::string_view arg) {
+    if (arg.size() == 4) return "";
+    size_t comma = arg.find(',');
+    double lat = 0, lon = 0;
+    if (arg[4] != '@' || comma == std::string_view::npos || !whole_number(arg.substr(5, comma - 5), lat) ||
+        !whole_number(arg.substr(comma + 1), lon))
+        return "the demo's centre is written sim:tnc:demo@LAT,LON (east positive), e.g. sim:tnc:demo@47.6,-122.3";
+    if (std::fabs(lat) > 80 || std::fabs(lon) > 180)
+        return "the demo's centre needs a latitude within 80 and a longitude within 180 degrees";
+    return "";
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 std::string usage_text() {
     return "usage: kova [options] [/EXT]\n"
-           "  /EXT              use the configuration file CFIG308.EXT (default KOV)\n"
+           "  /EXT              use the configuration file CFIG308.EXT (default KOV), e.g. /WX\n"
            "  --dir DIR         station directory: configuration, maps, logs (default .)\n"
            "  --com1 DEVICE     what COM1: is (default /dev/ttyS0)\n"
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
-           "                    DEVICE: a serial device path, tcp:HOST:PORT (or HOST:PORT),\n"
-           "                    kiss:PATH or kiss:tcp:HOST:PORT (a KISS TNC or software modem),\n"
-           "                    sim:tnc[:TRAFFICFILE], sim:tnc:demo[@LAT,LON], sim:aux, none\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
-           "  --font-dir DIR    console fonts (default /usr/share/consolefonts)\n"
-           "  --seed N          seed of the random numbers\n"
-           "  --headless        no window, virtual clock (with --script)\n"
-           "  --script FILE     scenario script to run headless\n"
-           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
            "  --standard-reports  send the own position, objects and messages in today's\n"
            "                    standard forms, to APZKOV (default: the KOVA forms)\n"
            "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
+           "                    in the station directory\n"
            "                    (a traffic file that sim:tnc:FILE plays back)\n"
            "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
            "                    station directory) as GPX 1.1 to standard output, and end\n"
            "  --export-kml [FILE]  the same as KML\n"
            "  --month YYYY-MM   month of the exported records (default: each file's date)\n"
            "  --utc-offset H    hours the exported records' local time is ahead of UTC (0)\n"
-           "  --help            this text\n";
+           "  --font-dir DIR    console fonts (default /usr/share/consolefonts, package console-data)\n"
+           "  --renderer KIND   software (default) or accelerated: how the window draws\n"
+           "  --original-map    draw as the original did: moved stations leave their old symbols,\n"
+           "                    labels may overlap\n"
+           "  --seed N          seed of the random numbers (a whole number above 0)\n"
+           "  --headless        no window, virtual clock: runs the scenario script of --script\n"
+           "  --script FILE     the scenario script to run headless (see tests/scenarios/)\n"
+           "  --realtime        with --headless: the wall clock instead of the virtual one\n"
+           "  --keys            print the keys and what they do\n"
+           "  --version         print the version\n"
+           "  --help            this text\n"
+           "DEVICE is one of:\n"
+           "  /dev/ttyUSB0      a serial device (its user needs the dialout group)\n"
+           "  tcp:HOST:PORT     a serial-to-TCP server, also written HOST:PORT\n"
+           "  kiss:PATH, kiss:tcp:HOST:PORT  a KISS TNC or software modem there\n"
+           "  sim:tnc           a simulated TNC that hears nothing\n"
+           "  sim:tnc:FILE      a simulated TNC hearing the timed lines of FILE (\"SECONDS LINE\")\n"
+           "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
+           "  sim:tnc:demo@LAT,LON  the same around LAT,LON (east positive), e.g. sim:tnc:demo@47.6,-122.3\n"
+           "  sim:aux           a simulated instrument port fed by a scenario script\n"
+           "  none              nothing on that port\n"
+           "Keys: kova --keys.  Quit: Q, then Q again.\n";
+}
+
+std::string device_problem(std::string_view device) {
+    if (device.empty()) return "an empty device; for no device write none";
+    std::string low = lower(device);
+    if (low == "none") return "";
+    if (low.compare(0, 4, "sim:") == 0) {
+        if (low == "sim:aux" || low == "sim:tnc") return "";
+        if (low.compare(0, 8, "sim:tnc:") == 0) {
+            std::string_view arg = device.substr(8);
+            if (arg.empty()) return "sim:tnc: needs a traffic file after the colon";
+            if (lower(arg.substr(0, 4)) == "demo" && (arg.size() == 4 || arg[4] == '@'))
+                return demo_problem(arg);
+            return "";  // a traffic file, looked up when the port opens
+        }
+        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux)";
+    }
+    if (low.compare(0, 5, "kiss:") == 0) {
+        std::string_view rest = device.substr(5);
+        if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
+        if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none")
+            return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
+        return device_problem(rest);
+    }
+    if (device[0] == '/' || device[0] == '.') return "";  // a serial device path
+    std::string_view hp = device;
+    if (low.compare(0, 4, "tcp:") == 0) hp.remove_prefix(4);
+    size_t colon = hp.rfind(':');
+    if (colon != std::string_view::npos) {
+        std::string_view host = hp.substr(0, colon), port = hp.substr(colon + 1);
+        if (host.empty()) return "no host before the port in " + quoted(device) + " (tcp:HOST:PORT)";
+        if (port.empty()) return "no port after the host in " + quoted(device) + " (tcp:HOST:PORT)";
+        if (all_digits(port)) {
+            long n = port.size() > 5 ? 0 : std::atol(std::string(port).c_str());
+            if (n < 1 || n > 65535) return "TCP port " + std::string(port) + " is not within 1 to 65535";
+        }
+        return "";
+    }
+    return quoted(device) + " is not a device: write a path such as /dev/ttyUSB0, tcp:HOST:PORT, sim:tnc or none";
 }
 
 Options parse_options(int argc, char** argv) {
     Options o;
-    auto value = [&](int& i, std::string_view opt) -> std::string {
-        if (i + 1 >= argc) throw std::invalid_argument("option " + std::string(opt) + " needs a value");
-        return argv[++i];
-    };
+    bool dir_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        if (a == "--headless") {
+        // --option=value as well as --option value.
+        std::string_view name = a, inline_value;
+        bool has_inline = false;
+        if (a.size() > 2 && a.substr(0, 2) == "--") {
+            size_t eq = a.find('=');
+            if (eq != std::string_view::npos) {
+                name = a.substr(0, eq);
+                inline_value = a.substr(eq + 1);
+                has_inline = true;
+            }
+        }
+        auto value = [&](std::string_view what) -> std::string {
+            if (has_inline) return std::string(inline_value);
+            if (i + 1 >= argc) throw UsageError(std::string(name) + " needs " + std::string(what), false);
+            return argv[++i];
+        };
+        auto flag = [&] {
+            if (has_inline) throw UsageError(std::string(name) + " takes no value", false);
+        };
+        if (name == "--headless") {
+            flag();
             o.headless = true;
-        } else if (a == "--dir") {
-            o.dir = value(i, a);
-        } else if (a == "--realtime") {
-            o.realtime = true;
-        } else if (a == "--script") {
-            o.script = value(i, a);
-        } else if (a == "--com1") {
-            o.ports["COM1:"] = value(i, a);
-        } else if (a == "--com2") {
-            o.ports["COM2:"] = value(i, a);
-        } else if (a == "--mode") {
-            std::string m = value(i, a);
+        } else if (name == "--dir") {
+            o.dir = value("a directory");
+            dir_given = true;
+        } else if (name == "--script") {
+            o.script = value("a scenario script");
+            if (o.script.empty()) throw UsageError("--script needs a scenario script", false);
+        } else if (name == "--com1" || name == "--com2") {
+            std::string dev = value("a device (see --help)");
+            std::string why = device_problem(dev);
+            if (!why.empty()) throw UsageError(std::string(name) + ": " + why, false);
+            o.ports[name == "--com1" ? "COM1:" : "COM2:"] = dev;
+        } else if (name == "--mode") {
+            std::string m = value("ega, cga or mono");
             if (m == "ega") o.refuse_modes = 0;
             else if (m == "cga") o.refuse_modes = 1;
             else if (m == "mono") o.refuse_modes = 2;
-            else throw std::invalid_argument("--mode takes ega, cga or mono");
-        } else if (a == "--font-dir") {
-            o.font_dir = value(i, a);
-        } else if (a == "--seed") {
-            o.seed = std::stoull(value(i, a));
-        } else if (a == "--standard-reports") {
+            else throw UsageError("--mode takes ega, cga or mono, not " + quoted(m), false);
+        } else if (name == "--font-dir") {
+            o.font_dir = value("a directory");
+            if (o.font_dir.empty()) throw UsageError("--font-dir needs a directory", false);
+        } else if (name == "--renderer") {
+            std::string r = value("software or accelerated");
+            if (r == "software") o.accelerated = false;
+            else if (r == "accelerated") o.accelerated = true;
+            else throw UsageError("--renderer takes software or accelerated, not " + quoted(r), false);
+        } else if (name == "--seed") {
+            std::string v = value("a whole number");
+            errno = 0;
+            char* end = nullptr;
+            unsigned long long n = all_digits(v) ? std::strtoull(v.c_str(), &end, 10) : 0;
+            if (!all_digits(v) || errno == ERANGE || n == 0)
+                throw UsageError("--seed takes a whole number above 0, not " + quoted(v), false);
+            o.seed = n;
+        } else if (name == "--realtime") {
+            flag();
+            o.realtime = true;
+        } else if (name == "--standard-reports") {
+            flag();
             o.standard_reports = true;
-        } else if (a == "--export-gpx" || a == "--export-kml") {
-            std::string f = a == "--export-gpx" ? "gpx" : "kml";
+        } else if (name == "--export-gpx" || name == "--export-kml") {
+            std::string f = name == "--export-gpx" ? "gpx" : "kml";
             if (!o.export_format.empty() && o.export_format != f)
-                throw std::invalid_argument("--export-gpx and --export-kml cannot be mixed");
+                throw UsageError("--export-gpx and --export-kml cannot be mixed", false);
             o.export_format = f;
-            if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") o.export_files.emplace_back(argv[++i]);
-        } else if (a == "--month") {
-            o.export_month = value(i, a);
-            const std::string& m = o.export_month;
-            if (m.size() != 7 || m[4] != '-' || m.find_first_not_of("0123456789-") != std::string::npos ||
-                std::stoi(m.substr(5)) < 1 || std::stoi(m.substr(5)) > 12)
-                throw std::invalid_argument("--month takes YYYY-MM");
-        } else if (a == "--utc-offset") {
-            std::string v = value(i, a);
-            size_t used = 0;
-            try {
-                o.export_utc_offset = std::stod(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || !(o.export_utc_offset > -14 && o.export_utc_offset < 14))
-                throw std::invalid_argument("--utc-offset takes hours between -14 and 14");
-        } else if (a == "--record") {
-            o.record = value(i, a);
-        } else if (a == "--help" || a == "-h") {
+            if (has_inline) o.export_files.emplace_back(inline_value);
+            else if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
+                o.export_files.emplace_back(argv[++i]);
+        } else if (name == "--month") {
+            std::string m = value("YYYY-MM");
+            int month = m.size() == 7 && all_digits(m.substr(0, 4)) && m[4] == '-' && all_digits(m.substr(5))
+                            ? std::atoi(m.c_str() + 5)
+                            : 0;
+            if (month < 1 || month > 12) throw UsageError("--month takes YYYY-MM, not " + quoted(m), false);
+            o.export_month = m;
+        } else if (name == "--utc-offset") {
+            std::string v = value("hours");
+            double h = 0;
+            if (!whole_number(v, h) || !(h > -14 && h < 14))
+                throw UsageError("--utc-offset takes hours between -14 and 14, not " + quoted(v), false);
+            o.export_utc_offset = h;
+        } else if (name == "--record") {
+            o.record = value("a file");
+            if (o.record.empty() || o.record.find_first_of("/\\:") != std::string::npos)
+                throw UsageError("--record takes a file name in the station directory (--dir)", false);
+        } else if (name == "--original-map") {
+            flag();
+            o.original_map = true;
+        } else if (name == "--keys") {
+            flag();
+            o.keys = true;
+        } else if (name == "--version") {
+            flag();
+            o.version = true;
+        } else if (name == "--help" || name == "-h") {
+            flag();
             o.help = true;
-        } else if (a.size() > 2 && a.substr(0, 2) == "--") {
-            throw std::invalid_argument("unknown option " + std::string(a));
-        } else {
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError("unknown option " + std::string(a), true);
+        } else if (a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string_view::npos) {
             o.program_args.emplace_back(a);
+        } else {
+            // A path here is most likely a device meant for --com1.
+            std::string hint = a.find('/') != std::string_view::npos
+                                   ? " (a device goes after --com1 or --com2; a configuration choice is /EXT)"
+                                   : " (a configuration choice is written /EXT, e.g. /WX)";
+            throw UsageError("unexpected argument " + quoted(a) + hint, true);
         }
     }
+    if (o.help || o.version || o.keys) return o;
+    if (!o.export_format.empty()) {
+        if (!o.script.empty() || o.headless)
+            throw UsageError("--export-gpx and --export-kml write the tracks and end: no --headless or --script", false);
+    } else if (o.headless && o.script.empty())
+        throw UsageError("--headless runs a scenario script: give it --script FILE", false);
+    if (!o.headless && !o.script.empty())
+        throw UsageError("--script FILE runs only with --headless", false);
+    if (dir_given && !is_directory(o.dir))
+        throw UsageError("--dir " + o.dir + ": no such directory (make it first: mkdir -p " + o.dir + ")", false);
     return o;
 }
 

@@ -1,11 +1,12 @@
 #include "platform/script.h"
 
-#include "core/numbers.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +71,9 @@ const Keyword kKeywords[] = {
     {"expect-sent", Op::ExpectSent}, {"expect-not-sent", Op::ExpectNotSent},
     {"expect-file", Op::ExpectFile}, {"expect-file-line", Op::ExpectFileLine},
     {"expect-exit", Op::ExpectExit}, {"within", Op::Within},
+    {"tnc-acks", Op::TncAcks}, {"expect-sent-count", Op::ExpectSentCount},
+    {"expect-sent-between", Op::ExpectSentBetween}, {"expect-pixel", Op::ExpectPixel},
+    {"expect-not-pixel", Op::ExpectNotPixel}, {"sent-timed", Op::SentTimed},
     {"dump", Op::Dump}, {"png", Op::Png}, {"sent", Op::Sent}, {"wav", Op::Wav},
     {"quit", Op::Quit},
 };
@@ -278,6 +282,24 @@ Script parse_script(std::string_view text, const std::string& file) {
             if (s.text.empty()) throw error("'" + word + "' needs the text to look for");
             break;
         }
+        case Op::ExpectPixel:
+        case Op::ExpectNotPixel: {
+            auto w = split_words(rest);
+            std::vector<int> n(w.size());
+            for (size_t i = 0; i < w.size(); ++i)
+                if (!to_int(w[i], n[i]) || n[i] < 0) throw error("'" + word + "' takes X Y [W H] COLOUR, numbers from 0");
+            if (w.size() != 3 && w.size() != 5) throw error("'" + word + "' takes X Y [W H] COLOUR");
+            s.col = n[0];
+            s.row = n[1];
+            if (w.size() == 5) {
+                s.width = n[2];
+                s.height = n[3];
+            }
+            s.number = n.back();
+            if (s.number > 15) throw error("COLOUR must be 0 to 15");
+            if (s.width < 1 || s.height < 1) throw error("W and H must be at least 1");
+            break;
+        }
         case Op::ExpectRecord: {
             std::string_view r = rest;
             s.words = {upper(next_word(r))};
@@ -297,6 +319,40 @@ Script parse_script(std::string_view text, const std::string& file) {
         case Op::ExpectSent:
         case Op::ExpectNotSent:
             need_text("the text to look for");
+            s.text = textarg;
+            break;
+        case Op::ExpectSentCount: {
+            std::string_view r = rest;
+            if (!to_int(next_word(r), s.number) || s.number < 0) throw error("expect-sent-count needs N TEXT");
+            s.text = unquote(r);
+            if (s.text.empty()) throw error("expect-sent-count needs the text to look for");
+            break;
+        }
+        case Op::ExpectSentBetween: {
+            std::string_view r = rest;
+            if (!to_seconds(next_word(r), s.seconds) || !to_seconds(next_word(r), s.seconds2) ||
+                s.seconds2 < s.seconds)
+                throw error("expect-sent-between needs T1 T2 TEXT, T1 not after T2");
+            s.text = unquote(r);
+            if (s.text.empty()) throw error("expect-sent-between needs the text to look for");
+            break;
+        }
+        case Op::TncAcks: {
+            auto w = split_words(rest);
+            if (w.size() < 2 || w.size() > 3) throw error("tnc-acks needs CALL DELAY [DROP] or CALL off");
+            s.text = upper(w[0]);
+            if (upper(w[1]) == "OFF") {
+                if (w.size() != 2) throw error("tnc-acks CALL off takes nothing more");
+                s.seconds = -1;
+            } else if (!to_seconds(w[1], s.seconds)) {
+                throw error("tnc-acks needs the delay in seconds");
+            }
+            if (w.size() == 3 && (!to_int(w[2], s.number) || s.number < 0))
+                throw error("tnc-acks DROP must be a number from 0");
+            break;
+        }
+        case Op::SentTimed:
+            need_text("a file name");
             s.text = textarg;
             break;
         case Op::ExpectFileLine: {
@@ -324,7 +380,8 @@ Script parse_script(std::string_view text, const std::string& file) {
             }
             static constexpr Op kChecks[] = {Op::Expect, Op::ExpectNot, Op::ExpectRecord, Op::ExpectCount,
                                              Op::ExpectSent, Op::ExpectNotSent, Op::ExpectFile,
-                                             Op::ExpectFileLine};
+                                             Op::ExpectFileLine, Op::ExpectSentCount,
+                                             Op::ExpectSentBetween, Op::ExpectPixel, Op::ExpectNotPixel};
             if (one.steps.size() != 1 ||
                 std::find(std::begin(kChecks), std::end(kChecks), one.steps[0].op) == std::end(kChecks))
                 throw error("within takes one expect line after its seconds");
@@ -392,6 +449,20 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
         if (s.op == Op::ExpectNot && found) return "the screen shows it";
         return {};
     }
+    case Op::ExpectPixel:
+    case Op::ExpectNotPixel: {
+        for (int y = s.row; y < s.row + s.height; ++y)
+            for (int x = s.col; x < s.col + s.width; ++x) {
+                int c = h.pixel(x, y);
+                if (c < 0) return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " is off the screen";
+                bool same = c == s.number;
+                if (s.op == Op::ExpectPixel && !same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has colour " + std::to_string(c);
+                if (s.op == Op::ExpectNotPixel && same)
+                    return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " has that colour";
+            }
+        return {};
+    }
     case Op::ExpectRecord:
     case Op::ExpectCount: {
         if (program_ended) return "the program has ended; its tables can no longer be read";
@@ -436,6 +507,37 @@ std::string ScriptRunner::check(const Step& s, ScriptHost& h, bool program_ended
     }
     case Op::Dump:
         write_text(h.output_path(s.text), h.screen_dump() + "\n");
+        return {};
+    case Op::ExpectSentCount: {
+        int n = 0;
+        for (const auto& l : h.sent_lines())
+            if (caret(l).find(s.text) != std::string::npos) ++n;
+        if (n != s.number) return std::to_string(n) + " lines written to the TNC contain it";
+        return {};
+    }
+    case Op::ExpectSentBetween: {
+        std::string seen;
+        for (const auto& l : h.sent_timed()) {
+            if (caret(l.text).find(s.text) == std::string::npos) continue;
+            if (l.at >= s.seconds - 1e-6 && l.at <= s.seconds2 + 1e-6) return {};
+            char b[32];
+            std::snprintf(b, sizeof b, "%s%.2f", seen.empty() ? "" : ", ", l.at);
+            seen += b;
+        }
+        return seen.empty() ? "no line written to the TNC contains it" : "it was written at " + seen + " seconds";
+    }
+    case Op::SentTimed: {
+        std::string all;
+        for (const auto& l : h.sent_timed()) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%6.1f ", l.at);
+            all += b + caret(l.text) + "\n";
+        }
+        write_text(h.output_path(s.text), all);
+        return {};
+    }
+    case Op::TncAcks:
+        if (!program_ended) h.set_tnc_acks(s.text, s.seconds, s.number);
         return {};
     case Op::Sent: {
         std::string all;

@@ -37,15 +37,30 @@
 //                              first digipeater of the path
 //   tnc-traffic FILE           the TNC also hears the timed lines of FILE
 //                              ("SECONDS LINE", seconds from now)
+//   tnc-acks CALL DELAY [DROP] the station CALL acknowledges each numbered
+//                              message the program sends it, DELAY seconds
+//                              after hearing it, ignoring the first DROP
+//                              copies of each (heard as "CALL>KOVA:OWNCALL
+//                              :ack1", the digit at report position 14, or
+//                              in today's form for a message in it)
+//   tnc-acks CALL off          it stops answering
 // Checks, made when the program next waits:
 //   expect ROW COL TEXT        the screen at ROW, COL begins with TEXT
 //   expect-not ROW COL TEXT
+//   expect-pixel X Y [W H] COLOUR  every pixel of the box from X, Y (pixels
+//                              from 0, 0 at the top left; W by H, default 1
+//                              by 1) has the colour (0 to 15)
+//   expect-not-pixel X Y [W H] COLOUR  no pixel of the box has it
 //   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
 //                              TRACK or WHEN equals TEXT, trailing blanks aside
 //   expect-count LIST N        (what the program's probe shows of its tables)
 //   expect-sent TEXT           some line written to the TNC contains TEXT
 //   expect-not-sent TEXT       (control characters in those lines read as
 //                              ^C and the like)
+//   expect-sent-count N TEXT   exactly N lines written to the TNC contain TEXT
+//   expect-sent-between T1 T2 TEXT  some line containing TEXT was written at
+//                              a virtual time T1 to T2 seconds (inclusive,
+//                              fractions allowed) after the program started
 //   expect-file NAME
 //   expect-file-line NAME N TEXT  line N (from 1) of that file equals TEXT
 //   expect-exit CODE           the program has ended by itself with CODE;
@@ -61,6 +76,8 @@
 //   png FILE                   a screenshot
 //   sent FILE                  every line written to the TNC so far, one a
 //                              line (a CR ends one; Ctrl-C stands alone, ^C)
+//   sent-timed FILE            the same, each line after the seconds since
+//                              the start at which it was written ("  64.0 text")
 //   wav FILE                   the speaker's tones so far, from the first;
 //                              silences over 5 seconds are cut to 5
 //   quit                       end the run here
@@ -90,10 +107,11 @@ namespace kova::script {
 
 enum class Op {
     Clock, Args, Com1, Com2, Mode,                       // set-up
-    Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, // events and device control
+    Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, TncAcks, // events and device control
     Expect, ExpectNot, ExpectRecord, ExpectCount, ExpectSent, ExpectNotSent, ExpectFile,
-    ExpectFileLine, ExpectExit, Within,                   // checks
-    Dump, Png, Sent, Wav, Quit,                           // output
+    ExpectFileLine, ExpectExit, Within, ExpectSentCount, ExpectSentBetween, ExpectPixel, // checks
+    ExpectNotPixel,
+    Dump, Png, Sent, SentTimed, Wav, Quit,                // output
 };
 
 struct Step {
@@ -103,9 +121,11 @@ struct Step {
     std::string text;         // TEXT, NAME, LIST, FILE or DEVICE
     std::vector<std::string> keys;   // key codes of key, type and line
     std::vector<std::string> words;  // args
-    int row = 0, col = 0;     // expect
+    int row = 0, col = 0;     // expect; Y and X of expect-pixel
+    int width = 1, height = 1;  // expect-pixel
     int number = 0;           // INDEX, N
-    double seconds = 0;       // wait
+    double seconds = 0;       // wait; expect-sent-between T1; tnc-acks DELAY (-1: off)
+    double seconds2 = 0;      // expect-sent-between T2
     bool on = false;          // tnc-echo
     std::vector<Step> inner;  // within: the one check it retries
 };
@@ -152,6 +172,27 @@ public:
     virtual void set_tnc_echo(bool on) = 0;
     virtual void add_tnc_traffic(const std::string& file) = 0;
     virtual std::vector<std::string> sent_lines() = 0;
+    // The same lines with the seconds since the start at which each was
+    // written; a host that keeps no times gives 0.
+    struct TimedLine {
+        double at = 0;
+        std::string text;
+    };
+    virtual std::vector<TimedLine> sent_timed() {
+        std::vector<TimedLine> out;
+        for (auto& l : sent_lines()) out.push_back({0, l});
+        return out;
+    }
+    // The simulated station call answers messages (delay < 0: stops).
+    virtual void set_tnc_acks(const std::string& call, double delay, int drop) {
+        (void)call, (void)delay, (void)drop;
+        throw std::runtime_error("this platform has no simulated stations that answer");
+    }
+    // Colour number of a pixel; -1 outside the screen.
+    virtual int pixel(int x, int y) {
+        (void)x, (void)y;
+        return -1;
+    }
     // The screen.
     virtual std::string screen_row(int row) = 0;    // 80 characters
     virtual std::string screen_dump() = 0;          // 25 rows joined by '\n'

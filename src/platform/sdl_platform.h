@@ -6,13 +6,15 @@
 
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/sim_ports.h"
 
 namespace kova {
 
 class SdlPlatform : public Platform {
 public:
     // Opens the window; throws std::runtime_error when there is no display.
-    explicit SdlPlatform(const Options& options);
+    // sim opens the "sim:" ports (app/sim_ports.h); without it they are refused.
+    explicit SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim = nullptr);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -25,6 +27,11 @@ public:
     void tone(double frequency, double ticks) override;
     void beep() override;
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+
+    // The sound device: closed until a tone comes and again after a few
+    // quiet seconds, paused once its tones have played.
+    enum class SpeakerState { Closed, Paused, Playing };
+    SpeakerState speaker_state() const;
 
     struct Impl;  // SDL stays out of this header
 

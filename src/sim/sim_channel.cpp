@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
 #include "sim/sim_tnc.h"
@@ -14,18 +14,18 @@ namespace kova::sim {
 // ---------------------------------------------------------------- traffic
 
 FileTraffic::FileTraffic(const std::string& path, double origin) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
+    auto raw = read_host_file(path);
+    if (!raw) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
     // Lines past the platform's line cap are cut there, as every file the
     // program reads.
-    std::string text, line;
+    std::string text;
     size_t kept = 0;
-    for (int c; (c = f.get()) != EOF;) {
+    for (char c : *raw) {
         if (c == '\n') {
             text += '\n';
             kept = 0;
         } else if (kept < kMaxFileLine) {
-            text += char(c);
+            text += c;
             ++kept;
         }
     }
@@ -77,14 +77,20 @@ std::string FileTraffic::take_line() {
 // ---------------------------------------------------------------- device
 
 void SimDevice::receive(std::string_view bytes) {
+    double now = clock_.monotonic();
     for (char c : bytes) {
         if (c == '\r') {
             lines_.push_back(std::move(partial_));
+            line_times_.push_back(now);
             partial_.clear();
         } else if (c == '\x03') {
-            if (!partial_.empty()) lines_.push_back(std::move(partial_));
+            if (!partial_.empty()) {
+                lines_.push_back(std::move(partial_));
+                line_times_.push_back(now);
+            }
             partial_.clear();
             lines_.emplace_back(1, '\x03');
+            line_times_.push_back(now);
         } else {
             partial_ += c;
         }
@@ -135,6 +141,12 @@ std::optional<double> SimDevice::next_output_time() {
 std::vector<std::string> SimDevice::transcript() const {
     std::vector<std::string> out = lines_;
     if (!partial_.empty()) out.push_back(partial_);
+    return out;
+}
+
+std::vector<double> SimDevice::transcript_times() const {
+    std::vector<double> out = line_times_;
+    if (!partial_.empty()) out.push_back(clock_.monotonic());
     return out;
 }
 

@@ -72,6 +72,9 @@ public:
     // line and Ctrl-C (3) is an entry of its own; the unfinished last line
     // is included when not empty.
     std::vector<std::string> transcript() const;
+    // The monotonic time at which each transcript line was written (the
+    // unfinished last line: now).
+    std::vector<double> transcript_times() const;
 
     Clock& clock() { return clock_; }
 
@@ -89,6 +92,7 @@ private:
     std::multimap<double, std::string> queue_;
     std::vector<std::unique_ptr<TrafficSource>> traffic_;
     std::vector<std::string> lines_;
+    std::vector<double> line_times_;
     std::string partial_;
 };
 

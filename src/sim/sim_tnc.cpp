@@ -1,6 +1,6 @@
 #include "sim/sim_tnc.h"
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -217,11 +217,59 @@ void SimTnc::send_packet(const std::string& text) {
     for (size_t at = 0; at < text.size(); at += paclen) {
         std::string part = text.substr(at, paclen);
         packets_.push_back(part);
+        answer_message(part);
         if (config_.echo_own && !digis_.empty() && on("MONITOR")) {
             std::string heard = settings_["MYCALL"] + ">" + unproto_dest_ + "," + digis_[0] + "*";
             for (size_t i = 1; i < digis_.size(); ++i) heard += "," + digis_[i];
             emit(heard + ":" + part + crlf(), clock().monotonic() + config_.digi_delay);
         }
+    }
+}
+
+void SimTnc::set_acks(const std::string& call, double delay, int drop) {
+    std::string c = upper(call);
+    if (delay < 0) {
+        answerers_.erase(c);
+        return;
+    }
+    Answerer& a = answerers_[c];
+    a.delay = delay;
+    a.drop = drop;
+    a.heard.clear();
+}
+
+std::string SimTnc::ack_for(const std::string& packet, const std::string& call, const std::string& mycall) {
+    // The program's form: addressee (9) ":" text "{" digit; today's form:
+    // ":" addressee (9) ":" text "{" id of up to 5.
+    bool todays = packet.size() > 11 && packet[0] == ':' && packet[10] == ':';
+    bool old = !todays && packet.size() > 10 && packet[9] == ':';
+    if (!old && !todays) return {};
+    std::string addressee = trim(upper(packet.substr(todays ? 1 : 0, 9)));
+    std::string body = packet.substr(todays ? 11 : 10);
+    std::string word = upper(body.substr(0, 3));
+    if (addressee != upper(call) || word == "ACK" || word == "REJ") return {};
+    std::string id;
+    if (todays) {
+        size_t brace = body.rfind('{');
+        if (brace != std::string::npos && body.size() - brace - 1 >= 1 && body.size() - brace - 1 <= 5)
+            id = body.substr(brace + 1);
+    } else if (body.size() >= 2 && body[body.size() - 2] == '{') {
+        id = body.substr(body.size() - 1);
+    }
+    if (id.empty()) return {};
+    std::string me = mycall.substr(0, 9);
+    me.resize(9, ' ');
+    return upper(call) + ">KOVA:" + (todays ? ":" : "") + me + ":ack" + id;
+}
+
+void SimTnc::answer_message(const std::string& packet) {
+    for (auto& [call, a] : answerers_) {
+        std::string ack = ack_for(packet, call, settings_["MYCALL"]);
+        if (ack.empty()) continue;
+        int& n = a.heard[packet];
+        n += 1;
+        if (n <= a.drop) continue;  // this copy was lost on the way
+        if (on("MONITOR")) emit(ack + crlf(), clock().monotonic() + a.delay);
     }
 }
 

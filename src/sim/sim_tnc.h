@@ -39,6 +39,14 @@ public:
     // Packets sent in converse mode, in order.
     const std::vector<std::string>& packets() const { return packets_; }
 
+    // The station call acknowledges every numbered message sent to it,
+    // delay seconds after hearing it, ignoring the first drop copies of
+    // each message. A negative delay stops it.
+    void set_acks(const std::string& call, double delay, int drop = 0);
+    // The acknowledgement call would send for a packet the program sent,
+    // "" when it sends none (not a message to call, unnumbered, an ack).
+    static std::string ack_for(const std::string& packet, const std::string& call, const std::string& mycall);
+
     void set_echo_own(bool on) { config_.echo_own = on; }
     bool echo_own() const { return config_.echo_own; }
 
@@ -52,6 +60,14 @@ private:
     bool on(std::string_view name) const;
     std::string crlf() const;   // the TNC's own line end: LF added unless turned off
     void reply(const std::string& text);
+    void answer_message(const std::string& packet);
+
+    struct Answerer {
+        double delay = 0;
+        int drop = 0;
+        std::map<std::string, int> heard;  // copies heard of each message
+    };
+    std::map<std::string, Answerer> answerers_;
 
     Config config_;
     bool command_mode_ = true;

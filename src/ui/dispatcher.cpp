@@ -1,17 +1,25 @@
 #include "ui/dispatcher.h"
 
-#include "core/config.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include <algorithm>
+
+#include "files/config.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "map/grid_show.h"
 #include "map/select_menu.h"
 #include "map/show.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
+#include "map/cursor.h"
+#include "ui/help.h"
+#include "ui/lists.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -21,9 +29,9 @@ constexpr char ctrl(char letter) { return char(letter - '@'); }
 // The scan code as the upper-case conversion leaves it.
 constexpr unsigned char upper_scan(unsigned char s) { return s >= 'a' && s <= 'z' ? s - 32 : s; }
 
-void flip_with_refresh(App& app, double& sw) {
-    sw = flip(sw);
-    app.core.panel_refresh = kTrue;
+void flip_with_refresh(App& app, bool& sw) {
+    sw = !sw;
+    app.screen.panel_refresh = true;
 }
 
 // ---- commands of the single-key table
@@ -33,18 +41,21 @@ void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
-void cmd_xmt(App& app) { flip_with_refresh(app, app.settings.xmt); }
+void cmd_xmt(App& app) {
+    flip_with_refresh(app, app.settings.xmt);
+    if (call_unset(app.settings)) no_call_notice(app);
+}
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
     if (app.settings.tnc_kind != "TNC") return;
-    app.settings.up = flip(app.settings.up);
+    app.settings.up = !app.settings.up;
     control_panel(app);
 }
 
 void cmd_netcon(App& app) {
-    app.core.netcon = flip(app.core.netcon);
-    if (!truth(app.core.netcon)) write_at(app, 24, 1, std::string(79, ' '));
+    app.link.netcon = !app.link.netcon;
+    if (!app.link.netcon) write_at(app, 24, 1, std::string(79, ' '));
 }
 
 // ---- map-view keys: the cursor moves by so many pixels of latitude
@@ -68,10 +79,10 @@ void cmd_left(App& app) { move_cursor(app, 0, kSmallStep); }
 // Up (-1) and Down (+1): the list pointer, else the on-screen help, else
 // the cursor.
 void up_down(App& app, int direction) {
-    const std::string& m = app.core.display_mode;
-    if (m == "LATEST" || m == "POSITS") {
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Posits) {
         move_list_pointer(app, direction);
-    } else if (app.core.help_position != 0) {
+    } else if (app.help.position != 0) {
         page_screen_help(app, direction);
     } else {
         move_cursor(app, -kSmallStep * direction, 0);
@@ -93,6 +104,7 @@ void cmd_beeps(App& app) { beeps_switch(app); }
 // load has to report on row 25.
 void show_loaded(App& app, const LoadResult& r) {
     if (!r.loaded) return;
+    after_load_screen_state(app);
     show_list(app, 'L');
     if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
 }
@@ -100,7 +112,7 @@ void cmd_save(App& app) { save_backup(app); }
 void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
 void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append)); }
 void cmd_reload_default(App& app) {
-    app.core.current_file = std::string(kDefaultBackupName);
+    app.trap.current_file = std::string(kDefaultBackupName);
     show_loaded(app, reload_default(app));
 }
 
@@ -109,84 +121,118 @@ void cmd_zero_memory(App& app) {
     show_list(app, 'L');
 }
 
+// Each row also says what the key does, for the key list of --keys.
 struct SingleKey {
     char key;
     KeyHandler run;
+    const char* what = nullptr;
 };
 struct ExtendedKey {
     unsigned char scan;
     KeyHandler run;
+    const char* what = nullptr;
+};
+// The paging keys, tried before the extended-key table. A factor of 0
+// leaves the map factor alone; steps are in pages and 0 leaves the step.
+struct PagingKey {
+    unsigned char scan;
+    double map_factor;
+    int page_step;
+    const char* what;
 };
 
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
-    {'C', cmd_control_panel},
-    {'G', cmd_grid},
-    {'J', symbol_filter},
-    {'N', tnc_notes},
-    {'Q', quit_screen},
-    {'#', mark_filter},
-    {'X', df_lines_switch},
-    {' ', cmd_space},
-    {'7', cmd_previous_map},
-    {'6', cmd_east},
-    {'4', cmd_west},
-    {'8', cmd_north},
-    {'2', cmd_south},
-    {'1', cmd_default_view},
-    {ctrl('A'), cmd_append},
-    {ctrl('C'), cmd_cw},
-    {ctrl('D'), dead_reckoning_switch},
-    {ctrl('G'), cmd_log},
-    {ctrl('H'), cmd_hf},
-    {ctrl('I'), initialize_tnc},
-    {ctrl('L'), cmd_load},
-    {ctrl('N'), cmd_netcon},
-    {ctrl('O'), cmd_bcns},
-    {ctrl('Q'), cmd_query},
-    {ctrl('R'), cmd_range_rings},
-    {ctrl('S'), cmd_save},
-    {ctrl('T'), talk_command},
-    {ctrl('U'), cmd_uplink},
-    {ctrl('V'), change_path},
-    {ctrl('X'), cmd_xmt},
+    {'B', show_beacon_text, "the beacon text"},
+    {'C', cmd_control_panel, "control panel: the switches and the digipeater path"},
+    {'E', erase_message, "erase an outgoing message"},
+    {'G', cmd_grid, "grid square of the cursor position"},
+    {'K', kill_received, "kill received messages"},
+    {'M', message_key, "messages: the outgoing ones and when they go out again"},
+    {'J', symbol_filter, "just one symbol type on the map (space bar shows all again)"},
+    {'N', tnc_notes, "notes on TNCs that need other commands"},
+    {'R', read_mail, "read mail (messages between other stations)"},
+    {'S', compose_message, "send a message"},
+    {'T', transmit_now, "transmit now: beacon, position, objects and messages"},
+    {'Q', quit_screen, "quit: Q again saves the situation to BACKUP.BK and ends, another key resumes"},
+    {'#', mark_filter, "only the marked stations on the map (space bar shows all again)"},
+    {'X', df_lines_switch, "DF bearing lines (cross fix) on or off"},
+    {' ', cmd_space, "the map again, from any other screen; ends the filters and the border overview"},
+    {'7', cmd_previous_map, "the previous map in place of this one (Shift-Home)"},
+    {'6', cmd_east, "cursor east, a large step (Shift-Right)"},
+    {'4', cmd_west, "cursor west, a large step (Shift-Left)"},
+    {'8', cmd_north, "cursor north, a large step (Shift-Up)"},
+    {'2', cmd_south, "cursor south, a large step (Shift-Down)"},
+    {'1', cmd_default_view, "the view of the first three lines of MAPLIST.map (Shift-End)"},
+    {ctrl('A'), cmd_append, "append a backup file to the present situation"},
+    {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
+    {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
+    {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
+    {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
+    {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
+    {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
+    {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
+    {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},
+    {ctrl('P'), ping, "ping the digipeater path"},
+    {ctrl('Q'), cmd_query, "query the KOVA net (?KOVA?)"},
+    {ctrl('R'), cmd_range_rings, "range rings around the map centre"},
+    {ctrl('S'), cmd_save, "save the situation to a backup file named by the date and time (BKddhhmm.BK)"},
+    {ctrl('T'), talk_command, "talk to the TNC or the instrument (packet processing stops)"},
+    {ctrl('U'), cmd_uplink, "uplink of positions on or off"},
+    {ctrl('V'), change_path, "show and change the digipeater (via) path"},
+    {ctrl('W'), weather_query, "ask the weather stations for their reports (?WX?)"},
+    {ctrl('X'), cmd_xmt, "transmitting on or off (XMT)"},
 };
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
-    {46, cmd_config},        // Alt-C
-    {31, cmd_periods},       // Alt-S
-    {33, select_menu},       // Alt-F
-    {44, cmd_zero_memory},   // Alt-Z
-    {47, raw_packet_view},   // Alt-V
-    {87, cmd_beeps},         // Shift-F4
-    {key::kRight, cmd_right},
-    {key::kLeft, cmd_left},
-    {key::kUp, cmd_up},
-    {key::kDown, cmd_down},
-    {key::kEnd, cmd_startup_view},
-    {50, cmd_borders},       // Alt-M
-    {38, cmd_reload_default},  // Alt-L
-    {key::kF3, cmd_smaller_borders},
-    {key::kF4, cmd_larger_borders},
+    {46, cmd_config, "save the configuration (the first-run answers) or delete it"},     // Alt-C
+    {48, new_beacon_text, "change the beacon text"},                                      // Alt-B
+    {31, cmd_periods, "instrument refresh and posit transmit periods"},                   // Alt-S
+    {33, select_menu, "map features: calls, labels, headings, roads, water, borders"},    // Alt-F
+    {44, cmd_zero_memory, "zero memory: empty the station lists"},                        // Alt-Z
+    {47, raw_packet_view, "view the raw packets (any key ends it)"},                     // Alt-V
+    {87, cmd_beeps, "beeps off or on"},                                                   // Shift-F4
+    {key::kRight, cmd_right, "cursor east"},
+    {key::kLeft, cmd_left, "cursor west"},
+    {key::kUp, cmd_up, "cursor north; on a list the row pointer, with F1 the on-screen help"},
+    {key::kDown, cmd_down, "cursor south; on a list the row pointer, with F1 the on-screen help"},
+    {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
+    {50, cmd_borders, "borders of all listed maps on or off (space bar cancels)"},      // Alt-M
+    {38, cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},  // Alt-L
+    {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
+    {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };
 
+constexpr unsigned char kCtrlPgDnUpper = upper_scan(key::kCtrlPgDn);
+
+const PagingKey kPagingKeys[] = {
+    {key::kPgUp, 2, -1, "zoom out (twice the range); on a list the page before"},
+    {key::kPgDn, 0.5, 1, "zoom in (half the range); on a list the next page"},
+    {key::kCtrlPgUp, 8, 0, "zoom out by 8"},
+    // Ctrl-PgDn reaches here only through the upper-case conversion, and
+    // with it the key whose scan code that conversion gives (Shift-F3).
+    {kCtrlPgDnUpper, 0.125, 0, "zoom in by 8"},
+    {key::kHome, 1, 0, "centre the map on the cursor"},
+};
+
+constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a list, the hooked station's commands";
+
 void common_end(App& app) {
-    CoreState& c = app.core;
-    c.last_key_time = app.plat.clock().seconds();
-    if (truth(c.netcon)) {
+    app.screen.last_key_time = app.plat.clock().seconds();
+    if (app.link.netcon) {
         write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
         frame_rows(app, 24, 24, 12);
     }
-    if (c.display_mode != "MAP") {
-        c.hooked_flag = kFalse;
-        c.show_all = kTrue;
+    if (app.screen.mode != DisplayMode::Map) {
+        app.map.hooked = false;
+        app.map.show_all = true;
     }
-    if (truth(c.panel_refresh)) control_panel(app);
-    if (c.key != key::extended(key::kF1) && c.key != key::extended(key::kUp) &&
-        c.key != key::extended(key::kDown))
-        c.help_position = 0;
+    if (app.screen.panel_refresh) control_panel(app);
+    if (app.dispatch.key != key::extended(key::kF1) && app.dispatch.key != key::extended(key::kUp) &&
+        app.dispatch.key != key::extended(key::kDown))
+        app.help.position = 0;
 }
 
 }  // namespace
@@ -211,28 +257,23 @@ KeyHandler extended_key_handler(unsigned char scan) {
 }
 
 bool paging_key(App& app, unsigned char scan) {
-    CoreState& c = app.core;
-    switch (scan) {
-    case key::kPgUp: c.map_factor = 2; c.list_step = -c.rows_per_page; break;
-    case key::kPgDn: c.map_factor = 0.5; c.list_step = c.rows_per_page; break;
-    case key::kCtrlPgUp: c.map_factor = 8; break;
-    // Ctrl-PgDn reaches here only through the upper-case conversion, and
-    // with it the key whose scan code that conversion gives (Shift-F3).
-    case upper_scan(key::kCtrlPgDn): c.map_factor = 0.125; break;
-    case key::kHome: c.map_factor = 1; break;
-    default: return false;
-    }
-    const std::string& m = c.display_mode;
-    if (m == "LATEST" || m == "DIGIS" || m == "WHEN") {
-        c.first_latest += c.list_step;
-        c.last_command = m == "LATEST" ? "L" : m == "DIGIS" ? "D" : "W";
-        show_list(app, c.last_command[0]);
-    } else if (m == "POSITS") {
-        c.first_posits += c.list_step;
-        c.last_command = "P";
+    const PagingKey* pk = nullptr;
+    for (const PagingKey& k : kPagingKeys)
+        if (k.scan == scan) pk = &k;
+    if (!pk) return false;
+    app.dispatch.map_factor = pk->map_factor;
+    if (pk->page_step != 0) app.lists.list_step = pk->page_step * app.lists.rows_per_page;
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Digis || m == DisplayMode::When) {
+        app.lists.first_latest += app.lists.list_step;
+        app.screen.last_command = m == DisplayMode::Latest ? "L" : m == DisplayMode::Digis ? "D" : "W";
+        show_list(app, app.screen.last_command[0]);
+    } else if (m == DisplayMode::Posits) {
+        app.lists.first_posits += app.lists.list_step;
+        app.screen.last_command = "P";
         show_list(app, 'P');
     } else {
-        app.settings.map_range *= c.map_factor;
+        app.settings.map_range *= app.dispatch.map_factor;
         zoom_map(app);
     }
     return true;
@@ -240,28 +281,124 @@ bool paging_key(App& app, unsigned char scan) {
 
 void zero_memory(App& app) {
     clear_all(app.tables);
-    app.core.last_command = "L";
+    app.screen.last_command = "L";
+}
+
+namespace {
+
+std::string single_key_name(char k) {
+    if (k == ' ') return "Space";
+    if (k > 0 && k < 27) return std::string("Ctrl-") + char('@' + k);
+    return std::string(1, k);
+}
+
+std::string extended_key_name(unsigned char s) {
+    if (char l = key::letter_of_alt_scan(s)) return std::string("Alt-") + l;
+    if (s == kCtrlPgDnUpper) return "Ctrl-PgDn";
+    if (s >= key::kF1 && s <= key::kF10) return "F" + std::to_string(s - key::kF1 + 1);
+    if (s >= key::kShiftF1 && s < key::kShiftF1 + 10) return "Shift-F" + std::to_string(s - key::kShiftF1 + 1);
+    switch (s) {
+    case key::kHome: return "Home";
+    case key::kUp: return "Up";
+    case key::kPgUp: return "PgUp";
+    case key::kLeft: return "Left";
+    case key::kRight: return "Right";
+    case key::kEnd: return "End";
+    case key::kDown: return "Down";
+    case key::kPgDn: return "PgDn";
+    case key::kIns: return "Ins";
+    case key::kDel: return "Del";
+    case key::kCtrlPgUp: return "Ctrl-PgUp";
+    default: return "scan " + std::to_string(s);
+    }
+}
+
+// The groups of the first help page: letters, control keys, Alt keys,
+// function keys, and the keys that move about the map.
+KeyGroup single_group(char k) {
+    if (k > 0 && k < 27) return KeyGroup::Control;
+    if (k >= 'A' && k <= 'Z') return KeyGroup::Letter;
+    return KeyGroup::Map;
+}
+
+KeyGroup extended_group(unsigned char s) {
+    if (key::letter_of_alt_scan(s)) return KeyGroup::Alt;
+    if ((s >= key::kF1 && s <= key::kF10) || (s >= key::kShiftF1 && s < key::kShiftF1 + 10))
+        return KeyGroup::Function;
+    return KeyGroup::Map;
+}
+
+const char* group_title(KeyGroup g) {
+    switch (g) {
+    case KeyGroup::Letter: return "Letter keys";
+    case KeyGroup::Control: return "Control keys";
+    case KeyGroup::Alt: return "Alternate keys";
+    case KeyGroup::Function: return "Function keys";
+    case KeyGroup::Map: return "Moving about the map";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::vector<KeyBinding> key_bindings() {
+    std::vector<KeyBinding> out;
+    auto add = [&](std::string name, const char* what, KeyGroup g) {
+        out.push_back(KeyBinding{std::move(name), what ? what : "", g});
+    };
+    for (const SingleKey& k : kSingleKeys) add(single_key_name(k.key), k.what, single_group(k.key));
+    for (const ExtendedKey& k : kExtendedKeys) add(extended_key_name(k.scan), k.what, extended_group(k.scan));
+    for (const PagingKey& k : kPagingKeys) add(extended_key_name(k.scan), k.what, KeyGroup::Map);
+    add("Enter", kEnterWhat, KeyGroup::Map);
+    return out;
+}
+
+std::string key_list_text() {
+    std::vector<KeyBinding> keys = key_bindings();
+    // Within a group: letters, digits and signs in order, then the named
+    // keys as the tables list them.
+    auto rank = [](const KeyBinding& k) { return k.name.size() == 1 ? 0 : 1; };
+    std::stable_sort(keys.begin(), keys.end(), [&](const KeyBinding& a, const KeyBinding& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        return rank(a) == 0 && a.name < b.name;
+    });
+    std::string text = "KOVA keys (letters in either case)\n";
+    bool first = true;
+    KeyGroup group{};
+    for (const KeyBinding& k : keys) {
+        if (first || k.group != group) {
+            text += std::string("\n") + group_title(k.group) + "\n";
+            group = k.group;
+            first = false;
+        }
+        std::string name = "  " + k.name;
+        if (name.size() < 13) name.resize(13, ' ');
+        else name += ' ';
+        text += name + k.what + "\n";
+    }
+    text += "\nThe first-run answers are kept only after Alt-C and S. Quit with Q, then Q.\n";
+    return text;
 }
 
 bool dispatch_key(App& app) {
-    CoreState& c = app.core;
     std::string k = app.plat.read_key();
-    if (cursor_readout_pending(app) && app.plat.clock().seconds() - c.last_key_time > 0.1) cursor_readout(app);
+    if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
     if (k.empty()) return false;
 
-    c.view = kFalse;
+    app.link.view = false;
     if (k == "\r") enter_key(app);
-    c.key = upper_key(k);
-    c.last_command = c.key;
-    c.crash.input = c.key;
-    c.scan = c.key.size() > 1 ? c.key[1] : 0;
+    app.dispatch.key = upper_key(k);
+    app.screen.last_command = app.dispatch.key;
+    app.trap.crash.input = app.dispatch.key;
+    app.dispatch.scan = app.dispatch.key.size() > 1 ? app.dispatch.key[1] : 0;
 
-    if (c.key.size() == 1) {
-        if (KeyHandler run = single_key_handler(c.key[0])) run(app);
-    } else if (c.key.size() == 2) {
-        if (paging_key(app, (unsigned char)c.scan)) c.scan = 0;
-        if (c.scan != 0) {
-            if (KeyHandler run = extended_key_handler((unsigned char)c.scan)) run(app);
+    if (app.dispatch.key.size() == 1) {
+        if (KeyHandler run = single_key_handler(app.dispatch.key[0])) run(app);
+    } else if (app.dispatch.key.size() == 2) {
+        if (paging_key(app, (unsigned char)app.dispatch.scan)) app.dispatch.scan = 0;
+        if (app.dispatch.scan != 0) {
+            if (KeyHandler run = extended_key_handler((unsigned char)app.dispatch.scan)) run(app);
         }
     }
     common_end(app);

@@ -3,10 +3,17 @@
 // two key tables, the one place where commands are bound to keys.
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
+
+struct DispatchState {
+    std::string key;   // the key being handled, upper case
+    char scan = 0;     // scan code character of an extended key
+    double map_factor = 1;  // set by the paging keys
+};
 
 using KeyHandler = void (*)(App&);
 
@@ -25,6 +32,18 @@ KeyHandler extended_key_handler(unsigned char scan);
 // The paging keys: PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn and Home. False for any
 // other scan code.
 bool paging_key(App& app, unsigned char scan);
+
+// The key list for people (kova --keys), made from the key tables above so
+// that it cannot disagree with them; grouped as the first help page groups
+// the keys.
+enum class KeyGroup { Letter, Control, Alt, Function, Map };
+struct KeyBinding {
+    std::string name;  // "C", "Ctrl-X", "Alt-C", "PgUp", "Space", "Enter"
+    std::string what;
+    KeyGroup group = KeyGroup::Letter;
+};
+std::vector<KeyBinding> key_bindings();
+std::string key_list_text();
 
 // Alt-Z: empties both lists except the own station's row 0.
 void zero_memory(App& app);

@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "instruments/coords.h"
 
 namespace kova {
@@ -54,8 +54,9 @@ TEST(GridReport, FourCharacterReportFromN0CALL) {
 TEST(GridReport, SixCharacterReportBlanksOnlyTheHundredths) {
     auto g = decode_grid_report("[FM18sx]Annapolis", 0, "N0CALL   ");
     ASSERT_TRUE(g);
-    // lat 38 + 23 * 2.5/60 + 0.01 + 16/2400 = 38.975; lon 78 - 1.5 - 0.02 + 11/1200.
-    EXPECT_EQ(g->position, "/3858.4 N/07629.3 W");
+    // lat 38 + 23 * 2.5/60 + 0.01 + 16/2400 = 38.975 (58.50 minutes, not
+    // the 58.49 of its single-precision value); lon 78 - 1.5 - 0.02 + 11/1200.
+    EXPECT_EQ(g->position, "/3858.5 N/07629.3 W");
     EXPECT_EQ(g->comment, "?Grid SQ rept (not shown below 8 mi)");
     EXPECT_EQ(g->threshold, 8);
     EXPECT_EQ(columns(record_for("N0CALL", *g), 44, 1), "?");

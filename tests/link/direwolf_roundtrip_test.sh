@@ -98,7 +98,7 @@ for line in open(log_file, encoding="latin-1"):
         if frame not in frames:
             frames.append(frame)
 
-script = ["# Generated: direwolf's beacons fed back to the program.", "clock 01-15-2026 12:00:00", "wait 3"]
+script = ["# Generated: direwolf's beacons fed back to the program.", "clock 01-15-2026 12:00:00", "wait 8"]  # after the first beacon and position report
 slots = {}
 for b in beacons:
     # Find the frame of this beacon by its comment (each comment is unique).

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -38,13 +38,13 @@ class DropAndResync : public ::testing::TestWithParam<Drop> {};
 TEST_P(DropAndResync, NeverJoinsTwoLines) {
     Drop d = GetParam();
     LinkRig rig;
-    auto& line = *dynamic_cast<sim::SimChannel&>(*rig.app.core.tnc).line();
+    auto& line = *dynamic_cast<sim::SimChannel&>(*rig.app.channels.tnc).line();
     std::string before = kL1 + kL2.substr(0, d.at);
     std::string after = kL3.substr(d.into) + kL4;
     line.buffer.push(before);
     line.buffer.mark_gap(kL2.size() - d.at + d.into);
     line.buffer.push(after);
-    for (int i = 0; i < 8 && (rig.app.core.tnc->waiting() > 0 || rig.app.link.buffer.find('\r') != std::string::npos); ++i)
+    for (int i = 0; i < 8 && (rig.app.channels.tnc->waiting() > 0 || rig.app.link.buffer.find('\r') != std::string::npos); ++i)
         receive_packet(rig.app);
 
     // The second line counts as heard only when its CR came before the drop.

@@ -48,6 +48,17 @@ TEST(ScriptParse, EventsAndChecksFromTheirLines) {
     EXPECT_EQ(one("tnc-echo on").on, true);
     EXPECT_EQ(one("tnc-echo OFF").on, false);
     EXPECT_EQ(one("expect-exit 3").number, 3);
+    s = one("expect-pixel 320 175 14");
+    EXPECT_EQ(s.op, Op::ExpectPixel);
+    EXPECT_EQ(s.col, 320);
+    EXPECT_EQ(s.row, 175);
+    EXPECT_EQ(s.width, 1);
+    EXPECT_EQ(s.number, 14);
+    s = one("expect-not-pixel 10 20 30 40 0");
+    EXPECT_EQ(s.op, Op::ExpectNotPixel);
+    EXPECT_EQ(s.width, 30);
+    EXPECT_EQ(s.height, 40);
+    EXPECT_EQ(s.number, 0);
     EXPECT_EQ(one("quit").op, Op::Quit);
     EXPECT_EQ(one("png shots/map.png").text, "shots/map.png");
 }
@@ -150,6 +161,11 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"expect 1 1 x\nargs /WX\n", 2, "before the first event"},
         {"quit now\n", 1, "nothing"},
         {"dump\n", 1, "file name"},
+        {"expect-pixel 1 2\n", 1, "X Y [W H] COLOUR"},
+        {"expect-pixel 1 2 3 4\n", 1, "X Y [W H] COLOUR"},
+        {"expect-pixel 1 2 16\n", 1, "COLOUR must be 0 to 15"},
+        {"expect-pixel 1 2 0 5 3\n", 1, "at least 1"},
+        {"expect-not-pixel a 2 3\n", 1, "numbers from 0"},
         {"within expect 1 1 x\n", 1, "seconds"},
         {"within 0 expect 1 1 x\n", 1, "seconds"},
         {"within 5\n", 1, "one expect line"},

@@ -22,7 +22,8 @@ station() {
 }
 
 # run DIR CENTRE RECORD: the demo in DIR starts without questions and its
-# own row reads RECORD.
+# own row reads RECORD (its time fields brought up to date by the first
+# position report).
 run() {
     cat > "$tmp/start.kova" <<EOS
 clock 12-23-2026 10:00:00
@@ -41,19 +42,19 @@ EOS
 }
 
 station "$tmp/a"
-run "$tmp/a" "" "N0DEMO    231000 @000000/3854.00N/07700.00W-KOVA demo station"
+run "$tmp/a" "" "N0DEMO    231000 z231000/3854.00N/07700.00W-KOVA demo station"
 lines=$(wc -l < "$tmp/a/CFIG308.KOV")
 [ "$lines" -eq 23 ] || fail "CFIG308.KOV has $lines lines, not 23"
 [ "$(grep -c $'\r$' "$tmp/a/CFIG308.KOV")" -eq 23 ] || fail "CFIG308.KOV lines do not end in CR LF"
 
 station "$tmp/b"
-run "$tmp/b" "-33.9,151.2" "N0DEMO    231000 @000000/3354.00S/15112.00E-KOVA demo station"
+run "$tmp/b" "-33.9,151.2" "N0DEMO    231000 z231000/3354.00S/15112.00E-KOVA demo station"
 sed -n 7,8p "$tmp/b/CFIG308.KOV" | tr -d '\r' | tr '\n' '|' | grep -qx -- '-33.9 |-151.2 |' ||
     fail "map centre lines of the moved demo: $(sed -n 7,8p "$tmp/b/CFIG308.KOV" | tr -d '\r' | tr '\n' '|')"
 
 # The operator's own configuration stays.
 sed -i '1s/^N0DEMO   /N0OTHER  /' "$tmp/a/CFIG308.KOV"
-run "$tmp/a" "" "N0OTHER   231000 @000000/3854.00N/07700.00W-KOVA demo station"
+run "$tmp/a" "" "N0OTHER   231000 z231000/3854.00N/07700.00W-KOVA demo station"
 
 [ $failed -eq 0 ] && echo "demo start test: passed"
 exit $failed

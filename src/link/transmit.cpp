@@ -1,0 +1,218 @@
+#include "link/transmit.h"
+
+#include <algorithm>
+
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/settings.h"
+#include "base/upcalls.h"
+#include "link/tnc.h"
+#include "link/todays_forms.h"
+#include "stations/tables.h"
+#include "link/link_state.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kLatZeroCol = 26;       // own record: latitude DDMM.mm at 26-32
+constexpr int kLatZeroLen = 7;
+constexpr int kObjectTailFrom = 19;   // object report: the record from its time field
+constexpr int kStampLen = 7;          // time-stamped group, own record columns 18-24
+constexpr int kBeaconRow = 24;
+constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
+constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
+
+bool instrument_supplies_position(const Settings& s) {
+    return s.gps_present || s.satnav_present || s.spm;
+}
+
+bool instrument_in_use(const Settings& s) {
+    return s.gps_present || s.spm || s.wx_present || s.df_present;
+}
+
+// The own report goes out only once a position has been set.
+bool position_set(std::string_view own) { return columns(own, kLatZeroCol, kLatZeroLen) != "0000.00"; }
+
+bool object_qualifies(const App& app, int i) {
+    if (!app.settings.up) return false;
+    return columns(app.tables.posits[size_t(i)], posits_col::kKind, 1) == "+" || app.link.netcon;
+}
+
+// One line on the air in converse mode, after the announcement.
+void send_report(App& app, std::string_view report) { send_line(app, report); }
+
+}  // namespace
+
+double next_beacon_interval(double interval) { return std::min(2 + 2 * interval, kBeaconCap); }
+double next_posit_interval(double interval) { return std::min(2 + 2 * interval, kPositCap); }
+double next_object_interval(double interval) { return std::min(interval * 1.5 + 2, kObjectCap); }
+
+void no_call_notice(App& app) { banner(app, kNoCallNotice, 12); }
+
+bool may_transmit(App& app) { return tnc_usable(app) && !call_unset(app.settings); }
+
+std::string object_report(std::string_view record) {
+    return std::string(columns(record, 1, kKeyLen)) + "*" + rtrim(columns_from(record, kObjectTailFrom));
+}
+
+void refresh_own_time_fields(App& app) {
+    std::string& own = app.tables.posits[0];
+    if (rtrim(own).ends_with(kManualMark) || instrument_supplies_position(app.settings)) return;
+    put_columns(own, posits_col::kRecvTime, columns(app.time.dtg, 1, posits_col::kRecvTimeLen));
+    put_columns(own, posits_col::kKind, columns(app.time.dtg_stamped, 1, kStampLen));
+}
+
+void restart_schedules_at_midnight(App& app) {
+    TransmitState& x = app.xmit;
+    app.xmit.next_beacon = x.beacon_interval;
+    app.xmit.next_posit = x.posit_interval;
+    StationTables& t = app.tables;
+    for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = t.send_interval[size_t(i)];
+    app.up.messages_at_midnight(app);
+}
+
+void beacon_step(App& app) {
+    TransmitState& x = app.xmit;
+    double now = app.plat.clock().seconds();
+    bool forced = x.forced;
+    if (!(now >= app.xmit.next_beacon || forced)) return;
+    command_mode_exchange(app);
+    send_report(app, rtrim(columns_from(app.tables.latest[0], latest_col::kText)));
+    if (!forced) {
+        x.beacon_interval = next_beacon_interval(x.beacon_interval);
+        app.xmit.next_beacon = app.plat.clock().seconds() + x.beacon_interval;
+    }
+}
+
+void own_position_step(App& app) {
+    TransmitState& x = app.xmit;
+    const Settings& s = app.settings;
+    double now = app.plat.clock().seconds();
+    bool forced = x.forced;
+    if (!(now >= app.xmit.next_posit || forced)) return;
+    refresh_own_time_fields(app);
+    const std::string& own = app.tables.posits[0];
+    // --standard-reports: today's position form, understood by today's stations.
+    std::string report = s.standard_reports ? standard_position(own) : rtrim(columns_from(own, posits_col::kTail));
+    app.settings.own_position = report;
+    announce_send(app);
+    // Without a position the schedule still advances.
+    if (position_set(own)) send_report(app, report);
+    if (columns_from(report, kChangeFrom) != columns_from(x.last_report, kChangeFrom)) {
+        x.posit_interval = instrument_supplies_position(s) ? s.posit_period : kNewTextInterval;
+        // The TNC's own beacon carries the last position should the program stop.
+        app.link.pending_command = "BT " + std::string(columns(report, 1, kTncBeaconReport)) + std::string(kTncOnlyNote);
+    } else if (!forced) {
+        x.posit_interval = next_posit_interval(x.posit_interval);
+    }
+    if (instrument_in_use(s)) x.posit_interval = s.posit_period;
+    x.last_report = report;
+    app.xmit.next_posit = app.plat.clock().seconds() + x.posit_interval;
+}
+
+void objects_step(App& app) {
+    TransmitState& x = app.xmit;
+    StationTables& t = app.tables;
+    bool forced = x.forced;
+    double now = app.plat.clock().seconds();
+    app.xmit.next_object = now + kObjectCap;
+    for (int i = 1; i <= t.posits_count; ++i) {
+        if (!object_qualifies(app, i)) continue;
+        double& when = t.send_time[size_t(i)];
+        double& interval = t.send_interval[size_t(i)];
+        now = app.plat.clock().seconds();
+        bool due = (when <= now && app.settings.xmt) || forced;
+        if (due) {
+            if (map_is_shown(app.screen)) app.up.plot_slot(app, i);
+            announce_send(app);
+            delay(app, kObjectWait * band_factor(app.settings));
+            const std::string& rec = t.posits[size_t(i)];
+            send_report(app, app.settings.standard_reports
+                                 ? standard_object(rec, app.time.dtg, app.settings.utc_offset == 0)
+                                 : object_report(rec));
+            if (!forced) {
+                interval = next_object_interval(interval);
+                when = app.plat.clock().seconds() + interval;
+            }
+        }
+        if (when > app.plat.clock().seconds()) app.xmit.next_object = std::min(app.xmit.next_object, when);
+    }
+}
+
+bool objects_waiting(App& app) {
+    for (int i = 1; i <= app.tables.posits_count; ++i)
+        if (object_qualifies(app, i)) return true;
+    return false;
+}
+
+void transmit_step(App& app) {
+    TransmitState& x = app.xmit;
+    double now = app.plat.clock().seconds();
+    if (x.last_clock >= 0 && now < x.last_clock) restart_schedules_at_midnight(app);
+    x.last_clock = now;
+    if ((app.settings.xmt || x.forced) && may_transmit(app)) {
+        beacon_step(app);
+        own_position_step(app);
+        objects_step(app);
+        app.up.message_send_step(app, x.forced ? 'T' : 0);
+        app.up.time_box(app);
+    }
+    x.forced = false;
+}
+
+void show_beacon_text(App& app) {
+    const std::string& rec = app.tables.latest[0];
+    write_at(app, kBeaconRow, 1, std::string(80, ' '));
+    write_at(app, kBeaconRow + 1, 1, std::string(80, ' '));
+    write_at(app, kBeaconRow, 1, kBeaconShown);
+    write_at(app, kBeaconRow, latest_col::kText, columns(rec, latest_col::kText, kBeaconFirst));
+    write_at(app, kBeaconRow + 1, 1, rtrim(columns(columns_from(rec, kBeaconRestCol), 1, 79)));
+    frame_rows(app, kBeaconRow, kBeaconRow + 1, 14);
+}
+
+void new_beacon_text(App& app) {
+    show_beacon_text(app);
+    open_prompt_box(app);
+    app.plat.screen().print(kBeaconQuestion);
+    std::string text = app.plat.input_line();
+    close_prompt_box(app);
+    if (text.empty()) return;
+    app.tables.latest[0] =
+        fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/" + text, kLatestWidth);
+    log_beacon(app, 0);
+    app.xmit.beacon_interval = kNewTextInterval;
+    app.xmit.next_beacon = app.plat.clock().seconds();
+    show_beacon_text(app);
+}
+
+void transmit_now(App& app) {
+    app.xmit.forced = true;
+    if (call_unset(app.settings)) no_call_notice(app);
+}
+
+void ping(App& app) {
+    if (!may_transmit(app)) {
+        if (call_unset(app.settings)) no_call_notice(app);
+        return;
+    }
+    announce_send(app);
+    if (app.settings.xmt) send_line(app, "Ping! (test pkt via " + app.settings.unproto_path + ")");
+}
+
+void weather_query(App& app) {
+    if (!may_transmit(app)) {
+        if (call_unset(app.settings)) no_call_notice(app);
+        return;
+    }
+    announce_send(app);
+    send_line(app, "?WX?");
+}
+
+void initialize_tnc_command(App& app) {
+    initialize_tnc(app);
+    app.settings.query_repeats = 2;
+}
+
+}  // namespace kova

@@ -1,0 +1,417 @@
+#include "messages/messages.h"
+
+#include <algorithm>
+
+#include "base/app.h"
+#include "base/upcalls.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "link/receive.h"
+#include "link/todays_forms.h"
+#include "link/tnc.h"
+#include "link/transmit.h"
+#include "stations/tables.h"
+#include "link/morse.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int kTextCol = 11;          // report: the text starts here
+constexpr int kAckDigitCol = 14;      // report: the digit after "ack"
+constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
+constexpr int kDupeWarnAfter = 4;
+constexpr int kWarningRow = 24;
+constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
+constexpr int kRed = 12;
+
+std::string ack_reply(const std::optional<char>& line, std::string_view word) {
+    std::string r = ":" + std::string(word);
+    if (line) r += *line;
+    return r;
+}
+
+std::string last_chars(std::string_view s, int n) {
+    return std::string(s.size() > size_t(n) ? s.substr(s.size() - size_t(n)) : s);
+}
+
+bool same_addressee(std::string_view entry, std::string_view name9) {
+    return columns(entry, 1, kAddresseeWidth) == columns(name9, 1, kAddresseeWidth);
+}
+
+int window_first_row(const MessageState& m) { return 24 - (m.received_count + m.queue_count); }
+
+// The first done entry is deleted; true when there was one.
+bool erase_done_entry(App& app) {
+    MessageState& m = app.messages;
+    for (int k = 1; k <= m.queue_count; ++k) {
+        if (message_done(m.queue[size_t(k)])) {
+            delete_queue_entry(app, k);
+            return true;
+        }
+    }
+    return false;
+}
+
+// On the air: the announcement, then the line as it stands.
+void send_message_line(App& app, std::string_view line) {
+    announce_send(app);
+    send_line(app, line);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ report pieces
+
+std::string message_addressee(std::string_view report) {
+    std::string_view field = columns(report, 1, kAddresseeWidth);
+    size_t blank = field.find(' ');
+    return upper(field.substr(0, blank));
+}
+
+std::optional<char> message_line_number(std::string_view report) {
+    // Only in the text: the ":" at position 10 is no part of it.
+    if (report.size() < size_t(kTextCol) + 1) return std::nullopt;
+    if (report[report.size() - 2] != '{') return std::nullopt;
+    return report.back();
+}
+
+std::string acknowledgement_word(std::string_view report) {
+    std::string w = upper(columns(report, kTextCol, 3));
+    return w == "ACK" || w == "REJ" ? w : std::string();
+}
+
+std::string without_line_number(std::string_view text) {
+    if (text.size() >= 2 && text[text.size() - 2] == '{') return std::string(text.substr(0, text.size() - 2));
+    return std::string(text);
+}
+
+bool message_done(std::string_view entry) { return columns(entry, kDoneCol, 2) == "* "; }
+
+// ------------------------------------------------------------ reception
+
+namespace {
+
+// A message to this station, in either form: what the received list keeps,
+// what the ALL list logs, and the two answers ("" for none).
+struct Incoming {
+    std::string key;
+    std::string logged;
+    std::string ack, rej;
+};
+
+void take_message(App& app, Packet& p, const Incoming& in) {
+    MessageState& m = app.messages;
+    StationTables& t = app.tables;
+    std::string reply = in.ack;
+    int dupe = 0;
+    for (int k = 1; k <= m.received_count; ++k)
+        if (m.received[size_t(k)] == in.key) dupe = k;
+    if (dupe > 0) {
+        int& n = m.dupes[size_t(dupe)];
+        n += 1;
+        t.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(columns(p.line, 1, kDupeShown));
+        if (n > kDupeWarnAfter) {
+            app.plat.tone(500, 2);
+            write_at(app, kWarningRow, 1,
+                     "Your ACKS to " + p.name + "may not be routed correctly.  Check your outgoing VIA path");
+            frame_rows(app, kWarningRow, kWarningRow, kRed);
+            app.plat.tone(500, 2);
+        }
+    } else {
+        m.received_count += 1;
+        if (m.received_count > kReceivedSlots - m.queue_count) {
+            m.received_count -= 1;
+            reply = in.rej;
+        } else {
+            m.received[size_t(m.received_count)] = in.key;
+            m.dupes[size_t(m.received_count)] = 0;
+            show_message_window(app);
+            app.up.log_line(app, in.logged);
+            if (app.settings.cw) morse_readout(app, t.all_index);
+        }
+        app.plat.tone(1000, 3);
+    }
+    // Acks leave by the same path as every report: not with XMT off.
+    if (!reply.empty() && app.settings.xmt && may_transmit(app)) send_message_line(app, reply);
+}
+
+// Today's form: ":" + addressee + ":" + text + "{" + an id of up to 5.
+void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
+    std::string id_part = tm.id.empty() ? std::string() : "{" + tm.id;
+    std::string addressee = upper(tm.addressee);
+    if (tm.bulletin || addressee != rtrim(app.settings.own_call)) {
+        if (tm.kind != TodaysMessage::Kind::Text) return;  // acks between others are no mail
+        store_mail_entry(app, p.source, addressee, ":" + tm.text + id_part);
+        return;
+    }
+    if (tm.kind != TodaysMessage::Kind::Text) {
+        acknowledgement_received(app, p.name, tm.id, tm.kind == TodaysMessage::Kind::Ack ? "ACK" : "REJ");
+        return;
+    }
+    if (upper(columns(tm.text, 1, 3)) == "?KO") schedule_replies(app, 0);
+    Incoming in;
+    in.key = std::string(columns(p.name + ":" + tm.text + id_part, 1, kReceivedWidth));
+    in.logged = p.name + " :" + tm.text;
+    // Its sender reads answers only in its own form, and only to a numbered message.
+    if (!tm.id.empty()) {
+        in.ack = todays_ack(p.source, tm.id);
+        in.rej = todays_rej(p.source, tm.id);
+    }
+    take_message(app, p, in);
+}
+
+}  // namespace
+
+void receive_message(App& app, Packet& p) {
+    const std::string& r = p.report;
+    if (auto tm = todays_message_of(r)) {
+        receive_todays_message(app, p, *tm);
+        return;
+    }
+    if (message_addressee(r) != rtrim(app.settings.own_call)) {
+        store_mail(app, p);
+        return;
+    }
+    std::string word = acknowledgement_word(r);
+    if (!word.empty()) {
+        acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
+        return;
+    }
+    if (upper(columns(r, kTextCol, 3)) == "?KO") schedule_replies(app, 0);
+
+    std::optional<char> line = message_line_number(r);
+    Incoming in;
+    in.key = std::string(columns(p.name + std::string(columns_from(r, kMarkCol)), 1, kReceivedWidth));
+    in.logged = p.name + " " + without_line_number(columns_from(r, kMarkCol));
+    in.ack = p.name + ack_reply(line, "ack");
+    in.rej = p.name + ack_reply(line, "rej");
+    take_message(app, p, in);
+}
+
+void acknowledgement_received(App& app, std::string_view sender, std::string_view digit, std::string_view word) {
+    MessageState& m = app.messages;
+    if (digit.empty()) return;  // "ack" alone names no message
+    std::string tail = "{" + std::string(digit);
+    for (int k = 1; k <= m.queue_count; ++k) {
+        std::string& e = m.queue[size_t(k)];
+        if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
+        put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
+        show_message_window(app);
+        if (!app.settings.beeps_off) app.plat.tone(500, 2);
+        for (int j = k + 1; j <= m.queue_count; ++j) {
+            if (!same_addressee(m.queue[size_t(j)], sender)) continue;
+            m.next_time[size_t(j)] = app.plat.clock().seconds() - 1;
+            m.interval[size_t(j)] = kMessageFirst;
+            send_step_if_on_air(app);
+            break;
+        }
+        return;
+    }
+}
+
+void store_mail(App& app, const Packet& p) {
+    const std::string& r = p.report;
+    if (upper(columns(r, kMarkCol, 4)) == ":ACK") return;
+    store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
+}
+
+void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report) {
+    MessageState& m = app.messages;
+    std::string body(columns(report, 1, kMailReportWidth));
+    for (int k = 1; k <= kMailSlots; ++k)
+        if (!m.mail[size_t(k)].empty() && columns_from(m.mail[size_t(k)], kMarkCol) == body) return;
+    m.mail_newest = m.mail_newest % kMailSlots + 1;
+    std::string head = last_chars(source, kMailEnd) + ">" + last_chars(addressee, kMailEnd);
+    m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
+    // The mail screen scrolls the new entry in above its banner.
+    if (app.screen.mode == DisplayMode::Mail) read_mail(app);
+}
+
+// ------------------------------------------------------------ the queue
+
+void reschedule_messages(App& app, double when) {
+    MessageState& m = app.messages;
+    for (int k = 1; k <= m.queue_count; ++k) m.next_time[size_t(k)] = when;
+}
+
+void restart_messages_at_midnight(App& app) {
+    MessageState& m = app.messages;
+    for (int k = 1; k <= m.queue_count; ++k) m.next_time[size_t(k)] = m.interval[size_t(k)];
+}
+
+bool messages_waiting(App& app) {
+    const MessageState& m = app.messages;
+    for (int k = 1; k <= m.queue_count; ++k)
+        if (!m.queue[size_t(k)].empty() && !message_done(m.queue[size_t(k)])) return true;
+    return false;
+}
+
+void message_send_step(App& app, char force) {
+    MessageState& m = app.messages;
+    app.xmit.next_message = app.plat.clock().seconds() + kMessageCap;
+    for (int k = 1; k <= m.queue_count; ++k) {
+        const std::string& e = m.queue[size_t(k)];
+        if (e.empty() || message_done(e)) continue;
+        // Only the first entry not done of each addressee is active.
+        bool earlier = false;
+        for (int j = 1; j < k && !earlier; ++j)
+            earlier = !m.queue[size_t(j)].empty() && !message_done(m.queue[size_t(j)]) && same_addressee(m.queue[size_t(j)], e);
+        if (earlier) continue;
+        double& when = m.next_time[size_t(k)];
+        double& interval = m.interval[size_t(k)];
+        double now = app.plat.clock().seconds();
+        if (when <= now || force != 0) {
+            send_message_line(app, app.settings.standard_reports ? standard_form_of_message(e) : e);
+            if (force == 0) {
+                interval = std::min(interval * 1.5 + 2, kMessageCap);
+                when = app.plat.clock().seconds() + interval;
+            }
+        }
+        if (when > app.plat.clock().seconds()) app.xmit.next_message = std::min(app.xmit.next_message, when);
+    }
+}
+
+void send_step_if_on_air(App& app) {
+    if (app.settings.xmt && may_transmit(app)) message_send_step(app, 0);
+}
+
+void delete_queue_entry(App& app, int k) {
+    MessageState& m = app.messages;
+    if (k < 1 || k > m.queue_count) return;
+    for (int j = k; j < m.queue_count; ++j) {
+        m.queue[size_t(j)] = m.queue[size_t(j + 1)];
+        m.next_time[size_t(j)] = m.next_time[size_t(j + 1)];
+        m.interval[size_t(j)] = m.interval[size_t(j + 1)];
+    }
+    m.queue[size_t(m.queue_count)].clear();
+    m.next_time[size_t(m.queue_count)] = 0;
+    m.interval[size_t(m.queue_count)] = 0;
+    m.queue_count -= 1;
+}
+
+// ------------------------------------------------------------ operator commands
+
+void compose_message(App& app) {
+    MessageState& m = app.messages;
+    if (m.queue_count >= kQueueLimit) erase_done_entry(app);
+    if (m.queue_count >= kQueueLimit || m.queue_count + m.received_count > kReceivedSlots - 1) {
+        write_at(app, kWarningRow, 1, kBufferFull);
+        frame_rows(app, kWarningRow, kWarningRow, kRed);
+        return;
+    }
+    m.queue_count += 1;
+    int slot = m.queue_count;
+    m.queue[size_t(slot)].clear();
+    banner(app, kRagChewNotice, kRed);
+    show_message_window(app);
+    if (call_unset(app.settings)) no_call_notice(app);
+
+    std::string previous = slot > 1 ? std::string(columns(m.queue[size_t(slot - 1)], 1, kAddresseeWidth))
+                                    : m.last_addressee;
+    Framebuffer& s = app.plat.screen();
+    open_prompt_box(app);
+    s.print(std::string(kToPrompt) + (rtrim(previous).empty() ? " " : " (" + rtrim(previous) + ") "));
+    std::string to = app.plat.input_line(kAddresseeWidth + 1);
+    if (!to.empty() && to[0] == ' ') to.erase(0, 1);
+    std::string addressee = to.empty() ? previous : pad(upper(to), kAddresseeWidth);
+    std::string text;
+    // A message to nobody cannot be sent: it ends the command like an empty text.
+    if (!rtrim(addressee).empty()) {
+        open_prompt_box(app);
+        s.print(kTextPrompt);
+        text = app.plat.input_line();
+    }
+    close_prompt_box(app);
+    if (text.empty()) {
+        delete_queue_entry(app, slot);
+        show_message_window(app);
+        return;
+    }
+    m.last_addressee = addressee;
+    m.line_number = m.line_number % 9 + 1;
+    std::string entry = addressee + ":" + text.substr(0, kTextLimit) + "{" + char('0' + m.line_number);
+    m.queue[size_t(slot)] = entry;
+    m.next_time[size_t(slot)] = app.plat.clock().seconds() - 1;
+    m.interval[size_t(slot)] = kMessageFirst;
+    send_step_if_on_air(app);
+    show_message_window(app);
+    app.up.log_line(app, ">" + entry);
+}
+
+void erase_message(App& app) {
+    MessageState& m = app.messages;
+    if (!message_window_shown(app)) return;
+    if (!erase_done_entry(app) && m.queue_count > 0) {
+        delete_queue_entry(app, 1);
+        if (m.queue_count > 0) {
+            m.next_time[1] = app.plat.clock().seconds() - 1;
+            m.interval[1] = kMessageFirst;
+            send_step_if_on_air(app);
+        }
+    }
+    show_message_window(app);
+}
+
+void kill_received(App& app) {
+    MessageState& m = app.messages;
+    if (!message_window_shown(app) || m.received_count == 0) return;
+    for (int k = 1; k < m.received_count; ++k) {
+        m.received[size_t(k)] = m.received[size_t(k + 1)];
+        m.dupes[size_t(k)] = m.dupes[size_t(k + 1)];
+    }
+    m.received[size_t(m.received_count)].clear();
+    m.dupes[size_t(m.received_count)] = 0;
+    m.received_count -= 1;
+    show_message_window(app);
+}
+
+void message_key(App& app) {
+    if (message_window_shown(app) && app.settings.xmt && may_transmit(app)) message_send_step(app, 'M');
+    show_message_window(app);
+    app.screen.last_command.clear();
+}
+
+void read_mail(App& app) {
+    MessageState& m = app.messages;
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    app.screen.mode = DisplayMode::Mail;
+    m.window_rows = 0;
+    for (int i = 0; i < kMailSlots; ++i) {
+        int k = (m.mail_newest + i) % kMailSlots + 1;
+        write_at(app, i + 1, 1, columns(m.mail[size_t(k)], 1, 80));
+    }
+    write_at(app, 24, 1, kMailBanner);
+    frame_rows(app, 24, 24, kWindowColour);
+}
+
+bool message_window_shown(App& app) {
+    const MessageState& m = app.messages;
+    if (m.window_rows <= 0 || app.screen.mode == DisplayMode::Mail) return false;
+    std::string top = app.plat.screen().row_text(24 - m.window_rows);
+    return top.starts_with("To ") || top.starts_with("Fm ");
+}
+
+void show_message_window(App& app) {
+    MessageState& m = app.messages;
+    Framebuffer& s = app.plat.screen();
+    if (app.screen.mode == DisplayMode::Mail) {
+        s.clear(0);
+        app.screen.mode = DisplayMode::Other;
+        m.window_rows = 0;
+    }
+    int first = window_first_row(m);
+    // Rows a shorter window no longer covers are blanked.
+    for (int row = 24 - m.window_rows; row < first; ++row) write_at(app, row, 1, std::string(80, ' '));
+    int row = first;
+    for (int k = 1; k <= m.queue_count; ++k)
+        write_at(app, row++, 1, pad("To " + without_line_number(m.queue[size_t(k)]), kWindowWidth));
+    for (int k = 1; k <= m.received_count; ++k)
+        write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[size_t(k)]), kWindowWidth));
+    m.window_rows = m.queue_count + m.received_count;
+    if (m.window_rows > 0) frame_rows(app, first, 23, kWindowColour);
+    app.plat.beep();
+}
+
+}  // namespace kova

@@ -1,0 +1,117 @@
+#pragma once
+// Messages and mail: one-line messages inside ordinary packets, answered by
+// the addressee with an acknowledgement carrying the message's line number;
+// the outgoing queue repeated on a slowing schedule until acknowledged, the
+// received list with its duplicate count, the mail ring of messages between
+// other stations, and the message window on the map screen.
+//
+// Report form: addressee blank-padded to 9, ":", the text (at most 67
+// characters), then "{" and the line number 1-9 when the sender numbers its
+// messages. An acknowledgement is the sender's call in the addressee field
+// and ":ack" (or ":rej") and the digit.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kova {
+
+struct App;
+struct Packet;
+
+constexpr int kQueueLimit = 9;         // outgoing messages queued at most
+constexpr int kQueueSlots = 10;        // storage: one more while composing
+constexpr int kReceivedSlots = 22;     // received list and queue share the window rows
+constexpr int kMailSlots = 23;
+constexpr int kTextLimit = 67;         // message text characters sent
+constexpr int kReceivedWidth = 76;     // received entry: sender (9), ":" and text
+constexpr int kMailReportWidth = 71;   // mail: the report from its ":"
+constexpr int kMailWidth = 9 + kMailReportWidth;
+constexpr int kAddresseeWidth = 9;
+constexpr int kMarkCol = 10;           // ":" of a message; "*ACK* " of a done entry at 10-15
+constexpr int kDoneCol = 14;           // "* " here marks an entry done
+constexpr int kWindowWidth = 77;
+constexpr int kWindowColour = 13;
+constexpr double kMessageCap = 750;
+constexpr double kMessageFirst = 8;
+
+inline constexpr std::string_view kBufferFull = "*** Outgoing MSG buffer full!   ";
+inline constexpr std::string_view kRagChewNotice =
+    " ***  KOVA msgs are NOT efficient for RAG CHEWS on a busy freq!  Pse CNCT  *** ";
+inline constexpr std::string_view kToPrompt = "To:";
+inline constexpr std::string_view kTextPrompt = "Entr MsgText:           ";
+inline constexpr std::string_view kMailBanner =
+    "          READING THE MAIL ...    (KOVA processing continues)                   ";
+
+// The messaging state, one member of App. Lists count from 1, as the
+// window shows them.
+struct MessageState {
+    std::array<std::string, kQueueSlots + 1> queue;   // addressee, ":", text, "{", digit
+    std::array<double, kQueueSlots + 1> next_time{};
+    std::array<double, kQueueSlots + 1> interval{};
+    int queue_count = 0;
+    int line_number = 0;                               // the last one given, 1-9
+    std::string last_addressee = std::string(kAddresseeWidth, ' ');
+
+    std::array<std::string, kReceivedSlots + 1> received;  // sender (9), ":", text
+    std::array<int, kReceivedSlots + 1> dupes{};
+    int received_count = 0;
+
+    std::array<std::string, kMailSlots + 1> mail;      // "FROM>TO  " (9) and the report from ":"
+    int mail_newest = 0;
+
+    int window_rows = 0;  // rows the message window covered when last shown
+};
+
+// ---- the pieces of a received message report (positions from 1)
+// The addressee: the first 9 characters up to the first blank, upper case.
+std::string message_addressee(std::string_view report);
+// The line number: the last character when "{" stands before it.
+std::optional<char> message_line_number(std::string_view report);
+// "ACK" or "REJ" (any case) at text positions 1-3, else "".
+std::string acknowledgement_word(std::string_view report);
+// The text without a trailing "{" and line number.
+std::string without_line_number(std::string_view text);
+
+// ---- reception (called by the receive step for a report whose 10th
+// character is ":")
+void receive_message(App& app, Packet& p);
+// An acknowledgement or rejection from sender (9 characters) for the line
+// number digit (or today's id): the first entry to sender ending in "{" and
+// it, not done yet.
+void acknowledgement_received(App& app, std::string_view sender, std::string_view digit, std::string_view word);
+// Mail between other stations: stored once in the ring.
+void store_mail(App& app, const Packet& p);
+// A mail entry from source to addressee with the report from its ":".
+void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report);
+
+// ---- the queue
+// Every outgoing message's next send time becomes when (a query reply).
+void reschedule_messages(App& app, double when);
+// Each message's next time restarts from its interval (midnight).
+void restart_messages_at_midnight(App& app);
+// True when outgoing messages wait for their acknowledgement (time box " M").
+bool messages_waiting(App& app);
+// An entry is done once acknowledged or rejected.
+bool message_done(std::string_view entry);
+// The send step: the first entry not done of each addressee goes out when
+// due; force is 0, 'T' or 'M' (sent at once, intervals untouched).
+void message_send_step(App& app, char force = 0);
+// The send step from compose, from an acknowledgement or from Erase: only
+// while the XMT switch is on, as every other send.
+void send_step_if_on_air(App& app);
+// Deletes queue entry k (1..count); later entries move up with their times.
+void delete_queue_entry(App& app, int k);
+
+// ---- operator commands
+void compose_message(App& app);   // S
+void erase_message(App& app);     // E
+void kill_received(App& app);     // K
+void message_key(App& app);       // M
+void read_mail(App& app);         // R
+// The message window above the prompt box, framed in magenta.
+void show_message_window(App& app);
+// True while the window is on the map screen.
+bool message_window_shown(App& app);
+
+}  // namespace kova
