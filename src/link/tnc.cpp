@@ -22,8 +22,6 @@ constexpr int kYellow = 14;
 constexpr int kRed = 12;
 constexpr double kTalkLimit = 240;      // seconds without a key, VHF
 constexpr double kPathWait = 0.1;
-constexpr int kWideCol = 45;            // own row: "WIDE" claim at 45-48
-constexpr int kWideLen = 4;
 constexpr int kViaSearchFrom = 9;       // "VIA" looked for from this position of the answer
 constexpr int kViaSkip = 4;             // the path starts this far after "VIA"
 
@@ -138,7 +136,8 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf)
 }
 
 void drop_wide_claim(std::string& own) {
-    if (upper(columns(own, kWideCol, kWideLen)) == "WIDE") put_columns(own, kWideCol, "....");
+    using namespace posits_col;
+    if (upper(columns(own, kWide, kWideLen)) == "WIDE") put_columns(own, kWide, "....");
 }
 
 void initialize_tnc(App& app) {

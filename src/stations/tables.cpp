@@ -138,24 +138,6 @@ StationTables::StationTables() {
 
 // ------------------------------------------------------------ records
 
-std::string station_key(std::string_view name) {
-    return pad(columns(name, 1, kKeyLen), kKeyLen) + ' ';
-}
-
-bool same_key(std::string_view a, std::string_view b) {
-    return pad(columns(a, 1, kKeyLen), kKeyLen) == pad(columns(b, 1, kKeyLen), kKeyLen);
-}
-
-std::string fit(std::string_view rec, int width) {
-    return pad(rec, size_t(width));
-}
-
-bool latest_is_new(std::string_view rec) {
-    std::string r = rtrim(rec);
-    return r.size() >= kNewLatestText.size() &&
-           std::string_view(r).substr(r.size() - kNewLatestText.size()) == kNewLatestText;
-}
-
 bool tables_full(const StationTables& t) {
     return t.posits_count >= kPositsFull || t.latest_count >= kLatestFull;
 }
