@@ -10,12 +10,14 @@
 #include "link/tnc.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
 namespace {
 
-constexpr int kBeaconRow = 24;
+constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
 constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
 
@@ -46,7 +48,7 @@ double next_beacon_interval(double interval) { return std::min(2 + 2 * interval,
 double next_posit_interval(double interval) { return std::min(2 + 2 * interval, kPositCap); }
 double next_object_interval(double interval) { return std::min(interval * 1.5 + 2, kObjectCap); }
 
-void no_call_notice(App& app) { banner(app, kNoCallNotice, 12); }
+void no_call_notice(App& app) { banner(app, kNoCallNotice, kLightRed); }
 
 bool may_transmit(App& app) { return tnc_usable(app) && !call_unset(app.settings); }
 
@@ -162,7 +164,7 @@ void show_beacon_text(App& app) {
     write_at(app, kBeaconRow, 1, kBeaconShown);
     write_at(app, kBeaconRow, latest_col::kText, columns(rec, latest_col::kText, kBeaconFirst));
     write_at(app, kBeaconRow + 1, 1, rtrim(columns(columns_from(rec, kBeaconRestCol), 1, 79)));
-    frame_rows(app, kBeaconRow, kBeaconRow + 1, 14);
+    frame_rows(app, kBeaconRow, kBeaconRow + 1, kYellow);
 }
 
 void new_beacon_text(App& app) {

@@ -8,6 +8,8 @@
 #include "base/dtg.h"
 #include "instruments/coords.h"
 #include "map/map_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -163,13 +165,13 @@ void draw_vectors(App& app) {
 }
 
 void scale_bar(App& app) {
-    write_at(app, 25, 16, "|<--" + number_display(app.settings.map_range) + "Statute Mi -->");
-    write_at(app, 25, 40, "|");
-    app.plat.screen().box(120, rows_scaled(app, 348), 320, rows_scaled(app, 349), 14);
+    write_at(app, kMessageRow, 16, "|<--" + number_display(app.settings.map_range) + "Statute Mi -->");
+    write_at(app, kMessageRow, 40, "|");
+    app.plat.screen().box(120, rows_scaled(app, 348), 320, rows_scaled(app, 349), kYellow);
 }
 
 void track_memory_indicator(App& app) {
-    write_at(app, 25, 54, track_memory_text(table_count(app.tables, "TRACK")));
+    write_at(app, kMessageRow, 54, track_memory_text(table_count(app.tables, "TRACK")));
 }
 
 void first_run_hint(App& app) {
@@ -177,12 +179,12 @@ void first_run_hint(App& app) {
     write_at(app, 3, 51, "Move cursor to your  QTH with");
     write_at(app, 4, 51, "(shift)arrows, NumLok off and");
     write_at(app, 5, 51, "(ctrl) PgDn.  Then press INS.");
-    scr.box(396, rows_scaled(app, 28), 639, rows_scaled(app, 70), 10);
+    scr.box(396, rows_scaled(app, 28), kRightEdge, rows_scaled(app, 70), kLightGreen);
     write_at(app, 20, 67, "ALT-M to show");
     write_at(app, 21, 67, "map  boarders");
-    scr.box(524, rows_scaled(app, 266), 639, rows_scaled(app, 294), 15);
-    write_at(app, 25, 1, "*****  Hit H for Help...                    ");
-    scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, 14);
+    scr.box(524, rows_scaled(app, 266), kRightEdge, rows_scaled(app, 294), kWhite);
+    write_at(app, kMessageRow, 1, "*****  Hit H for Help...                    ");
+    scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, kYellow);
 }
 
 void redraw_map_window(App& app) {

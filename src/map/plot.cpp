@@ -12,6 +12,7 @@
 #include "stations/tables.h"
 #include "map/map_state.h"
 #include "map/cursor.h"
+#include "base/colours.h"
 
 namespace kova {
 
@@ -309,7 +310,7 @@ void show_filter_caption(App& app) {
     write_at(app, 1, 18, "Displaying Just     Symbols");
     const std::string& sym = app.map.plot.selected_symbol;
     if (!sym.empty()) draw_symbol(app, sym[0], 276, 8, 15);
-    app.plat.screen().box(132, 0, 356, app.geo.cell, 14);
+    app.plat.screen().box(132, 0, 356, app.geo.cell, kYellow);
 }
 
 }  // namespace kova

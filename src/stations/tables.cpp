@@ -8,6 +8,8 @@
 #include "base/screen_areas.h"
 #include "base/records.h"
 #include "base/upcalls.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -140,15 +142,6 @@ StationTables::StationTables() {
 
 bool tables_full(const StationTables& t) {
     return t.posits_count >= kPositsFull || t.latest_count >= kLatestFull;
-}
-
-bool refuse_when_full(App& app) {
-    if (!tables_full(app.tables)) return false;
-    write_at(app, 23, 1, kArraysFullText);
-    // The prompt box's frame, in red.
-    int c = app.geo.cell;
-    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, 12);
-    return true;
 }
 
 // ------------------------------------------------------------ POSITS

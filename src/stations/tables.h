@@ -85,10 +85,6 @@ struct StationTables {
 // ------------------------------------------------------------ the tables' limits
 // Manual entry is refused while either list is at its manual limit.
 bool tables_full(const StationTables& t);
-// What manual entry asks first: while either list is at its manual limit,
-// shows the full-tables notice on row 23 in the prompt box outlined red and
-// returns true (the caller then adds nothing).
-bool refuse_when_full(App& app);
 
 // ------------------------------------------------------------ POSITS
 // Lowest slot 0..count whose key matches, or -1; becomes the current slot.

@@ -20,6 +20,8 @@
 #include "ui/lists.h"
 #include "link/link_state.h"
 #include "map/map_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -55,7 +57,7 @@ void cmd_uplink(App& app) {
 
 void cmd_netcon(App& app) {
     app.link.netcon = !app.link.netcon;
-    if (!app.link.netcon) write_at(app, 24, 1, std::string(79, ' '));
+    if (!app.link.netcon) write_at(app, kPanelRow, 1, std::string(79, ' '));
 }
 
 // ---- map-view keys: the cursor moves by so many pixels of latitude
@@ -106,7 +108,7 @@ void show_loaded(App& app, const LoadResult& r) {
     if (!r.loaded) return;
     after_load_screen_state(app);
     show_list(app, 'L');
-    if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
+    if (!r.notice.empty()) write_at(app, kMessageRow, 1, r.notice);
 }
 void cmd_save(App& app) { save_backup(app); }
 void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
@@ -222,8 +224,8 @@ constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a li
 void common_end(App& app) {
     app.screen.last_key_time = app.plat.clock().seconds();
     if (app.link.netcon) {
-        write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
-        frame_rows(app, 24, 24, 12);
+        write_at(app, kPanelRow, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
     }
     if (app.screen.mode != DisplayMode::Map) {
         app.map.hooked = false;
