@@ -24,7 +24,7 @@ constexpr double kScreenLines = 350;
 // Lines with both ends this near the screen are drawn as they stand.
 constexpr double kNear = 4096;
 
-bool road_colour(int c) { return c == 12 || c == 4 || c == 7; }
+bool road_colour(int c) { return c == kLightRed || c == kRed || c == kLightGrey; }
 
 const MapSlot* current_slot(const App& app) {
     int s = app.map.current_slot;
@@ -71,9 +71,9 @@ VectorPen attribute_pen(int colour, const DisplayFlags& flags, bool borders) {
     pen.colour = colour;
     pen.on = true;
     if (!flags.road && road_colour(colour)) pen.on = false;
-    if (!flags.water && colour == 11) pen.on = false;
-    if (!flags.boarder && colour == 6) pen.on = false;
-    if ((flags.dim || borders) && colour > 8) pen.colour = colour - 8;
+    if (!flags.water && colour == kLightCyan) pen.on = false;
+    if (!flags.boarder && colour == kBrown) pen.on = false;
+    if ((flags.dim || borders) && colour > kDarkGrey) pen.colour = colour - 8;  // the bright colours' dark halves
     return pen;
 }
 

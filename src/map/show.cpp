@@ -88,12 +88,12 @@ void show_previous_map(App& app) {
 
 int border_colour(double range) {
     int colour = 15;
-    if (range > 8) colour = 9;
-    if (range > 16) colour = 10;
-    if (range > 32) colour = 14;
-    if (range > 64) colour = 12;
-    if (range > 128) colour = 11;
-    if (range > 256) colour = 13;
+    if (range > 8) colour = kLightBlue;
+    if (range > 16) colour = kLightGreen;
+    if (range > 32) colour = kYellow;
+    if (range > 64) colour = kLightRed;
+    if (range > 128) colour = kLightCyan;
+    if (range > 256) colour = kLightMagenta;
     return colour;
 }
 

@@ -189,20 +189,20 @@ const SingleKey kSingleKeys[] = {
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
-    {46, cmd_config, "save the configuration (the first-run answers) or delete it"},     // Alt-C
-    {48, new_beacon_text, "change the beacon text"},                                      // Alt-B
-    {31, cmd_periods, "instrument refresh and posit transmit periods"},                   // Alt-S
-    {33, select_menu, "map features: calls, labels, headings, roads, water, borders"},    // Alt-F
-    {44, cmd_zero_memory, "zero memory: empty the station lists"},                        // Alt-Z
-    {47, raw_packet_view, "view the raw packets (any key ends it)"},                     // Alt-V
-    {87, cmd_beeps, "beeps off or on"},                                                   // Shift-F4
+    {key::alt_scan('C'), cmd_config, "save the configuration (the first-run answers) or delete it"},
+    {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
+    {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
+    {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
+    {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
     {key::kLeft, cmd_left, "cursor west"},
     {key::kUp, cmd_up, "cursor north; on a list the row pointer, with F1 the on-screen help"},
     {key::kDown, cmd_down, "cursor south; on a list the row pointer, with F1 the on-screen help"},
     {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
-    {50, cmd_borders, "borders of all listed maps on or off (space bar cancels)"},      // Alt-M
-    {38, cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},  // Alt-L
+    {key::alt_scan('M'), cmd_borders, "borders of all listed maps on or off (space bar cancels)"},
+    {key::alt_scan('L'), cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},
     {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
     {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };
