@@ -87,7 +87,7 @@ void show_previous_map(App& app) {
 }
 
 int border_colour(double range) {
-    int colour = 15;
+    int colour = kWhite;
     if (range > 8) colour = kLightBlue;
     if (range > 16) colour = kLightGreen;
     if (range > 32) colour = kYellow;
