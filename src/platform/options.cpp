@@ -73,6 +73,7 @@ std::string usage_text() {
            "  --month YYYY-MM   month of the exported records (default: each file's date)\n"
            "  --utc-offset H    hours the exported records' local time is ahead of UTC (0)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts, package console-data)\n"
+           "  --renderer KIND   software (default) or accelerated: how the window draws\n"
            "  --original-map    draw as the original did: moved stations leave their old symbols,\n"
            "                    labels may overlap\n"
            "  --seed N          seed of the random numbers (a whole number above 0)\n"
@@ -181,6 +182,11 @@ Options parse_options(int argc, char** argv) {
         } else if (name == "--font-dir") {
             o.font_dir = value("a directory");
             if (o.font_dir.empty()) throw UsageError("--font-dir needs a directory", false);
+        } else if (name == "--renderer") {
+            std::string r = value("software or accelerated");
+            if (r == "software") o.accelerated = false;
+            else if (r == "accelerated") o.accelerated = true;
+            else throw UsageError("--renderer takes software or accelerated, not " + quoted(r), false);
         } else if (name == "--seed") {
             std::string v = value("a whole number");
             errno = 0;
