@@ -1,6 +1,8 @@
 #include "stations/tables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "base/app.h"
@@ -104,10 +106,23 @@ void swap_latest(StationTables& t, int a, int b) {
     t.current_latest = after_swap(t.current_latest, a, b);
 }
 
+// The compared part of a key as the rows hold it: 9 characters, blank-padded.
+std::array<char, kKeyLen> key_of(std::string_view s) {
+    std::array<char, kKeyLen> k;
+    k.fill(' ');
+    std::memcpy(k.data(), s.data(), std::min(s.size(), k.size()));
+    return k;
+}
+
 int find_in(const auto& rows, int count, int last, std::string_view key) {
     int n = bounded(count, last);
-    for (int i = 0; i <= n; ++i)
-        if (same_key(rows[size_t(i)], key)) return i;
+    const std::array<char, kKeyLen> k = key_of(key);
+    for (int i = 0; i <= n; ++i) {
+        const std::string& row = rows[size_t(i)];
+        // Rows are kept at their full width; a short one is compared padded.
+        if (row.size() >= k.size() ? std::memcmp(row.data(), k.data(), k.size()) == 0 : key_of(row) == k)
+            return i;
+    }
     return -1;
 }
 
@@ -143,7 +158,8 @@ std::string station_key(std::string_view name) {
 }
 
 bool same_key(std::string_view a, std::string_view b) {
-    return pad(columns(a, 1, kKeyLen), kKeyLen) == pad(columns(b, 1, kKeyLen), kKeyLen);
+    if (a.size() >= size_t(kKeyLen) && b.size() >= size_t(kKeyLen)) return std::memcmp(a.data(), b.data(), kKeyLen) == 0;
+    return key_of(a) == key_of(b);
 }
 
 std::string fit(std::string_view rec, int width) {
