@@ -35,11 +35,15 @@ int after_swap(int idx, int a, int b) {
 
 // ---- POSITS entries with their companions
 
-void copy_posits(StationTables& t, int to, int from) {
-    t.posits[to] = t.posits[from];
-    t.send_time[to] = t.send_time[from];
-    t.send_interval[to] = t.send_interval[from];
-    t.mark[to] = t.mark[from];
+// Entries from..last move down to `to` (< from) with their companions; the
+// records are handed over, not copied. The caller blanks the rows left.
+void move_posits_down(StationTables& t, int to, int from, int last) {
+    if (from > last) return;
+    auto move = [&](auto& a) { std::move(a.begin() + from, a.begin() + last + 1, a.begin() + to); };
+    move(t.posits);
+    move(t.send_time);
+    move(t.send_interval);
+    move(t.mark);
 }
 
 void blank_posits(StationTables& t, int k) {
@@ -79,17 +83,17 @@ void zero_when_column(StationTables& t, int j) {
     for (auto& slot : t.when) slot[size_t(j)] = 0;
 }
 
-// The whole column moves, every hour slot, so the counts stay with their
-// station whatever slot is current.
-void copy_latest(StationTables& t, int to, int from) {
-    t.latest[to] = t.latest[from];
-    t.raw_header[to] = t.raw_header[from];
-    if (to > kWhenStationLast) return;
-    if (from > kWhenStationLast) {
-        zero_when_column(t, to);
-        return;
-    }
-    for (auto& slot : t.when) slot[size_t(to)] = slot[size_t(from)];
+// Entries from..last move down to `to` (< from) with their raw headers and
+// their whole WHEN columns, every hour slot, so the counts stay with their
+// station whatever slot is current; a row past the WHEN table's columns
+// brings no counts. The caller blanks the rows left.
+void move_latest_down(StationTables& t, int to, int from, int last) {
+    if (from > last) return;
+    std::move(t.latest.begin() + from, t.latest.begin() + last + 1, t.latest.begin() + to);
+    std::move(t.raw_header.begin() + from, t.raw_header.begin() + last + 1, t.raw_header.begin() + to);
+    for (auto& slot : t.when)
+        for (int i = 0; i <= last - from && to + i <= kWhenStationLast; ++i)
+            slot[size_t(to + i)] = from + i > kWhenStationLast ? 0 : slot[size_t(from + i)];
 }
 
 void blank_latest(StationTables& t, int k) {
@@ -198,7 +202,7 @@ int add_position(StationTables& t, std::string_view key, std::string_view dtg_bl
     if (count >= kPositsFull) {
         // Drop the oldest so that, with the new one, kPositsKeep remain.
         int drop = count - kPositsKeep;
-        for (int i = 1; i + drop <= old; ++i) copy_posits(t, i, i + drop);
+        move_posits_down(t, 1, 1 + drop, old);
         for (int i = old - drop + 1; i <= old; ++i) blank_posits(t, i);
         follow_posits_removal(t, 1, drop);
         count = kPositsKeep;
@@ -246,7 +250,7 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
 void delete_position(StationTables& t, int k) {
     int count = bounded(t.posits_count, kPositsLast);
     if (k < 1 || k > count) return;  // the own station is never deleted
-    for (int i = k; i < count; ++i) copy_posits(t, i, i + 1);
+    move_posits_down(t, k, k + 1, count);
     blank_posits(t, count);
     t.posits_count = count - 1;
     follow_posits_removal(t, k, k);
@@ -264,7 +268,7 @@ int add_beacon_station(StationTables& t, std::string_view key, std::string_view 
     int count = old + 1;
     if (count >= kLatestFull) {
         int drop = count - kLatestKeep;
-        for (int i = 1; i + drop <= old; ++i) copy_latest(t, i, i + drop);
+        move_latest_down(t, 1, 1 + drop, old);
         for (int i = old - drop + 1; i <= old; ++i) blank_latest(t, i);
         count = kLatestKeep;
     }
@@ -281,7 +285,7 @@ int add_beacon_station(StationTables& t, std::string_view key, std::string_view 
 void delete_beacon_station(StationTables& t, int k) {
     int count = bounded(t.latest_count, kLatestLast);
     if (k < 1 || k > count) return;
-    for (int i = k; i < count; ++i) copy_latest(t, i, i + 1);
+    move_latest_down(t, k, k + 1, count);
     // The vacated last slot must not pass its counts to the next station added.
     blank_latest(t, count);
     t.latest_count = count - 1;
