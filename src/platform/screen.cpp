@@ -264,7 +264,9 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
     uint8_t b = uint8_t(map_colour(border)), c = uint8_t(map_colour(colour));
     if (pixel(x, y) == b) return;
-    std::vector<bool> seen(pix_.size(), false);
+    // Kept between fills and cleared again over the rows this one reached.
+    std::vector<bool>& seen = fill_seen_;
+    if (seen.size() != pix_.size()) seen.assign(pix_.size(), false);
     std::vector<std::pair<int, int>> stack{{x, y}};
     int top = y, bottom = y;
     auto open = [&](int px, int py) {
@@ -295,6 +297,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
             }
         }
     }
+    std::fill(seen.begin() + long(top) * kWidth, seen.begin() + long(bottom + 1) * kWidth, false);
     touch(top, bottom);
 }
 
