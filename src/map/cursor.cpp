@@ -214,6 +214,7 @@ std::string distance_text(const App& app, int k) {
 double hook_tolerance(double window_range) { return window_range * kHookToleranceFactor; }
 
 int station_near(const App& app, float lat, float lon) {
+    // Kept: the lowest index within the tolerance, not the nearest station.
     double tol = hook_tolerance(app.settings.map_range);
     for (int i = 0; i <= posits_last(app); ++i) {
         PlotEntry e = entry_at(app, i);
@@ -308,12 +309,15 @@ void unhook_key(App& app) {
 void step_station(App& app, int direction) {
     StationTables& t = app.tables;
     int last = posits_last(app);
+    // The list may have shrunk since the last step.
+    app.map.step_index = std::clamp(app.map.step_index, 0, last);
     int k = app.map.step_index + direction;
     if (k > last) k = 0;
     if (k < 0) k = last;
     app.map.step_index = k;
     t.current_posits = k;
     PlotEntry e = entry_at(app, k);
+    // Kept: either coordinate 0 makes the position invalid here.
     if (e.lat == 0 || e.lon == 0) {
         write_at(app, kMessageRow, 1, " *** Next station, " + call9(app, k) + "has invalid position report.   *** ");
         return;
