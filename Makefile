@@ -36,13 +36,14 @@ bench: build
 	$(BUILD)/kova_bench
 
 # Builds the program if needed (no packages are installed here), then
-# copies it, the map generator, the manual page, the desktop entry and the
-# icon into place.
+# copies it, the map generator, the manual page (with the program's own key
+# list), the desktop entry and the icon into place.
 install: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kova
 	install -D -m 755 $(BUILD)/kova $(BINDIR)/kova
 	install -D -m 755 tools/mapgen $(BINDIR)/kova-mapgen
-	install -D -m 644 docs/kova.1 $(MANDIR)/kova.1
+	./scripts/manpage.py $(BUILD)/kova docs/kova.1.in $(BUILD)/kova.1
+	install -D -m 644 $(BUILD)/kova.1 $(MANDIR)/kova.1
 	install -D -m 644 data/kova.desktop $(APPDIR)/kova.desktop
 	install -D -m 644 data/kova.svg $(ICONDIR)/kova.svg
 
