@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "core/app.h"
-#include "core/geometry.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/geometry.h"
+#include "base/numbers.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
 
@@ -127,7 +127,7 @@ inline void fill_posits(App& app) {
         t.posits[size_t(i)] = fit(station_key("ST" + std::to_string(i)) + "231130 " + tail, kPositsWidth);
     }
     t.posits_count = kPositsFull - 1;
-    app.core.dtg = "231200";
+    app.time.dtg = "231200";
 }
 
 }  // namespace kova::bench

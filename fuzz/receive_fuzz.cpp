@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kova::test::LinkRig rig;
     kova::App& app = rig.app;
     uint8_t sw = data[0];
-    app.settings.bcns = sw & 1 ? kova::kTrue : kova::kFalse;
-    app.settings.spm = sw & 2 ? kova::kTrue : kova::kFalse;
-    app.core.view = sw & 4 ? kova::kTrue : kova::kFalse;
-    app.settings.hf = sw & 8 ? kova::kTrue : kova::kFalse;
-    app.settings.cw = sw & 16 ? kova::kTrue : kova::kFalse;
-    if (sw & 32) app.core.display_mode = "LATEST";
+    app.settings.bcns = (sw & 1) != 0;
+    app.settings.spm = (sw & 2) != 0;
+    app.link.view = (sw & 4) != 0;
+    app.settings.hf = (sw & 8) != 0;
+    app.settings.cw = (sw & 16) != 0;
+    if (sw & 32) app.screen.mode = DisplayMode::Latest;
     // An Escape for a connect that opens talk mode.
     rig.plat.press("\x1b", 30);
 
@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int pass = 0; pass < 64; ++pass) {
         rig.plat.wait_event(0.5);
-        if (app.core.tnc->waiting() > 0 || app.link.buffer.find('\r') != std::string::npos) kova::receive_packet(app);
+        if (app.channels.tnc->waiting() > 0 || app.link.buffer.find('\r') != std::string::npos) kova::receive_packet(app);
         check_tables(app.tables);
-        if (!rig.tnc->next_output_time() && app.core.tnc->waiting() == 0 &&
+        if (!rig.tnc->next_output_time() && app.channels.tnc->waiting() == 0 &&
             app.link.buffer.find('\r') == std::string::npos)
             break;
     }

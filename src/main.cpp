@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/app.h"
-#include "core/startup.h"
+#include "base/app.h"
+#include "app/startup.h"
 #include "files/export.h"
-#include "platform/make_platform.h"
+#include "app/make_platform.h"
 #include "ui/dispatcher.h"
+#include "files/files_state.h"
 
 namespace {
 

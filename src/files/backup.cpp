@@ -4,12 +4,13 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "files/file_out.h"
 #include "files/track_log.h"
+#include "files/files_state.h"
+#include "stations/tables.h"
 
 namespace kova {
 
@@ -169,7 +170,7 @@ bool save_backup_named(App& app, std::string_view default_name) {
     s.locate(24, 1);
     s.print("SAVING BACKUP=" + name);
 
-    app.core.current_file = name;
+    app.trap.current_file = name;
     std::string text = format_backup(app.tables, current_window(app));
     // Written whole or not at all: a failed save leaves the old file.
     if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
@@ -195,7 +196,7 @@ void save_backup(App& app) {
     frame_rows(app, 24, 24, 11);
     write_at(app, 24, 2, kSaveHint);
     std::string name = app.files.frequency_file_name;
-    if (name.empty()) name = "BK" + app.core.dtg + std::string(kBackupExtension);
+    if (name.empty()) name = "BK" + app.time.dtg + std::string(kBackupExtension);
     save_backup_named(app, name);
 }
 
@@ -206,7 +207,7 @@ void save_quit_backup(App& app) { save_backup_named(app, kDefaultBackupName); }
 LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
     LoadResult result;
     std::string name(name_in);
-    app.core.current_file = name;
+    app.trap.current_file = name;
     std::unique_ptr<InFile> in;
     if (!guarded(app, [&] { in = app.plat.open_read(name); }) || !in) return result;
     if (is_frequency_file(name)) app.files.frequency_file_name = name;
@@ -265,19 +266,13 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
         result.notice = result.notice.empty() ? w : result.notice + ". " + w;
         if (result.notice.size() > kNoticeWidth) result.notice.resize(kNoticeWidth);
     }
-    after_load_screen_state(app);
     return result;
-}
-
-void after_load_screen_state(App& app) {
-    app.core.last_command = "L";
-    app.core.first_latest = app.tables.latest_count - app.core.rows_per_page;
 }
 
 LoadResult load_backup(App& app, LoadMode mode) {
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"", "The following backup files are available.  Typically you save files for special",
                           "events and for  each frequency on which you operate.   To facilitate reloading",
@@ -293,7 +288,7 @@ LoadResult load_backup(App& app, LoadMode mode) {
         s.print("load aborted... ");
         return {};
     }
-    return load_backup_file(app, reload_file_name(answer, truth(app.settings.hf)), mode);
+    return load_backup_file(app, reload_file_name(answer, app.settings.hf), mode);
 }
 
 LoadResult reload_default(App& app) { return load_backup_file(app, kDefaultBackupName, LoadMode::Append); }

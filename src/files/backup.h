@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
+#include "base/app.h"
 #include "files/backup_format.h"
 
 namespace kova {
@@ -35,9 +35,8 @@ LoadResult load_backup(App& app, LoadMode mode);
 // Alt-L: "BACKUP.BK" without asking, as Ctrl-A would.
 LoadResult reload_default(App& app);
 // Opens, reads and applies one file (the steps after the name is known).
+// The caller then shows the LATEST list (ui/lists.h: after_load_screen_state).
 LoadResult load_backup_file(App& app, std::string_view name, LoadMode mode);
-// After a load: the LATEST list is the screen to show, at its last page.
-void after_load_screen_state(App& app);
 
 // The save name: ".BK" added when there is no "." from the third character on.
 std::string save_file_name(std::string_view name);

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 
 namespace kova {
 

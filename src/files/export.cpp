@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "files/track_read.h"
 
 namespace kova {

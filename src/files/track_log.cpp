@@ -1,9 +1,11 @@
 #include "files/track_log.h"
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "files/file_out.h"
+#include "files/files_state.h"
+#include "stations/tables.h"
 
 namespace kova {
 
@@ -15,7 +17,7 @@ constexpr int kNamesPerRow = 5;
 // Writes one log file. A second write of the same name in this run (the
 // same minute) appends, so the first one's lines are kept.
 void write_log_file(App& app, const std::string& name, const std::string& content, std::string& last_written) {
-    app.core.current_file = name;
+    app.trap.current_file = name;
     bool again = last_written == name && app.plat.file_exists(name);
     bool ok = guarded(app, [&] {
         if (again) append_whole_text(app.plat, name, content);
@@ -28,12 +30,12 @@ void write_log_file(App& app, const std::string& name, const std::string& conten
     }
 }
 
-bool log_wanted(const App& app) { return truth(app.settings.log) || app.files.save_now; }
+bool log_wanted(const App& app) { return app.settings.log || app.files.save_now; }
 
 }  // namespace
 
-std::string track_file_name(const App& app) { return "TK" + app.core.dtg + ".HST"; }
-std::string beacon_log_name(const App& app) { return "BL" + app.core.dtg + ".LOG"; }
+std::string track_file_name(const App& app) { return "TK" + app.time.dtg + ".HST"; }
+std::string beacon_log_name(const App& app) { return "BL" + app.time.dtg + ".LOG"; }
 
 std::string record_lines(const std::string* first, const std::string* last) {
     std::string out;
@@ -100,7 +102,7 @@ std::string track_choice_name(std::string_view answer) {
 std::string choose_track_file(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",
                           "is performed, or periodically whenever 100 position reports have been logged.",

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "stations/tables.h"
 
 namespace kova {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "files/files_state.h"
 
 namespace kova {

@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "instruments/handoffs.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 
@@ -111,12 +109,6 @@ std::string last_chars(std::string_view s, size_t n) {
 
 std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
 
-int screen_coordinate(double v) {
-    // The screen cuts what falls outside; keep far points representable.
-    if (!std::isfinite(v)) return -100000;
-    return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
-}
-
 // Question on the prompt box, answered by a line.
 std::string ask_line(App& app, std::string_view question) {
     open_prompt_box(app);
@@ -155,23 +147,23 @@ std::string position_text(float lat, float lon) {
     return "/" + f.lat + "/" + f.lon;
 }
 
-void next_field(App& app, std::string_view sentence, int& cursor, double& failed) {
+void next_field(App& app, std::string_view sentence, int& cursor, bool& failed) {
     if (cursor > 0 && cursor < 100) {
         size_t from = size_t(cursor - 1);
         size_t comma = from < sentence.size() ? sentence.find(',', from) : std::string_view::npos;
         if (comma == std::string_view::npos) {
-            failed = kTrue;
+            failed = true;
         } else {
             cursor = int(comma) + 2;
         }
         return;
     }
-    failed = kTrue;
+    failed = true;
     app.plat.screen().print(" Can't find comma ");
     cursor = 1;
 }
 
-std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed) {
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, bool& failed) {
     next_field(app, sentence, cursor, failed);
     std::string text = "/" + nmea_field(sentence, cursor, 7);
     next_field(app, sentence, cursor, failed);
@@ -180,7 +172,7 @@ std::string nmea_position_text(App& app, std::string_view sentence, int& cursor,
     text += nmea_field(sentence, cursor, 8);
     next_field(app, sentence, cursor, failed);
     text += nmea_field(sentence, cursor, 1);
-    if (truth(failed)) return std::string(kNoPositionText);
+    if (failed) return std::string(kNoPositionText);
     return text;
 }
 
@@ -194,22 +186,6 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
     return p;
 }
 
-MovementNumbers movement_numbers(std::string_view record) {
-    MovementNumbers n;
-    n.lat = text_to_number(columns(record, kRecordLatNumber, kRecordLatNumberLen));
-    n.lon = text_to_number(columns(record, kRecordLonNumber, kRecordLonNumberLen));
-    return n;
-}
-
-bool position_differs(std::string_view stored, std::string_view incoming, double threshold) {
-    MovementNumbers a = movement_numbers(stored), b = movement_numbers(incoming);
-    // The fields carry hundredths of a minute; the slack (below half a
-    // hundredth) keeps a difference of exactly the threshold from counting
-    // as a move through binary rounding of the field values.
-    constexpr double kSlack = 0.003;
-    return std::fabs(a.lat - b.lat) > threshold + kSlack || std::fabs(a.lon - b.lon) > threshold + kSlack;
-}
-
 ReadoutLines readout_lines(double range, const LatLonFields& f) {
     ReadoutLines r;
     r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
@@ -217,88 +193,6 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
     r.lon = " Lon " + first_chars(f.lon, 3) + " " + last_chars(f.lon, 6);
     return r;
 }
-
-namespace {
-constexpr int kMarkerRadius = 4, kMarkerColour = 14;
-// The patch the outlined marker covers: rings of radius 3 to 5.
-constexpr int kPatchHalfWidth = 6, kPatchHalfHeight = 5;
-
-template <typename F>
-void each_patch_pixel(const CoordState& cs, F f) {
-    size_t i = 0;
-    for (int y = cs.marker_y - kPatchHalfHeight; y <= cs.marker_y + kPatchHalfHeight; ++y)
-        for (int x = cs.marker_x - kPatchHalfWidth; x <= cs.marker_x + kPatchHalfWidth; ++x) f(x, y, i++);
-}
-}  // namespace
-
-void draw_cursor_marker(App& app) {
-    CoordState& cs = app.coords;
-    Framebuffer& s = app.plat.screen();
-    cs.marker_drawn = true;
-    if (!app.settings.tidy_map) {
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
-        return;
-    }
-    // Outlined in black, so that it shows over a symbol of its own colour.
-    cs.marker_under.clear();
-    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_under.push_back(s.pixel(x, y)); });
-    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius + 1, 0);
-    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius - 1, 0);
-    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
-    cs.marker_over.clear();
-    each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_over.push_back(s.pixel(x, y)); });
-}
-
-void erase_cursor_marker(App& app) {
-    CoordState& cs = app.coords;
-    Framebuffer& s = app.plat.screen();
-    if (!cs.marker_drawn) return;
-    cs.marker_drawn = false;
-    if (!app.settings.tidy_map || cs.marker_under.empty()) {
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
-        return;
-    }
-    // Pixels drawn over since stay as they are now.
-    each_patch_pixel(cs, [&](int x, int y, size_t i) {
-        if (i < cs.marker_over.size() && s.pixel(x, y) == cs.marker_over[i]) s.pset(x, y, cs.marker_under[i]);
-    });
-    cs.marker_under.clear();
-}
-
-void show_position_readout(App& app) {
-    CoordState& cs = app.coords;
-    Framebuffer& s = app.plat.screen();
-
-    erase_cursor_marker(app);
-    double x = 0, y = 0;
-    if (project_to_screen(app, cs.cursor_lat, cs.cursor_lon, x, y)) {
-        cs.marker_x = screen_coordinate(x);
-        cs.marker_y = screen_coordinate(y);
-        draw_cursor_marker(app);
-    }
-
-    LatLonFields f = format_lat_lon(cs.cursor_lat, cs.cursor_lon);
-    cs.current_position_text = "/" + f.lat + "/" + f.lon;
-
-    double now = app.plat.clock().seconds();
-    if (std::fabs(now - app.core.last_key_time) > 0.1) {
-        ReadoutLines r = readout_lines(app.settings.map_range, f);
-        s.locate(1, 1);
-        s.print(r.rng);
-        s.locate(2, 1);
-        s.print(r.lat);
-        s.locate(3, 1);
-        s.print(r.lon);
-        s.box(0, 0, 126, app.geo.row_bottom(3), 12);
-        cs.readout_pending = kFalse;
-    } else {
-        cs.readout_pending = kTrue;
-    }
-}
-
-void cursor_readout(App& app) { show_position_readout(app); }
-
-bool cursor_readout_pending(App& app) { return truth(app.coords.readout_pending); }
 
 bool enter_position(App& app) {
     for (;;) {

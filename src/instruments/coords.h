@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/records.h"
+
 namespace kova {
 
 struct App;
@@ -30,21 +32,13 @@ constexpr int kLonFieldLen = 9;
 
 inline constexpr std::string_view kNoPositionText = "/0000.00N/00000.00W";
 
-// Station records hold the position text from this column on, so record
-// column = position-text position + 24.
-constexpr int kRecordPositionColumn = 25;
-// The movement test reads the latitude DDMM.mm and the longitude DDDMM.mm
-// of a record as plain numbers.
-constexpr int kRecordLatNumber = 26, kRecordLatNumberLen = 7;
-constexpr int kRecordLonNumber = 35, kRecordLonNumberLen = 8;
-
 struct CoordState {
     // The last position text of the cursor readout, a manual entry or an
     // NMEA sentence; what the add and fix commands take. Empty when nothing
     // is pending.
     std::string current_position_text;
-    // True (-1) while the readout text waits for the keys to pause.
-    double readout_pending = 0;
+    // True while the readout text waits for the keys to pause.
+    bool readout_pending = false;
     // The map cursor (west-positive longitude). The map sets it to the
     // centre on every show; the cursor keys move it.
     float cursor_lat = 0, cursor_lon = 0;
@@ -81,11 +75,11 @@ std::string position_text(float lat, float lon);
 // Moves the 1-based cursor past the next comma at or after it. Sets failed
 // when there is none. A cursor outside 1..99 also sets failed, prints
 // " Can't find comma " where the text cursor stands and restarts at 1.
-void next_field(App& app, std::string_view sentence, int& cursor, double& failed);
+void next_field(App& app, std::string_view sentence, int& cursor, bool& failed);
 // The position text made of the four fields latitude, N/S, longitude, E/W
 // after the cursor (which stands before the latitude's comma); the no-
 // position text when a comma is missing.
-std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, double& failed);
+std::string nmea_position_text(App& app, std::string_view sentence, int& cursor, bool& failed);
 
 // cos(latitude / 57.296): east-west miles per degree over 60.
 float longitude_scale(float lat);
@@ -93,32 +87,11 @@ float longitude_scale(float lat);
 // scale is the longitude_scale in force on the map (of its centre latitude).
 LatLon offset_along_course(float lat, float lon, float course, float distance, float scale);
 
-// The two numbers the movement test compares.
-struct MovementNumbers {
-    double lat = 0, lon = 0;
-};
-MovementNumbers movement_numbers(std::string_view record);
-// True when the latitude or the longitude number of the two records
-// differs by more than threshold (0.04 or 0.005). Across a whole degree the
-// numbers jump by 40 or more, so such a change always counts.
-bool position_differs(std::string_view stored, std::string_view incoming, double threshold);
-
 // The three readout lines for rows 1 to 3.
 struct ReadoutLines {
     std::string rng, lat, lon;
 };
 ReadoutLines readout_lines(double range, const LatLonFields& f);
-
-// Moves the cursor marker, sets current_position_text from the cursor and
-// redraws the readout once no key has come for 0.1 second (else marks it
-// pending for the dispatcher's next idle pass).
-void show_position_readout(App& app);
-
-// The cursor marker at its remembered place: drawn (a yellow ring; on the
-// tidy map outlined in black and over everything plotted) and taken away
-// (a black ring, or on the tidy map the picture it covered).
-void draw_cursor_marker(App& app);
-void erase_cursor_marker(App& app);
 
 // Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
 // current_position_text. True when it has 19 characters; false when both

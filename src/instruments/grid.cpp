@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "instruments/coords.h"
 
 namespace kova {

@@ -1,12 +1,11 @@
 #include "link/decode.h"
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "base/app.h"
+#include "base/numbers.h"
 #include "instruments/grid.h"
-#include "instruments/handoffs.h"
-#include "link/handoffs.h"
 #include "link/receive.h"
 #include "stations/tables.h"
+#include "instruments/weather.h"
 
 namespace kova {
 
@@ -20,7 +19,7 @@ char at(std::string_view s, int pos) {
 
 // Key and receive time: the first 17 columns of every record built here.
 std::string record_head(const App& app, std::string_view key) {
-    return station_key(columns(key, 1, kKeyLen)) + app.core.dtg_blank;
+    return station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank;
 }
 
 // The last n characters of s, or all of it when it is shorter.
@@ -79,7 +78,7 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
     // a relayed object named like the own call must not replace it. The
     // report is then only the sender's text.
     if (slot == 0) return;
-    if (slot < 0) slot = add_position(t, key, app.core.dtg_blank);
+    if (slot < 0) slot = add_position(t, key, app.time.dtg_blank);
 
     std::string rec = fit(record, kPositsWidth);
     store_position(app, slot, rec);
@@ -96,49 +95,8 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
         result.new_record.clear();
     } else if (last_chars(rtrim(latest), comment_len) == last_chars(comment_text, comment_len)) {
         // Same comment as the stored text: the station counts as heard now.
-        put_columns(latest, latest_col::kRecvTime, columns(app.core.dtg_blank, 1, latest_col::kRecvTimeLen));
+        put_columns(latest, latest_col::kRecvTime, columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
     }
-}
-
-// ---------------------------------------------------------------- reception's call points
-// The decoders get the report, the station key and the sender's LATEST
-// slot out of the packet and leave the new record and the report text in it.
-namespace {
-
-// The packet's own report text is kept in the result until a decoder
-// replaces it with a new station's comment text.
-DecodeResult start(const Packet& p) {
-    DecodeResult r;
-    r.report = p.report;
-    return r;
-}
-
-bool hand_back(Packet& p, bool taken, DecodeResult& r) {
-    if (!taken) return false;
-    p.new_record = std::move(r.new_record);
-    p.report = std::move(r.report);
-    return true;
-}
-
-}  // namespace
-
-bool decode_timed(App& app, Packet& p) {
-    DecodeResult r = start(p);
-    bool taken = decode_timed(app, Report{p.report, p.key, p.slot}, r);
-    return hand_back(p, taken, r);
-}
-
-bool decode_untimed(App& app, Packet& p, int bang) {
-    DecodeResult r = start(p);
-    // Reception gives the "!" as a line position; the decoder counts in the report.
-    bool taken = decode_untimed(app, Report{p.report, p.key, p.slot}, bang - p.colon, r);
-    return hand_back(p, taken, r);
-}
-
-bool decode_grid(App& app, Packet& p) {
-    DecodeResult r = start(p);
-    bool taken = decode_grid(app, Report{p.report, p.key, p.slot}, r);
-    return hand_back(p, taken, r);
 }
 
 }  // namespace kova

@@ -11,11 +11,14 @@ struct LinkState {
     std::string buffer;           // received from the TNC, not yet split into lines
     std::string line;             // the last line taken from the buffer
     std::string pending_command;  // sent at the next command-mode exchange ("BT ...")
-    double backspace_echo = 0;    // talk mode: the last key was Backspace
+    bool backspace_echo = false;  // talk mode: the last key was Backspace
     std::string status_text;      // handed to talk mode ("*** CONN..." on a connect)
     std::string last_line;        // last monitor line of the receive step
     bool talk_cr = false;         // talk mode: the last character shown was a CR
     std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
+    std::string tnc_call;         // own call as the TNC knows it
+    bool view = false;            // raw packet view on
+    bool netcon = false;          // NETCON switch
     uint64_t port_losses = 0;     // the TNC port's losses and returns already shown
     uint64_t port_returns = 0;
 };

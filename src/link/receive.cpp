@@ -1,18 +1,64 @@
 #include "link/receive.h"
 
+#include "link/decode.h"
+
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/screen_areas.h"
-#include "link/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/tnc.h"
-#include "messages/messages.h"
 #include "link/todays_forms.h"
 #include "platform/kiss_channel.h"
 #include "stations/tables.h"
+#include "base/channels.h"
+#include "instruments/gps.h"
+#include "link/morse.h"
+#include "base/upcalls.h"
+#include "link/link_state.h"
+#include "link/transmit.h"
 
 namespace kova {
+
+namespace {
+
+// The decoders get the report, the station key and the sender's LATEST
+// slot out of the packet and leave the new record and the report text in it.
+
+// The packet's own report text is kept in the result until a decoder
+// replaces it with a new station's comment text.
+DecodeResult start(const Packet& p) {
+    DecodeResult r;
+    r.report = p.report;
+    return r;
+}
+
+bool hand_back(Packet& p, bool taken, DecodeResult& r) {
+    if (!taken) return false;
+    p.new_record = std::move(r.new_record);
+    p.report = std::move(r.report);
+    return true;
+}
+
+bool take_timed(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_timed(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
+}
+
+bool take_untimed(App& app, Packet& p, int bang) {
+    DecodeResult r = start(p);
+    // Reception gives the "!" as a line position; the decoder counts in the report.
+    bool taken = decode_untimed(app, Report{p.report, p.key, p.slot}, bang - p.colon, r);
+    return hand_back(p, taken, r);
+}
+
+bool take_grid(App& app, Packet& p) {
+    DecodeResult r = start(p);
+    bool taken = decode_grid(app, Report{p.report, p.key, p.slot}, r);
+    return hand_back(p, taken, r);
+}
+
+}  // namespace
 
 namespace {
 
@@ -75,7 +121,7 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
-    if (truth(s.spm) && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
+    if (s.spm && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
@@ -89,28 +135,32 @@ void dispatch(App& app, Packet& p) {
     }
 
     std::string_view tag = split_header(app, p);
-    app.core.crash.call_len = p.gt > 0 ? p.gt - 1 : 0;
-    app.core.crash.header_end = p.colon;
+    app.trap.crash.call_len = p.gt > 0 ? p.gt - 1 : 0;
+    app.trap.crash.header_end = p.colon;
     if (!tag.empty()) {
         t.status_tag = tag;
         return;
     }
 
     p.slot = find_beacon_station(t, p.key);
-    if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.core.dtg_blank);
+    if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
     t.raw_header[size_t(p.slot)] = fit(columns(p.line, 1, p.colon), kHeaderWidth);
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    if (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report)) {
+    // A report in one of today's forms that only they have (compressed,
+    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
+    // "," as its 7th: it goes to its decoder before those rules.
+    bool todays = todays_form_first(app, p);
+    if (!todays && (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report))) {
         t.status_tag = kTagMessage;
-        receive_message(app, p);
+        app.up.message_received(app, p);
         return;
     }
-    if (columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
+    if (!todays && columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
 
     p.type = p.report.empty() ? 0 : p.report[0];
-    if (p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
+    if (!todays && p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
         p.report = "$GPGGA," + p.report;
         p.line = std::string(columns(p.line, 1, p.colon)) + p.report;
         p.type = '$';
@@ -118,26 +168,23 @@ void dispatch(App& app, Packet& p) {
     if (p.type == '$') {
         station_nmea_sentence(app, p);
         t.status_tag = std::string(columns(p.report, 4, 3)) + ":";
-        if (truth(app.core.view)) frame_rows(app, 24, 25, 14);
+        if (app.link.view) frame_rows(app, 24, 25, 14);
         return;
     }
 
     t.status_tag = kTagKova;
     p.new_record.clear();
     p.same_text = false;
-    bool taken = false;
-    if (p.type == '@' || p.type == '*' || p.type == 'z') taken = decode_timed(app, p);
-    // An item (")" + name + "!" + position) is no free text before an
-    // untimed position.
-    if (!taken && p.type == ')') taken = decode_todays_form(app, p);
+    bool taken = todays && decode_todays_form(app, p);
+    if (!taken && (p.type == '@' || p.type == '*' || p.type == 'z')) taken = take_timed(app, p);
     if (!taken) {
         int bang = find_from(p.line, '!', kHeaderSearchFrom);
         // The "!" of an untimed position stands in the report, after the header.
         if (bang > p.colon && columns(p.line, bang + kBangDot, 1) == "." &&
             columns(p.line, bang + kBangSlash, 1) == "/")
-            taken = decode_untimed(app, p, bang);
+            taken = take_untimed(app, p, bang);
     }
-    if (!taken && p.type == '[') taken = decode_grid(app, p);
+    if (!taken && p.type == '[') taken = take_grid(app, p);
     if (!taken) taken = decode_todays_form(app, p);
     if (!p.new_record.empty()) return;
     // A Mic-E report that did not decode keeps its data bytes out of the texts.
@@ -151,7 +198,7 @@ void dispatch(App& app, Packet& p) {
         return;
     }
     if (columns(p.report, 1, 4) == "?WX?") {
-        app.core.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
+        app.xmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
         return;
     }
     if (columns(p.report, 1, 6) == "Ping! ") return;
@@ -173,17 +220,17 @@ void status_text(App& app, Packet& p) {
         t.status_tag = kTagBeacon;
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
-        rec = fit(std::string(columns(rec, 1, kKeyWidth)) + app.core.dtg_blank + p.report, kLatestWidth);
-        if (truth(app.settings.bcns) && !p.same_text) {
+        rec = fit(std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + p.report, kLatestWidth);
+        if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
-            if (truth(app.settings.cw)) morse_readout(app, t.all_index);
+            if (app.settings.cw) morse_readout(app, t.all_index);
             t.status_tag = kTagNew;
-            if (!truth(app.settings.beeps_off)) app.plat.tone(1200, 3);
+            if (!app.settings.beeps_off) app.plat.tone(1200, 3);
         }
     }
     if (id && p.same_text) return;
-    if (app.core.display_mode == "LATEST") {
-        latest_screen_line(app, p.slot);
+    if (app.screen.mode == DisplayMode::Latest) {
+        app.up.latest_row_changed(app, p.slot);
     } else if (!p.same_text) {
         write_at(app, kBeaconRow, 1, "Bcn:" + std::string(columns(rec, 1, kBeaconShown)));
         frame_rows(app, kBeaconRow, kBeaconRow, 10);
@@ -212,7 +259,7 @@ std::string_view split_header(const App& app, Packet& p) {
     // A Mic-E destination carries the latitude, so any destination goes
     // with a Mic-E report.
     bool mic_e = p.colon > 0 && size_t(p.colon) < line.size() && is_mic_e_type(line[size_t(p.colon)]);
-    if (truth(app.settings.bcns) && !accepted_destination(p.destination) && !mic_e) return kTagNotAccepted;
+    if (app.settings.bcns && !accepted_destination(p.destination) && !mic_e) return kTagNotAccepted;
     if (p.colon == 0 || p.colon > int(line.size()) - kMinReportLength) return kTagNoReport;
     p.report = std::string(columns_from(line, p.colon + 1));
     p.type = p.report[0];
@@ -251,8 +298,8 @@ bool bare_gga_body(std::string_view r) {
 void process_monitor_line(App& app, std::string line, bool ended) {
     StationTables& t = app.tables;
     t.status_tag = kTagHeard;
-    app.core.crash.input = line;
-    if (truth(app.core.view)) write_at(app, kBeaconRow, 1, pad(columns(line, 1, 80), 80));
+    app.trap.crash.input = line;
+    if (app.link.view) write_at(app, kBeaconRow, 1, pad(columns(line, 1, 80), 80));
     Packet p;
     p.ended = ended;
     // Every prompt in front goes: the TNC answers each command of the
@@ -293,17 +340,17 @@ void receive_packet(App& app) {
 void schedule_replies(App& app, double factor) {
     double wait = int_floor(app.plat.random() * 120 * band_factor(app.settings)) * factor + 10;
     double when = app.plat.clock().seconds() + wait;
-    app.core.next_beacon = when;
-    app.core.next_posit = when;
+    app.xmit.next_beacon = when;
+    app.xmit.next_posit = when;
     StationTables& t = app.tables;
     for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = when;
-    reschedule_messages(app, when);
+    app.up.messages_due_at(app, when);
 }
 
 void raw_packet_view(App& app) {
-    app.core.view = kTrue;
+    app.link.view = true;
     app.plat.screen().clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     write_at(app, 25, 1, kViewBanner);
     frame_rows(app, 25, 25, 12);
 }

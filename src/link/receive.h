@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/handoffs.h"  // receive_packet is declared there
+#include "base/app.h"
+#include "base/packet.h"
 
 namespace kova {
 
@@ -41,30 +41,15 @@ inline constexpr std::string_view kTagTimeout = "Tmo?";
 inline constexpr std::string_view kViewBanner =
     "****  VIEW IS ON  ***  KOVA PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****";
 
-// The working values of one monitor line, handed to the decoders. Positions
-// are 1-based line columns; 0 while not known.
-struct Packet {
-    std::string line;        // the line as it is being processed
-    std::string source;      // call sign of the sender, 3 to 9 characters
-    std::string name;        // source blank-padded to 9 (used in replies)
-    std::string key;         // station key: name and a blank, or the object's name
-    std::string destination; // the first two characters after the ">"
-    int gt = 0;              // the ">" after the source
-    int colon = 0;           // the ":" ending the header
-    char type = 0;           // first report character
-    std::string report;      // everything after the ":"
-    int slot = -1;           // LATEST slot of the sender
-    std::string new_record;  // filled by a position decoder; empty when none took it
-    bool same_text = false;
-    bool ended = true;       // a carriage return ended the line (no time-out)
-};
-
 // Header split (steps of the receive step before the LATEST bookkeeping):
 // "" when the line passes, else the rejection tag. Fills source, name,
 // key, destination, gt, colon, type and report as far as it gets.
 std::string_view split_header(const App& app, Packet& p);
 // True when the destination prefix is taken with the BCNS switch on.
 bool accepted_destination(std::string_view prefix);
+
+// Reads one monitor line from the TNC channel and dispatches it.
+void receive_packet(App& app);
 
 // One monitor line through every step (the line as read, ended by a CR or
 // not); the status tag is left in app.tables.status_tag.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
-#include "link/handoffs.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "stations/tables.h"
+#include "base/channels.h"
+#include "base/upcalls.h"
+#include "link/link_state.h"
 
 namespace kova {
 
@@ -60,7 +60,7 @@ std::optional<std::string> read_back_path(App& app) {
 
 }  // namespace
 
-bool tnc_usable(App& app) { return truth(app.settings.tnc_present) && app.core.tnc != nullptr; }
+bool tnc_usable(App& app) { return app.settings.tnc_present && app.channels.tnc != nullptr; }
 
 void send_line(App& app, std::string_view text) {
     if (tnc_usable(app)) tnc_send(app, text, true);
@@ -104,7 +104,7 @@ bool read_line(App& app, double timeout) {
         int n = tnc_usable(app) ? tnc_waiting(app) : 0;
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.tnc->take(n); });
+            guarded(app, [&] { got = app.channels.tnc->take(n); });
             L.buffer += got;
             continue;
         }
@@ -120,7 +120,7 @@ void flush(App& app) {
     app.link.buffer.clear();
     int n = tnc_waiting(app);
     std::string got;
-    if (n > 0) guarded(app, [&] { got = app.core.tnc->take(n); });
+    if (n > 0) guarded(app, [&] { got = app.channels.tnc->take(n); });
     app.link.line = got;
 }
 
@@ -145,7 +145,7 @@ void initialize_tnc(App& app) {
     if (!tnc_usable(app)) return;
     banner(app, kInitBanner);
     attention(app, true);
-    for (const std::string& c : initialization_commands(app.settings.unproto_path, truth(app.settings.hf))) {
+    for (const std::string& c : initialization_commands(app.settings.unproto_path, app.settings.hf)) {
         send_line(app, c);
         delay(app, kCommandWait);
     }
@@ -157,10 +157,10 @@ void initialize_tnc(App& app) {
 
 void announce_send(App& app) {
     banner(app, kSendingBanner);
-    if (!truth(app.settings.beeps_off)) app.plat.tone(3000, 1);
+    if (!app.settings.beeps_off) app.plat.tone(3000, 1);
     delay(app, 0.2);
     // The TNC upper-cases the path, so a "gate" typed in lower case is GATE on the air.
-    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !truth(app.settings.hf))
+    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !app.settings.hf)
         gate_warning(app);
 }
 
@@ -173,7 +173,7 @@ void gate_warning(App& app) {
                app.geo.row_bottom(last_row), kRed);
     s.set_colour(15, kRed);
     for (int i = 0; i < int(std::size(kGateLines)); ++i) write_at(app, kGateFirstRow + i, kGateCol, kGateLines[i]);
-    s.set_colour(app.core.text_fg, app.core.text_bg);
+    s.set_colour(app.screen.text_fg, app.screen.text_bg);
     app.plat.beep();
 }
 
@@ -239,9 +239,9 @@ std::optional<std::string> path_from_unproto_answer(std::string_view answer) {
 void change_path(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
-    path_notes(app);
+    app.up.path_notes(app);
     bool in_command_mode = false;
-    if (truth(s.xmt) && tnc_usable(app)) {
+    if (s.xmt && tnc_usable(app)) {
         attention(app, true);
         delay(app, kPathWait);
         in_command_mode = true;
@@ -327,13 +327,13 @@ void talk_to_tnc(App& app, std::string_view status) {
     s.print(kTalkNotice);
     // The conversation fills the screen from under the status line.
     s.locate(2, 1);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
 
     L.buffer.clear();
     flush(app);
-    if (app.geo.marker == "EGA") s.set_colour(15, 1);
+    if (app.geo.marker == ScreenMarker::Ega) s.set_colour(15, 1);
     L.talk_cr = false;
-    L.backspace_echo = kFalse;
+    L.backspace_echo = false;
     double limit = talk_inactivity_limit(app.settings);
     double last_key = clock.seconds();
 
@@ -341,9 +341,9 @@ void talk_to_tnc(App& app, std::string_view status) {
         int n = tnc_waiting(app);
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.tnc->take(n); });
+            guarded(app, [&] { got = app.channels.tnc->take(n); });
             // Some TNCs answer a Backspace with a "\" that the block mark already shows.
-            if (!(got == "\\" && truth(L.backspace_echo))) terminal_print(app, got);
+            if (!(got == "\\" && L.backspace_echo)) terminal_print(app, got);
             continue;
         }
         std::string k = app.plat.read_key();
@@ -354,9 +354,9 @@ void talk_to_tnc(App& app, std::string_view status) {
             tnc_send(app, k, false);
             if (k == std::string(1, kBackspace)) {
                 terminal_print(app, "\x1d\x16\x1d");
-                L.backspace_echo = kTrue;
+                L.backspace_echo = true;
             } else {
-                L.backspace_echo = kFalse;
+                L.backspace_echo = false;
             }
             continue;
         }
@@ -367,7 +367,7 @@ void talk_to_tnc(App& app, std::string_view status) {
         app.plat.wait_event(limit - idle + 0.01);
     }
 
-    s.set_colour(app.core.text_fg, app.core.text_bg);
+    s.set_colour(app.screen.text_fg, app.screen.text_bg);
     attention(app, true);
     delay(app, kCommandWait);
     send_line(app, "Echo OFF");
@@ -377,16 +377,16 @@ void talk_to_tnc(App& app, std::string_view status) {
     send_line(app, "D");
     send_line(app, "CONV");
     resume_notice(app);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
 }
 
 void talk_to_instrument(App& app) {
     const Settings& st = app.settings;
-    if (!truth(st.gps_present) && !truth(st.wx_present) && !truth(st.df_present)) return;
-    if (!app.core.inst) return;
+    if (!st.gps_present && !st.wx_present && !st.df_present) return;
+    if (!app.channels.inst) return;
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     write_at(app, 25, 41, kInstTalkBanner);
     app.link.talk_cr = false;
     int echo_row = 25, echo_col = 1;
@@ -394,7 +394,7 @@ void talk_to_instrument(App& app) {
         int n = inst_waiting(app);
         if (n > 0) {
             std::string got;
-            guarded(app, [&] { got = app.core.inst->take(n); });
+            guarded(app, [&] { got = app.channels.inst->take(n); });
             terminal_print(app, got);
             continue;
         }
@@ -407,9 +407,9 @@ void talk_to_instrument(App& app) {
         if (k == std::string(1, kEscape)) break;
         write_at(app, echo_row, echo_col, k.size() == 1 ? k : std::string(" "));
         echo_col = echo_col >= 80 ? 1 : echo_col + 1;
-        guarded(app, [&] { app.core.inst->write(k, false); });
+        guarded(app, [&] { app.channels.inst->write(k, false); });
         if (k == "\r") {
-            guarded(app, [&] { app.core.inst->write("\n", false); });
+            guarded(app, [&] { app.channels.inst->write("\n", false); });
             echo_row = 24;
             echo_col = 1;
         }
@@ -441,9 +441,9 @@ void connected_mode(App& app, std::string_view status_line) {
 }
 
 void watch_tnc_port(App& app) {
-    if (!app.core.tnc) return;
+    if (!app.channels.tnc) return;
     LinkState& L = app.link;
-    PortStatus st = app.core.tnc->status();
+    PortStatus st = app.channels.tnc->status();
     if (st.losses == L.port_losses && st.returns == L.port_returns) return;
     bool lost = st.losses != L.port_losses && !st.up;
     L.port_losses = st.losses;
@@ -457,7 +457,7 @@ void watch_tnc_port(App& app) {
 void tnc_notes(App& app) {
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     const char* const lines[] = {
         "",
         " NOTES ON TNCs THAT NEED OTHER COMMANDS",

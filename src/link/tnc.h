@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
-#include "core/handoffs.h"  // initialize_tnc and announce_send are declared there
+#include "base/app.h"
+#include "link/link_state.h"
 
 namespace kova {
 
@@ -26,6 +26,11 @@ inline constexpr std::string_view kTalkNotice =
 inline constexpr std::string_view kTalkPortQuestion = "Talk to (G)PS/LORAN/WX port or TNC (T)? _";
 inline constexpr std::string_view kInstTalkBanner = "[ ***  Hit ESC to return to KOVA *** ]";
 inline constexpr std::string_view kPathQuestion = "Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ";
+
+// Sends the TNC its initialization command sequence and sets its own call.
+void initialize_tnc(App& app);
+// The command-mode exchange or send announcement before a line goes out.
+void announce_send(App& app);
 
 // True when a TNC is configured and its channel is open; otherwise nothing
 // is written to or read from channel 1.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "base/app.h"
+#include "base/numbers.h"
 #include "link/decode.h"
 #include "link/receive.h"
 #include "stations/tables.h"
@@ -493,19 +493,40 @@ std::string utc_day(const App& app) {
     return b;
 }
 
-bool decode_todays_form(App& app, Packet& p) {
+namespace {
+
+// The report of the packet through today's decoders.
+std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
     // The whole destination: up to the path's first "," or the header's ":".
     std::string_view line = p.line;
+    if (p.gt <= 0) return std::nullopt;
     size_t from = size_t(p.gt), end = line.find_first_of(",:", from);
-    if (p.gt <= 0 || end == std::string_view::npos) return false;
+    if (end == std::string_view::npos) return std::nullopt;
     std::string destination(line.substr(from, end - from));
     std::string day = utc_day(app);
-    FormContext ctx{destination, day, columns(app.core.dtg_blank, 1, 6), p.source};
-    auto decoded = decode_todays_report(p.report, ctx);
+    FormContext ctx{destination, day, columns(app.time.dtg_blank, 1, 6), p.source};
+    return decode_todays_report(p.report, ctx);
+}
+
+}  // namespace
+
+bool own_form_position(std::string_view r) {
+    if (r.size() < 2) return false;
+    if (r[0] == '!') return digit(r[1]);  // the untimed form, any table
+    // The timed form: "/" after the time, "/" or "_" after the latitude.
+    return r[0] == '@' && r.size() > 16 && r[7] == '/' && (r[16] == '/' || r[16] == '_');
+}
+
+bool todays_form_first(const App& app, const Packet& p) {
+    return !own_form_position(p.report) && todays_report_of(app, p).has_value();
+}
+
+bool decode_todays_form(App& app, Packet& p) {
+    auto decoded = todays_report_of(app, p);
     if (!decoded) return false;
 
     std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
-    std::string record = station_key(columns(key, 1, kKeyLen)) + app.core.dtg_blank + decoded->tail;
+    std::string record = station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank + decoded->tail;
     // The comment text is handed over as the "report" with its comment from
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));

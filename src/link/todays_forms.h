@@ -150,6 +150,16 @@ std::string standard_object(std::string_view record, std::string_view now_dhm, b
 // record under the sender or the object's name and stores it as those
 // decoders do. True when it took the report.
 bool decode_todays_form(App& app, Packet& p);
+// True when the report is one of today's forms that the program's own forms
+// do not share (compressed, Mic-E, the alternate table or an overlay, the
+// "z" and "h" times, objects, items), so that it goes to decode_todays_form
+// before the rules of the old forms: a compressed report may hold ":" or "*"
+// as its 10th character, which would make it a message or a relayed object,
+// and an item's "!" would make it free text before an untimed position.
+// The program's own forms ("!" and "@" with "/" after the time) stay with
+// their decoders.
+bool todays_form_first(const App& app, const Packet& p);
+bool own_form_position(std::string_view report);
 // "DD" of today's date in UTC, from the platform clock and the UTC offset.
 std::string utc_day(const App& app);
 

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
-#include "core/settings.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/settings.h"
+#include "base/upcalls.h"
 #include "link/tnc.h"
-#include "map/plot.h"
-#include "messages/messages.h"
-#include "stations/handoffs.h"
 #include "stations/tables.h"
+#include "link/link_state.h"
 
 namespace kova {
 
@@ -26,19 +24,19 @@ constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
 constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
 
 bool instrument_supplies_position(const Settings& s) {
-    return truth(s.gps_present) || truth(s.satnav_present) || truth(s.spm);
+    return s.gps_present || s.satnav_present || s.spm;
 }
 
 bool instrument_in_use(const Settings& s) {
-    return truth(s.gps_present) || truth(s.spm) || truth(s.wx_present) || truth(s.df_present);
+    return s.gps_present || s.spm || s.wx_present || s.df_present;
 }
 
 // The own report goes out only once a position has been set.
 bool position_set(std::string_view own) { return columns(own, kLatZeroCol, kLatZeroLen) != "0000.00"; }
 
 bool object_qualifies(const App& app, int i) {
-    if (!truth(app.settings.up)) return false;
-    return columns(app.tables.posits[size_t(i)], posits_col::kKind, 1) == "+" || truth(app.core.netcon);
+    if (!app.settings.up) return false;
+    return columns(app.tables.posits[size_t(i)], posits_col::kKind, 1) == "+" || app.link.netcon;
 }
 
 // One line on the air in converse mode, after the announcement.
@@ -61,45 +59,42 @@ std::string object_report(std::string_view record) {
 void refresh_own_time_fields(App& app) {
     std::string& own = app.tables.posits[0];
     if (rtrim(own).ends_with(kManualMark) || instrument_supplies_position(app.settings)) return;
-    put_columns(own, posits_col::kRecvTime, columns(app.core.dtg, 1, posits_col::kRecvTimeLen));
-    put_columns(own, posits_col::kKind, columns(app.core.dtg_stamped, 1, kStampLen));
+    put_columns(own, posits_col::kRecvTime, columns(app.time.dtg, 1, posits_col::kRecvTimeLen));
+    put_columns(own, posits_col::kKind, columns(app.time.dtg_stamped, 1, kStampLen));
 }
 
 void restart_schedules_at_midnight(App& app) {
     TransmitState& x = app.xmit;
-    CoreState& c = app.core;
-    c.next_beacon = x.beacon_interval;
-    c.next_posit = x.posit_interval;
+    app.xmit.next_beacon = x.beacon_interval;
+    app.xmit.next_posit = x.posit_interval;
     StationTables& t = app.tables;
     for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = t.send_interval[size_t(i)];
-    restart_messages_at_midnight(app);
+    app.up.messages_at_midnight(app);
 }
 
 void beacon_step(App& app) {
     TransmitState& x = app.xmit;
-    CoreState& c = app.core;
     double now = app.plat.clock().seconds();
-    bool forced = truth(x.forced);
-    if (!(now >= c.next_beacon || forced)) return;
+    bool forced = x.forced;
+    if (!(now >= app.xmit.next_beacon || forced)) return;
     command_mode_exchange(app);
     send_report(app, rtrim(columns_from(app.tables.latest[0], latest_col::kText)));
     if (!forced) {
         x.beacon_interval = next_beacon_interval(x.beacon_interval);
-        c.next_beacon = app.plat.clock().seconds() + x.beacon_interval;
+        app.xmit.next_beacon = app.plat.clock().seconds() + x.beacon_interval;
     }
 }
 
 void own_position_step(App& app) {
     TransmitState& x = app.xmit;
-    CoreState& c = app.core;
     const Settings& s = app.settings;
     double now = app.plat.clock().seconds();
-    bool forced = truth(x.forced);
-    if (!(now >= c.next_posit || forced)) return;
+    bool forced = x.forced;
+    if (!(now >= app.xmit.next_posit || forced)) return;
     refresh_own_time_fields(app);
     const std::string& own = app.tables.posits[0];
     std::string report = rtrim(columns_from(own, posits_col::kTail));
-    c.own_position = report;
+    app.settings.own_position = report;
     announce_send(app);
     // Without a position the schedule still advances.
     if (position_set(own)) send_report(app, report);
@@ -112,24 +107,23 @@ void own_position_step(App& app) {
     }
     if (instrument_in_use(s)) x.posit_interval = s.posit_period;
     x.last_report = report;
-    c.next_posit = app.plat.clock().seconds() + x.posit_interval;
+    app.xmit.next_posit = app.plat.clock().seconds() + x.posit_interval;
 }
 
 void objects_step(App& app) {
     TransmitState& x = app.xmit;
-    CoreState& c = app.core;
     StationTables& t = app.tables;
-    bool forced = truth(x.forced);
+    bool forced = x.forced;
     double now = app.plat.clock().seconds();
-    c.next_object = now + kObjectCap;
+    app.xmit.next_object = now + kObjectCap;
     for (int i = 1; i <= t.posits_count; ++i) {
         if (!object_qualifies(app, i)) continue;
         double& when = t.send_time[size_t(i)];
         double& interval = t.send_interval[size_t(i)];
         now = app.plat.clock().seconds();
-        bool due = (when <= now && truth(app.settings.xmt)) || forced;
+        bool due = (when <= now && app.settings.xmt) || forced;
         if (due) {
-            if (map_is_shown(app)) plot_entry(app, i);
+            if (map_is_shown(app.screen)) app.up.plot_slot(app, i);
             announce_send(app);
             delay(app, kObjectWait * band_factor(app.settings));
             send_report(app, object_report(t.posits[size_t(i)]));
@@ -138,7 +132,7 @@ void objects_step(App& app) {
                 when = app.plat.clock().seconds() + interval;
             }
         }
-        if (when > app.plat.clock().seconds()) c.next_object = std::min(c.next_object, when);
+        if (when > app.plat.clock().seconds()) app.xmit.next_object = std::min(app.xmit.next_object, when);
     }
 }
 
@@ -153,14 +147,14 @@ void transmit_step(App& app) {
     double now = app.plat.clock().seconds();
     if (x.last_clock >= 0 && now < x.last_clock) restart_schedules_at_midnight(app);
     x.last_clock = now;
-    if ((truth(app.settings.xmt) || truth(x.forced)) && may_transmit(app)) {
+    if ((app.settings.xmt || x.forced) && may_transmit(app)) {
         beacon_step(app);
         own_position_step(app);
         objects_step(app);
-        message_send_step(app, truth(x.forced) ? 'T' : 0);
-        time_box(app);
+        app.up.message_send_step(app, x.forced ? 'T' : 0);
+        app.up.time_box(app);
     }
-    x.forced = kFalse;
+    x.forced = false;
 }
 
 void show_beacon_text(App& app) {
@@ -180,17 +174,16 @@ void new_beacon_text(App& app) {
     std::string text = app.plat.input_line();
     close_prompt_box(app);
     if (text.empty()) return;
-    CoreState& c = app.core;
     app.tables.latest[0] =
-        fit(pad(app.settings.own_call, kKeyLen) + " " + c.dtg_blank + c.dtg_stamped + "/" + text, kLatestWidth);
+        fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/" + text, kLatestWidth);
     log_beacon(app, 0);
     app.xmit.beacon_interval = kNewTextInterval;
-    c.next_beacon = app.plat.clock().seconds();
+    app.xmit.next_beacon = app.plat.clock().seconds();
     show_beacon_text(app);
 }
 
 void transmit_now(App& app) {
-    app.xmit.forced = kTrue;
+    app.xmit.forced = true;
     if (call_unset(app.settings)) no_call_notice(app);
 }
 
@@ -200,7 +193,7 @@ void ping(App& app) {
         return;
     }
     announce_send(app);
-    if (truth(app.settings.xmt)) send_line(app, "Ping! (test pkt via " + app.settings.unproto_path + ")");
+    if (app.settings.xmt) send_line(app, "Ping! (test pkt via " + app.settings.unproto_path + ")");
 }
 
 void weather_query(App& app) {

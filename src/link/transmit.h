@@ -13,10 +13,13 @@ namespace kova {
 struct App;
 struct Settings;
 
-// The transmission state, one member of App. The next send times live with
-// the scheduler's other timers (the time box counts them down).
+// The transmission state, one member of App; the time box counts the next
+// send times down.
 struct TransmitState {
-    double forced = 0;            // the last command key was "T"
+    // Clock readings in seconds since midnight.
+    double next_beacon = 0, next_posit = 0, next_object = 0, next_message = 0;
+    double band_factor = 1;       // 2 on HF: the timings double
+    bool forced = false;          // the last command key was "T"
     double beacon_interval = 60;  // seconds
     double posit_interval = 30;
     std::string last_report;      // the own position report last sent (or as configured)

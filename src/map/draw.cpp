@@ -2,10 +2,12 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/scheduler.h"
+#include "base/numbers.h"
 #include "map/mapfile.h"
 #include "stations/tables.h"
+#include "base/dtg.h"
+#include "instruments/coords.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -66,22 +68,22 @@ VectorPen attribute_pen(int colour, const DisplayFlags& flags, bool borders) {
     VectorPen pen;
     pen.colour = colour;
     pen.on = true;
-    if (!truth(flags.road) && road_colour(colour)) pen.on = false;
-    if (!truth(flags.water) && colour == 11) pen.on = false;
-    if (!truth(flags.boarder) && colour == 6) pen.on = false;
-    if ((truth(flags.dim) || borders) && colour > 8) pen.colour = colour - 8;
+    if (!flags.road && road_colour(colour)) pen.on = false;
+    if (!flags.water && colour == 11) pen.on = false;
+    if (!flags.boarder && colour == 6) pen.on = false;
+    if ((flags.dim || borders) && colour > 8) pen.colour = colour - 8;
     return pen;
 }
 
 FeatureFlags feature_flags(const DisplayFlags& d) {
     FeatureFlags f;
-    f.all = truth(d.all);
-    f.border = truth(d.boarder);
-    f.call = truth(d.call);
-    f.heading = truth(d.heading);
-    f.label = truth(d.label);
-    f.road = truth(d.road);
-    f.water = truth(d.water);
+    f.all = d.all;
+    f.border = d.boarder;
+    f.call = d.call;
+    f.heading = d.heading;
+    f.label = d.label;
+    f.road = d.road;
+    f.water = d.water;
     return f;
 }
 
@@ -123,7 +125,7 @@ void draw_map_labels(App& app) {
     const MapSlot* slot = current_slot(app);
     if (!slot) return;
     Framebuffer& scr = app.plat.screen();
-    const bool on = truth(app.map.flags.label);
+    const bool on = app.map.flags.label;
     for (int k = 1; k <= slot->label_count && k <= kMaxLabels; ++k) {
         const MapLabel& lb = slot->labels[size_t(k)];
         ScreenPoint p = project(app, lb.lat, lb.lon);
@@ -144,7 +146,7 @@ void draw_vectors(App& app) {
     const Projection& p = app.map.proj;
     VectorPen& pen = app.map.pen;
     const DisplayFlags& flags = app.map.flags;
-    const bool borders = truth(app.core.borders);
+    const bool borders = app.map.borders;
     const int n = std::min(slot->record_count, kMaxRecords);
     for (int i = 0; i < n; ++i) {
         const MapRecord& a = slot->records[size_t(i)];
@@ -188,7 +190,7 @@ void redraw_map_window(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
 
-    scr.clear(app.core.text_bg);
+    scr.clear(app.screen.text_bg);
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;
@@ -211,7 +213,7 @@ void redraw_map_window(App& app) {
 
     draw_map_labels(app);
     update_dtg(app);
-    if (truth(m.flags.all)) draw_vectors(app);
+    if (m.flags.all) draw_vectors(app);
     if (slot) slot->usage += 1;
 
     scale_bar(app);

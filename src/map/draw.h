@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/screen_areas.h"
+#include "base/app.h"
+#include "map/projection.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

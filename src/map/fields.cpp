@@ -1,6 +1,6 @@
 #include "map/fields.h"
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 
 namespace kova {
 

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
 #include "instruments/grid.h"
 #include "map/projection.h"
+#include "map/cursor.h"
+#include "instruments/coords.h"
+#include "map/map_state.h"
+#include "stations/tables.h"
 
 namespace kova {
 

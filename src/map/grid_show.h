@@ -2,7 +2,7 @@
 // The G key: the locator grid over the map and the cursor's grid square.
 #include <vector>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
 

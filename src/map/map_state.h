@@ -2,7 +2,7 @@
 // State of the map display, one member of App: the map list read at
 // start-up, the four-slot store of loaded maps and the choice of map for the
 // window. The window's centre and range live in Settings (map_lat, map_lon,
-// map_range); borders mode lives in CoreState.
+// map_range).
 #include "map/plot.h"
 #include "map/projection.h"
 #include <array>
@@ -84,6 +84,14 @@ struct MapState {
 
     // ---- border overview
     double min_border_range = 256;
+    bool borders = false;  // borders mode of the map overview
+
+    // ---- the modes of the plotting and the hook
+    bool hooked = false;   // a station is hooked (its row is the tables' hooked entry)
+    bool show_all = true;  // plot all stations, not only marked ones
+
+    // ---- the map window as start-up left it (the End key returns to it)
+    double home_lat = 0, home_lon = 0, home_range = 0;
 
     // The last problem found while reading the list or a map file (the list
     // without its start marker, a map cut to the store's room, a map without

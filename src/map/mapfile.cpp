@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "map/fields.h"
 #include "map/maplist.h"
 
@@ -202,7 +202,6 @@ std::string no_scale_text(std::string_view name) {
 
 void load_current_map(App& app) {
     MapState& m = app.map;
-    CoreState& c = app.core;
     if (m.current_map < 1 || m.current_map > m.last_map) {
         // An empty list names no file: nothing to load, nothing to draw.
         m.current_slot = 0;
@@ -213,16 +212,16 @@ void load_current_map(App& app) {
     write_at(app, 25, 1, loading_text(name));
     frame_rows(app, 25, 25, kLoadingFrameColour);
 
-    c.current_file = name;
-    if (!guarded(app, [&] { c.file3 = app.plat.open_read(name); }) || !c.file3) {
+    app.trap.current_file = name;
+    if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(name); }) || !app.trap.file3) {
         // The trap has shown the name with "-NotFound"; the picture goes on
         // with whatever slot 0 holds, and the next show tries again.
         m.current_slot = 0;
         delay(app, kMissingFileWait);
         return;
     }
-    std::vector<std::string> lines = read_file_lines(app, c.file3);
-    c.file3.reset();
+    std::vector<std::string> lines = read_file_lines(app, app.trap.file3);
+    app.trap.file3.reset();
 
     int s = m.next_slot;
     MapSlot& slot = m.slots[size_t(s)];

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "map/fields.h"
+#include "instruments/coords.h"
 
 namespace kova {
 
@@ -112,11 +113,10 @@ std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file
 }
 
 void load_map_list(App& app) {
-    CoreState& c = app.core;
     MapState& m = app.map;
     Settings& s = app.settings;
-    c.current_file = kMapListName;
-    if (!guarded(app, [&] { c.file3 = app.plat.open_read(kMapListName); }) || !c.file3) {
+    app.trap.current_file = kMapListName;
+    if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(kMapListName); }) || !app.trap.file3) {
         // The trap has printed the name with "-NotFound"; start-up cannot go on.
         Framebuffer& scr = app.plat.screen();
         scr.locate(12, 1);
@@ -124,8 +124,8 @@ void load_map_list(App& app) {
         key_wait(app);
         throw ProgramExit{1};
     }
-    std::vector<std::string> lines = read_file_lines(app, c.file3);
-    c.file3.reset();
+    std::vector<std::string> lines = read_file_lines(app, app.trap.file3);
+    app.trap.file3.reset();
 
     MapListRead r = parse_map_list(m, lines);
     s.map_lat = m.default_lat;

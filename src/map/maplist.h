@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
+#include "base/app.h"
+#include "map/map_state.h"
 
 namespace kova {
 

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/projection.h"
 #include "map/symbols.h"
 #include "stations/tables.h"
+#include "map/map_state.h"
+#include "map/cursor.h"
 
 namespace kova {
 
@@ -48,19 +50,19 @@ LatLon offset_line(App& app, const PlotEntry& e, LatLon from, double distance, i
         if (!is_blank_symbol(e)) s.line(ax, ay, to_pixel(b.x), to_pixel(b.y), colour, style);
         s.circle(ax, ay, 3, colour);
     }
-    app.core.crash.x1 = b.x;
-    app.core.crash.y1 = b.y;
+    app.trap.crash.x1 = b.x;
+    app.trap.crash.y1 = b.y;
     return to;
 }
 
 bool passes_filter(const App& app, const PlotEntry& e) {
-    if (truth(app.core.show_all)) return true;
+    if (app.map.show_all) return true;
     return e.marked || app.map.plot.selected_symbol == std::string(1, e.symbol);
 }
 
 void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y) {
     if (e.symbol == '\\') {
-        if (!(e.course > 0 && e.speed >= 1 && truth(app.settings.df))) return;
+        if (!(e.course > 0 && e.speed >= 1 && app.settings.df)) return;
         PlotState& ps = app.map.plot;
         uint16_t style = 0;
         if (df_line_style(e.speed, style)) {
@@ -73,13 +75,13 @@ void direction_line(App& app, const PlotEntry& e, LatLon pos, double X, double Y
         offset_line(app, e, pos, 4 * app.settings.map_range, kColourDf, style);
         return;
     }
-    if (!truth(app.map.flags.heading) || e.course == 0 || !(e.speed >= 0)) return;
+    if (!app.map.flags.heading || e.course == 0 || !(e.speed >= 0)) return;
     double len = 9 * std::log(e.speed + 2);
     double angle = (90 - e.course) / 57.3;
     double X2 = X + std::cos(angle) * len / app.map.centre_cos;
     double Y2 = Y - std::sin(angle) * len * app.geo.vscale;
-    app.core.crash.x1 = X2;
-    app.core.crash.y1 = Y2;
+    app.trap.crash.x1 = X2;
+    app.trap.crash.y1 = Y2;
     if (!is_blank_symbol(e))
         app.plat.screen().line(to_pixel(X), to_pixel(Y), to_pixel(X2), to_pixel(Y2), kColourVector);
 }
@@ -114,7 +116,7 @@ void tidy_call_label(App& app, const PlotEntry& e, double X, double Y, size_t ro
 
 void call_label(App& app, const PlotEntry& e, double X, double Y) {
     double v = app.geo.vscale, range = app.settings.map_range;
-    if (!truth(app.map.flags.call)) return;
+    if (!app.map.flags.call) return;
     if (!(Y > 14 * v && Y < 349 * v && X > 8 && X < 616)) return;
     Framebuffer& s = app.plat.screen();
     s.locate(int(round_even(Y / (14 * v))), int(round_even(X / 8 + 3)));
@@ -222,21 +224,21 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     if (e.lat == 0 && e.lon == 0) return;
     // Nothing to draw on before the first redraw has set the projection.
     if (!app.map.proj.valid) return;
-    const std::string& now = app.core.dtg;
+    const std::string& now = app.time.dtg;
     double utc = app.settings.utc_offset;
     int colour = station_colour(e, age_hours(now, e.heard, utc));
     double report_age = age_hours(now, e.report_time, utc);
     if (!passes_filter(app, e)) return;
 
     LatLon pos{e.lat, e.lon};
-    if (e.speed != 0 && e.course != 0 && truth(app.settings.dr) && e.symbol != '_' && e.symbol != '\\') {
+    if (e.speed != 0 && e.course != 0 && app.settings.dr && e.symbol != '_' && e.symbol != '\\') {
         pos = offset_line(app, e, pos, e.speed * report_age, kColourOld, kSolid);
         colour = kColourDeadReckoned;
     }
 
     ScreenPoint p = project(app, pos.lat, pos.lon);
-    app.core.crash.x = p.x;
-    app.core.crash.y = p.y;
+    app.trap.crash.x = p.x;
+    app.trap.crash.y = p.y;
     const PlotState& ps = app.map.plot;
     if (ps.shapes) {
         note_drawn(app, to_pixel(p.x), to_pixel(p.y), e.symbol);

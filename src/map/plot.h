@@ -18,7 +18,7 @@ struct App;
 // What plotting keeps between calls. The filter itself is the core's
 // show-all flag (false while only marked or selected stations are drawn).
 struct PlotState {
-    double tint = 0;              // dark text on a light ground; the centre mark turns red
+    bool tint = false;            // dark text on a light ground; the centre mark turns red
     std::string selected_symbol;  // the symbol filter's choice, "" for none
     // A DF code above 8 reuses the style of the last DF line drawn.
     uint16_t df_style = 0;

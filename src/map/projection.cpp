@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/app.h"
-#include "instruments/handoffs.h"
+#include "base/app.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -44,7 +44,7 @@ int to_pixel(double v) {
 }
 
 bool project_to_screen(const App& app, float lat, float lon, double& x, double& y) {
-    if (!app.map.proj.valid || app.core.display_mode != "MAP") return false;
+    if (!app.map.proj.valid || app.screen.mode != DisplayMode::Map) return false;
     ScreenPoint p = project(app, lat, lon);
     x = p.x;
     y = p.y;

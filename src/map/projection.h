@@ -28,17 +28,17 @@ struct ScreenPoint {
     double x = 0, y = 0;
 };
 
-// The map display flags, switched by the features menu. Truth values: -1
-// shown, 0 switched off (Dim: -1 dimmed).
+// The map display flags, switched by the features menu: true shown, false
+// switched off (dim: true dimmed).
 struct DisplayFlags {
-    double all = -1;      // vector maps drawn
-    double boarder = -1;  // lines of colour 6
-    double call = -1;     // station calls
-    double heading = -1;  // course vectors
-    double label = -1;    // map labels
-    double road = -1;     // lines of colours 12, 4 and 7
-    double water = -1;    // lines of colour 11
-    double dim = 0;       // bright line colours drawn dark
+    bool all = true;      // vector maps drawn
+    bool boarder = true;  // lines of colour 6
+    bool call = true;     // station calls
+    bool heading = true;  // course vectors
+    bool label = true;    // map labels
+    bool road = true;     // lines of colours 12, 4 and 7
+    bool water = true;    // lines of colour 11
+    bool dim = false;     // bright line colours drawn dark
 };
 
 // The vector drawing's pen and colour, carried from one redraw to the next.
@@ -63,6 +63,10 @@ Projection make_projection(double centre_lat, double centre_lon, double window_r
 ScreenPoint project(const Projection& p, double lat, double lon);
 // The same with the factors of the last redraw.
 ScreenPoint project(const App& app, double lat, double lon);
+
+// Screen point of a position on the map window now shown (the projection
+// of the last redraw); false when no map window is on the screen.
+bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
 
 // Pixel coordinate as the drawing primitives take it: rounded, and held
 // where far-off points stay representable.

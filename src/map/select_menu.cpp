@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "map/draw.h"
 #include "map/plot.h"
-#include "map/plot_handoffs.h"
 #include "map/symbol_menu.h"
 #include "stations/tables.h"
+#include "map/show.h"
+#include "base/upcalls.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -18,23 +19,23 @@ namespace {
 
 constexpr int kFeaturesRow = 1, kFeaturesColumn = 18, kFeaturesWidth = 32;
 
-bool map_on_screen(const App& app) { return app.core.display_mode == "MAP"; }
+bool map_on_screen(const App& app) { return app.screen.mode == DisplayMode::Map; }
 
 // Turns a flag over; true when it is now on.
-bool toggle(double& flag) {
-    flag = flip(flag);
-    return truth(flag);
+bool toggle(bool& flag) {
+    flag = !flag;
+    return flag;
 }
 
 void set_tint(App& app, bool on) {
-    app.core.text_fg = on ? 8 : 15;
-    app.core.text_bg = on ? 15 : 0;
-    app.plat.screen().set_colour(app.core.text_fg, app.core.text_bg);
+    app.screen.text_fg = on ? 8 : 15;
+    app.screen.text_bg = on ? 15 : 0;
+    app.plat.screen().set_colour(app.screen.text_fg, app.screen.text_bg);
 }
 
 // The symbol filter's list screen: the entries of the chosen type.
 void show_selected_type_list(App& app) {
-    show_posits_list_head(app);
+    app.up.posits_list_head(app);
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     const std::string& sym = app.map.plot.selected_symbol;
@@ -69,9 +70,9 @@ SelectRedraw apply_select_key(App& app, std::string_view key) {
     case 'H': if (toggle(f.heading)) r = SelectRedraw::PlotStations; break;
     case 'T': set_tint(app, toggle(app.map.plot.tint)); break;
     case 'A': {
-        double v = toggle(f.all) ? kTrue : kFalse;
+        bool v = toggle(f.all);
         f.water = f.road = f.boarder = f.call = f.label = f.heading = v;
-        if (truth(v)) f.dim = kFalse;
+        if (v) f.dim = false;
         break;
     }
     default: break;
@@ -98,34 +99,34 @@ void select_menu(App& app) {
 void symbol_filter(App& app) {
     std::string sym = choose_symbol(app, "");
     if (!sym.empty()) {
-        app.core.show_all = kFalse;
+        app.map.show_all = false;
         app.map.plot.selected_symbol = sym;
     }
-    if (app.core.display_mode == "POSITS") {
+    if (app.screen.mode == DisplayMode::Posits) {
         show_selected_type_list(app);
         return;
     }
     select_and_draw_map(app);
-    if (!truth(app.core.show_all)) show_filter_caption(app);
+    if (!app.map.show_all) show_filter_caption(app);
 }
 
 void mark_filter(App& app) {
-    app.core.show_all = kFalse;
+    app.map.show_all = false;
     select_and_draw_map(app);
 }
 
 // Turned on over a list screen, the switches only take effect at the next
 // show of the map: drawing stations there would spoil the list.
 void df_lines_switch(App& app) {
-    app.settings.df = flip(app.settings.df);
-    app.core.panel_refresh = kTrue;
-    if (truth(app.settings.df) && map_on_screen(app)) plot_all_entries(app);
+    app.settings.df = !app.settings.df;
+    app.screen.panel_refresh = true;
+    if (app.settings.df && map_on_screen(app)) plot_all_entries(app);
 }
 
 void dead_reckoning_switch(App& app) {
-    app.settings.dr = flip(app.settings.dr);
-    app.core.panel_refresh = kTrue;
-    if (truth(app.settings.dr) && map_on_screen(app)) plot_all_entries(app);
+    app.settings.dr = !app.settings.dr;
+    app.screen.panel_refresh = true;
+    if (app.settings.dr && map_on_screen(app)) plot_all_entries(app);
 }
 
 }  // namespace kova

@@ -2,15 +2,17 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "instruments/coords.h"
 #include "map/draw.h"
 #include "map/grid_show.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/plot.h"
+#include "map/cursor.h"
+#include "map/map_state.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -33,17 +35,16 @@ void show_view(App& app, double lat, double lon, double range) {
 void choose_and_show(App& app) {
     const Settings& s = app.settings;
     choose_map(app.map, s.map_lat, s.map_lon, s.map_range);
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     show_current_map(app);
 }
 
 void show_current_map(App& app) {
     Settings& s = app.settings;
-    CoreState& c = app.core;
     // Mended: the previous-map key reaches here without the choice, also
     // from a list screen; the map it draws is on the screen all the same,
     // so the screen name says so.
-    c.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     bring_in_current_map(app);  // finds or loads the slot, clamps the range
     redraw_map_window(app);
     if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
@@ -51,10 +52,10 @@ void show_current_map(App& app) {
     app.coords.cursor_lon = float(s.map_lon);
     show_position_readout(app);
     plot_all_entries(app);
-    if (truth(c.hooked_flag)) hook_at_cursor(app);
-    if (truth(s.own_position_unset)) first_run_hint(app);
-    if (!truth(c.show_all)) show_filter_caption(app);
-    if (truth(c.borders)) border_overview(app);
+    if (app.map.hooked) hook_at_cursor(app);
+    if (s.own_position_unset) first_run_hint(app);
+    if (!app.map.show_all) show_filter_caption(app);
+    if (app.map.borders) border_overview(app);
 }
 
 void centre_on_cursor(App& app) {
@@ -69,8 +70,7 @@ void zoom_about_cursor(App& app, double factor) {
 }
 
 void return_to_startup_view(App& app) {
-    const CoreState& c = app.core;
-    show_view(app, c.home_lat, c.home_lon, c.home_range);
+    show_view(app, app.map.home_lat, app.map.home_lon, app.map.home_range);
 }
 
 void show_default_view(App& app) {
@@ -79,7 +79,7 @@ void show_default_view(App& app) {
 }
 
 void show_previous_map(App& app) {
-    app.core.show_all = kTrue;
+    app.map.show_all = true;
     std::swap(app.map.current_map, app.map.previous_map);
     show_current_map(app);
 }
@@ -130,13 +130,13 @@ void border_overview(App& app) {
 }
 
 void toggle_borders(App& app) {
-    app.core.borders = flip(app.core.borders);
+    app.map.borders = !app.map.borders;
     choose_and_show(app);
 }
 
 void space_bar(App& app) {
-    app.core.show_all = kTrue;  // ends the symbol and mark filters too
-    app.core.borders = kFalse;
+    app.map.show_all = true;  // ends the symbol and mark filters too
+    app.map.borders = false;
     choose_and_show(app);
 }
 
@@ -172,9 +172,7 @@ namespace {
 // Screens over the map that a redraw would wipe: the border overview, a
 // hooked station's rows, the on-screen help, the raw packet view.
 bool redraw_would_wipe(const App& app) {
-    const CoreState& c = app.core;
-    return c.display_mode != "MAP" || truth(c.borders) || truth(c.hooked_flag) || c.help_position != 0 ||
-           truth(c.view);
+    return app.screen.mode != DisplayMode::Map || app.up.map_overlaid(app);
 }
 }  // namespace
 
@@ -195,8 +193,8 @@ void redraw_moved_stations(App& app) {
     if (s.tnc_kind != "TNC") write_at(app, 1, 24, "POSITS retrieved at Default Positions");
     show_position_readout(app);  // the cursor where the operator left it
     plot_all_entries(app);
-    if (truth(s.own_position_unset)) first_run_hint(app);
-    if (!truth(app.core.show_all)) show_filter_caption(app);
+    if (s.own_position_unset) first_run_hint(app);
+    if (!app.map.show_all) show_filter_caption(app);
     if (rings) range_rings(app);
     if (grid) {
         erase_cursor_marker(app);

@@ -4,12 +4,17 @@
 // overview that outlines every listed map.
 #include <string>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
 
 // Chooses the map holding the window, marks the screen "MAP" and shows it.
 void choose_and_show(App& app);
+// The same for callers outside the map: draws it, shows the cursor and
+// plots the stations.
+void select_and_draw_map(App& app);
+// Centres the map on the cursor and redraws it (after a paging key changed the range).
+void zoom_map(App& app);
 // Brings the current map into the store and draws the whole picture:
 // map, cursor, stations, hints and borders.
 void show_current_map(App& app);

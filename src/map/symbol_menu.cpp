@@ -1,7 +1,7 @@
 #include "map/symbol_menu.h"
 
-#include "core/app.h"
-#include "core/screen_areas.h"
+#include "base/app.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

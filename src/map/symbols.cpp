@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -202,7 +203,7 @@ void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, boo
 }
 
 void draw_symbol(App& app, char symbol, int x, int y, int colour) {
-    draw_symbol(app.plat.screen(), symbol, x, y, colour, truth(app.map.plot.tint));
+    draw_symbol(app.plat.screen(), symbol, x, y, colour, app.map.plot.tint);
 }
 
 }  // namespace kova

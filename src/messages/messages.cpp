@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "link/handoffs.h"
+#include "base/app.h"
+#include "base/upcalls.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/todays_forms.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
-#include "stations/handoffs.h"
 #include "stations/tables.h"
+#include "link/morse.h"
 
 namespace kova {
 
@@ -127,13 +127,13 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             m.received[size_t(m.received_count)] = in.key;
             m.dupes[size_t(m.received_count)] = 0;
             show_message_window(app);
-            add_log_line(app, in.logged);
-            if (truth(app.settings.cw)) morse_readout(app, t.all_index);
+            app.up.log_line(app, in.logged);
+            if (app.settings.cw) morse_readout(app, t.all_index);
         }
         app.plat.tone(1000, 3);
     }
     // Acks leave by the same path as every report: not with XMT off.
-    if (!reply.empty() && truth(app.settings.xmt) && may_transmit(app)) send_message_line(app, reply);
+    if (!reply.empty() && app.settings.xmt && may_transmit(app)) send_message_line(app, reply);
 }
 
 // Today's form: ":" + addressee + ":" + text + "{" + an id of up to 5.
@@ -198,7 +198,7 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
         if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
         show_message_window(app);
-        if (!truth(app.settings.beeps_off)) app.plat.tone(500, 2);
+        if (!app.settings.beeps_off) app.plat.tone(500, 2);
         for (int j = k + 1; j <= m.queue_count; ++j) {
             if (!same_addressee(m.queue[size_t(j)], sender)) continue;
             m.next_time[size_t(j)] = app.plat.clock().seconds() - 1;
@@ -225,7 +225,7 @@ void store_mail_entry(App& app, std::string_view source, std::string_view addres
     std::string head = last_chars(source, kMailEnd) + ">" + last_chars(addressee, kMailEnd);
     m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
     // The mail screen scrolls the new entry in above its banner.
-    if (app.core.display_mode == "MAIL") read_mail(app);
+    if (app.screen.mode == DisplayMode::Mail) read_mail(app);
 }
 
 // ------------------------------------------------------------ the queue
@@ -249,8 +249,7 @@ bool messages_waiting(App& app) {
 
 void message_send_step(App& app, char force) {
     MessageState& m = app.messages;
-    CoreState& c = app.core;
-    c.next_message = app.plat.clock().seconds() + kMessageCap;
+    app.xmit.next_message = app.plat.clock().seconds() + kMessageCap;
     for (int k = 1; k <= m.queue_count; ++k) {
         const std::string& e = m.queue[size_t(k)];
         if (e.empty() || message_done(e)) continue;
@@ -269,12 +268,12 @@ void message_send_step(App& app, char force) {
                 when = app.plat.clock().seconds() + interval;
             }
         }
-        if (when > app.plat.clock().seconds()) c.next_message = std::min(c.next_message, when);
+        if (when > app.plat.clock().seconds()) app.xmit.next_message = std::min(app.xmit.next_message, when);
     }
 }
 
 void send_step_if_on_air(App& app) {
-    if (truth(app.settings.xmt) && may_transmit(app)) message_send_step(app, 0);
+    if (app.settings.xmt && may_transmit(app)) message_send_step(app, 0);
 }
 
 void delete_queue_entry(App& app, int k) {
@@ -337,7 +336,7 @@ void compose_message(App& app) {
     m.interval[size_t(slot)] = kMessageFirst;
     send_step_if_on_air(app);
     show_message_window(app);
-    add_log_line(app, ">" + entry);
+    app.up.log_line(app, ">" + entry);
 }
 
 void erase_message(App& app) {
@@ -368,16 +367,16 @@ void kill_received(App& app) {
 }
 
 void message_key(App& app) {
-    if (message_window_shown(app) && truth(app.settings.xmt) && may_transmit(app)) message_send_step(app, 'M');
+    if (message_window_shown(app) && app.settings.xmt && may_transmit(app)) message_send_step(app, 'M');
     show_message_window(app);
-    app.core.last_command.clear();
+    app.screen.last_command.clear();
 }
 
 void read_mail(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
     s.clear(0);
-    app.core.display_mode = "MAIL";
+    app.screen.mode = DisplayMode::Mail;
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
@@ -389,7 +388,7 @@ void read_mail(App& app) {
 
 bool message_window_shown(App& app) {
     const MessageState& m = app.messages;
-    if (m.window_rows <= 0 || app.core.display_mode == "MAIL") return false;
+    if (m.window_rows <= 0 || app.screen.mode == DisplayMode::Mail) return false;
     std::string top = app.plat.screen().row_text(24 - m.window_rows);
     return top.starts_with("To ") || top.starts_with("Fm ");
 }
@@ -397,9 +396,9 @@ bool message_window_shown(App& app) {
 void show_message_window(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
-    if (app.core.display_mode == "MAIL") {
+    if (app.screen.mode == DisplayMode::Mail) {
         s.clear(0);
-        app.core.display_mode = "OTHR";
+        app.screen.mode = DisplayMode::Other;
         m.window_rows = 0;
     }
     int first = window_first_row(m);

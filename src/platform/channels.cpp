@@ -3,10 +3,9 @@
 #include <cctype>
 #include <string>
 
-#include "core/numbers.h"
+#include "platform/text.h"
 #include "platform/errors.h"
 #include "platform/kiss_channel.h"
-#include "sim/sim_channel.h"
 
 namespace kova {
 
@@ -53,7 +52,8 @@ DeviceString parse_device_string(std::string_view s) {
 }
 
 std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,
-                                            int buffer_size, Clock& clock, InputNotify notify) {
+                                            int buffer_size, Clock& clock, InputNotify notify,
+                                            SimPorts* sim) {
     DeviceString dev = parse_device_string(device_string);
     auto it = options.ports.find(dev.port);
     if (it == options.ports.end()) bad_device(device_string, "port not connected to any device");
@@ -61,14 +61,17 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
     std::string kind = upper(target.substr(0, 4));
 
     if (target.empty() || upper(target) == "NONE") bad_device(device_string, "port set to none");
-    if (kind == "SIM:") return sim::open_sim_channel(target, buffer_size, clock);
+    if (kind == "SIM:") {
+        if (!sim) bad_device(device_string, "no simulated devices on this platform");
+        return sim->open(target, buffer_size, clock);
+    }
     if (upper(target.substr(0, 5)) == "KISS:") {
         // A KISS TNC on the device after the prefix, the command language in front.
         Options inner = options;
         inner.ports[dev.port] = target.substr(5);
         if (inner.ports[dev.port].empty()) bad_device(device_string, "kiss: names no device");
         return std::make_unique<KissChannel>(
-            open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify)), buffer_size);
+            open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify), sim), buffer_size);
     }
     std::string host, port;
     bool is_path = target[0] == '/' || target[0] == '.';

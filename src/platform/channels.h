@@ -8,14 +8,16 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/serial_posix.h"
+#include "platform/sim_ports.h"
 
 namespace kova {
 
 // Throws 52 for a bad device string, a port that is not mapped or mapped to
 // "none", and a device that cannot be opened. notify is called from reader
 // threads when input arrives (simulated devices report next_event_time()
-// instead).
+// instead). A "sim:" target is opened by sim, 52 without one.
 std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,
-                                            int buffer_size, Clock& clock, InputNotify notify = {});
+                                            int buffer_size, Clock& clock, InputNotify notify = {},
+                                            SimPorts* sim = nullptr);
 
 }  // namespace kova

@@ -13,8 +13,6 @@
 
 #include "platform/png_writer.h"
 #include "platform/channels.h"
-#include "sim/sim_channel.h"
-#include "sim/sim_tnc.h"
 
 namespace kova {
 
@@ -40,45 +38,19 @@ public:
     void push_key(const std::string& code) override { p_.keys_.push_back(code); }
     bool key_pending() override { return !p_.keys_.empty(); }
 
-    void tnc_output(const std::string& bytes) override {
-        auto line = p_.open_line(true);
-        if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
-        line->device->emit(bytes);
-        line->pump();
-    }
-    void aux_output(const std::string& bytes) override {
-        auto line = p_.open_line(false);
-        if (!line) throw std::runtime_error("no simulated instrument port is open (com2 sim:aux?)");
-        line->device->emit(bytes);
-        line->pump();
-    }
-    void set_tnc_echo(bool on) override {
-        p_.tnc_echo_ = on;
-        for (auto& d : p_.tncs_) static_cast<sim::SimTnc&>(*d).set_echo_own(on);
-    }
-    void add_tnc_traffic(const std::string& file) override {
-        std::string path = output_path(file);
-        if (auto line = p_.open_line(true))
-            line->device->add_traffic(std::make_unique<sim::FileTraffic>(path, now()));
-        else
-            p_.pending_traffic_.push_back(path);
-    }
+    void tnc_output(const std::string& bytes) override { sim().tnc_output(bytes); }
+    void aux_output(const std::string& bytes) override { sim().aux_output(bytes); }
+    void set_tnc_echo(bool on) override { sim().set_tnc_echo(on); }
+    void add_tnc_traffic(const std::string& file) override { sim().add_tnc_traffic(output_path(file), now()); }
     std::vector<std::string> sent_lines() override { return p_.tnc_transcript(); }
     std::vector<TimedLine> sent_timed() override {
         std::vector<TimedLine> out;
-        for (const auto& d : p_.tncs_) {
-            auto lines = d->transcript();
-            auto times = d->transcript_times();
-            for (size_t i = 0; i < lines.size(); ++i) out.push_back({i < times.size() ? times[i] : 0, lines[i]});
-        }
+        if (p_.sim_)
+            for (auto& l : p_.sim_->tnc_transcript_timed()) out.push_back({l.at, l.text});
         return out;
     }
     void set_tnc_acks(const std::string& call, double delay, int drop) override {
-        auto line = p_.open_line(true);
-        if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
-        auto* tnc = dynamic_cast<sim::SimTnc*>(line->device.get());
-        if (!tnc) throw std::runtime_error("the TNC port is no simulated TNC");
-        tnc->set_acks(call, delay, drop);
+        sim().set_tnc_acks(call, delay, drop);
     }
     int pixel(int x, int y) override {
         const Framebuffer& s = p_.screen_;
@@ -116,6 +88,10 @@ public:
     void write_wav(const std::string& path) override { p_.save_wav(path); }
 
 private:
+    SimPorts& sim() {
+        if (!p_.sim_) throw std::runtime_error("no simulated devices on this platform");
+        return *p_.sim_;
+    }
     HeadlessPlatform& p_;
 };
 
@@ -130,7 +106,8 @@ struct HeadlessPlatform::Waker {
     }
 };
 
-HeadlessPlatform::HeadlessPlatform(const Options& options) : options_(options) {
+HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
+    : options_(options), sim_(std::move(sim)) {
     set_station_dir(options_.dir);
     waker_ = std::make_shared<Waker>();
     if (options_.realtime) clk_ = &wall_;
@@ -212,49 +189,15 @@ std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view de
             if (auto k = w.lock()) k->notify();
         };
     }
-    auto channel = open_channel(options_, device_string, buffer_size, *clk_, std::move(notify));
-    track(channel.get());
-    return channel;
-}
-
-void HeadlessPlatform::track(SerialChannel* channel) {
-    auto* simch = dynamic_cast<sim::SimChannel*>(channel);
-    if (!simch) return;
-    const auto& line = simch->line();
-    lines_.push_back(line);
-    if (line->device->kind() != "tnc") return;
-    tncs_.push_back(line->device);
-    auto& tnc = static_cast<sim::SimTnc&>(*line->device);
-    if (tnc_echo_) tnc.set_echo_own(*tnc_echo_);
-    for (const auto& path : pending_traffic_)
-        tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clk_->monotonic()));
-    pending_traffic_.clear();
-}
-
-std::shared_ptr<sim::SimLine> HeadlessPlatform::open_line(bool tnc) {
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
-        if ((*it)->open && ((*it)->device->kind() == "tnc") == tnc) return *it;
-    return nullptr;
-}
-
-sim::SimDevice* HeadlessPlatform::open_tnc() {
-    auto l = open_line(true);
-    return l ? l->device.get() : nullptr;
+    return open_channel(options_, device_string, buffer_size, *clk_, std::move(notify), sim_.get());
 }
 
 std::vector<std::string> HeadlessPlatform::tnc_transcript() const {
-    std::vector<std::string> out;
-    for (const auto& d : tncs_) {
-        auto t = d->transcript();
-        out.insert(out.end(), t.begin(), t.end());
-    }
-    return out;
+    return sim_ ? sim_->tnc_transcript() : std::vector<std::string>{};
 }
 
 void HeadlessPlatform::pump_lines() {
-    lines_.erase(std::remove_if(lines_.begin(), lines_.end(), [](const auto& l) { return !l->open; }),
-                 lines_.end());
-    for (auto& l : lines_) l->pump();
+    if (sim_) sim_->pump();
 }
 
 void HeadlessPlatform::wait_event(double max_seconds) {
@@ -283,8 +226,8 @@ void HeadlessPlatform::wait_event(double max_seconds) {
         target = std::max(now + max_seconds, next_tick);
     }
     target = std::min(target, r.until);
-    for (auto& l : lines_)
-        if (auto t = l->device->next_output_time()) target = std::min(target, std::max(*t, now));
+    if (sim_)
+        if (auto t = sim_->next_output_time()) target = std::min(target, std::max(*t, now));
     if (target > now) {
         if (options_.realtime) {
             // Blocks until the time or a real device's notice.

@@ -16,16 +16,12 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/script.h"
+#include "platform/sim_ports.h"
 #include "platform/virtual_clock.h"
 #include "platform/wall_clock.h"
 #include "platform/wav_writer.h"
 
 namespace kova {
-
-namespace sim {
-class SimDevice;
-struct SimLine;
-}  // namespace sim
 
 class HeadlessPlatform : public Platform {
 public:
@@ -33,7 +29,8 @@ public:
     // the ports and the program's arguments. A script that does not parse
     // ends the run at the program's first screen-mode choice or wait, with
     // exit code 2.
-    explicit HeadlessPlatform(const Options& options);
+    // sim opens the "sim:" ports (app/sim_ports.h); without it they are refused.
+    explicit HeadlessPlatform(const Options& options, std::unique_ptr<SimPorts> sim = nullptr);
     ~HeadlessPlatform() override;
 
     void set_screen_mode(ScreenMode mode) override;
@@ -67,8 +64,6 @@ public:
     void save_wav(const std::string& path) const;
     // Every line written to a simulated TNC since the start.
     std::vector<std::string> tnc_transcript() const;
-    // The open simulated TNC, or null.
-    sim::SimDevice* open_tnc();
 
     static constexpr int kSampleRate = 22050;
 
@@ -76,8 +71,6 @@ private:
     class Host;
 
     void pump_lines();
-    std::shared_ptr<sim::SimLine> open_line(bool tnc);
-    void track(SerialChannel* channel);  // keeps simulated lines for the script
 
     struct Waker;  // real devices' input notices, for real-time waits
 
@@ -97,10 +90,7 @@ private:
     std::map<int, Font> fonts_;
     Probe* probe_ = nullptr;
 
-    std::vector<std::shared_ptr<sim::SimLine>> lines_;       // every simulated port opened
-    std::vector<std::shared_ptr<sim::SimDevice>> tncs_;      // for the transcript
-    std::optional<bool> tnc_echo_;                           // script's tnc-echo
-    std::vector<std::string> pending_traffic_;               // tnc-traffic before the TNC opened
+    std::unique_ptr<SimPorts> sim_;                          // the simulated devices, or null
     long spins_ = 0;                                         // waits in a row that moved nothing
 };
 

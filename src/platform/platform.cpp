@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/numbers.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "platform/script.h"
 
-#include "core/numbers.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -144,6 +144,7 @@ const NavKey* find_nav(SDL_Keycode sym) {
 
 struct SdlPlatform::Impl {
     Options options;
+    std::unique_ptr<SimPorts> sim;
     WallClock clock;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -347,9 +348,11 @@ struct SdlPlatform::Impl {
     }
 };
 
-SdlPlatform::SdlPlatform(const Options& options) : impl_(std::make_unique<Impl>()) {
+SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
+    : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.options = options;
+    m.sim = std::move(sim);
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -469,7 +472,7 @@ std::unique_ptr<SerialChannel> SdlPlatform::open_serial(std::string_view device_
     std::weak_ptr<Waker> waker = impl_->waker;
     auto inner = open_channel(impl_->options, device_string, buffer_size, impl_->clock, [waker] {
         if (auto w = waker.lock()) w->notify();
-    });
+    }, impl_->sim.get());
     return std::make_unique<TrackedChannel>(std::move(inner), impl_->channels);
 }
 

@@ -6,13 +6,15 @@
 
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/sim_ports.h"
 
 namespace kova {
 
 class SdlPlatform : public Platform {
 public:
     // Opens the window; throws std::runtime_error when there is no display.
-    explicit SdlPlatform(const Options& options);
+    // sim opens the "sim:" ports (app/sim_ports.h); without it they are refused.
+    explicit SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim = nullptr);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "sim/sim_tnc.h"
+#include "sim/todays_encoders.h"
 
 namespace kova::sim {
 
@@ -259,6 +260,7 @@ void DemoTraffic::build_stations() {
     s.call = "N3MOB-9";
     s.path = ",RELAY,WIDE";
     s.track = Track{polygon({0, 0}, 9.0, 8), true, 48, 0};
+    s.form = Form::Compressed;
     s.symbol = '>';
     s.comment = "Commuting, 146.52";
     s.beacon = "Mobile, QRV on 146.52";
@@ -268,8 +270,9 @@ void DemoTraffic::build_stations() {
     s.call = "KA3BUS-7";
     s.path = ",WIDE";
     s.track = Track{{{3.0, -6.0}, {8.0, -2.5}, {14.0, -1.0}}, false, 35, 2};
-    s.form = Form::Untimed;
+    s.form = Form::MicE;
     s.symbol = '=';
+    s.mic_e_message = 1;  // En Route
     s.comment = "Rail test car";
     stations_.push_back(s);
 
@@ -286,8 +289,11 @@ void DemoTraffic::build_stations() {
     s.call = "N3AIR-1";
     s.track = Track{polygon({2.0, 3.0}, 6.0, 16), true, 95, 5};
     s.stamp = 'z';
+    s.form = Form::MicE;
     s.symbol = '\'';
-    s.comment = "Traffic watch, 1500 ft";
+    s.mic_e_message = 2;  // In Service
+    s.altitude_m = 457;   // 1500 ft
+    s.comment = "Traffic watch";
     stations_.push_back(s);
 
     s = {};
@@ -295,6 +301,23 @@ void DemoTraffic::build_stations() {
     s.track = Track{{{-5.0, 1.0}, {-9.0, 3.0}, {-12.0, 5.0}}, false, 3, 1};
     s.symbol = ';';
     s.comment = "Hiking the towpath";
+    stations_.push_back(s);
+
+    // A station of today's software: its position with messaging and an
+    // overlay on its digi symbol, a compressed object and an item.
+    s = {};
+    s.call = "N3APR";
+    s.dest = "APDW16";
+    s.home = {4.0, 9.5};
+    s.form = Form::Todays;
+    s.table = 'L';
+    s.symbol = '#';
+    s.comment = "Fill-in digi, 146.52";
+    s.beacon = "Fill-in digi and gateway";
+    s.beacon_dest = "APDW16";
+    s.kova_beacon = false;
+    s.objects.push_back({"HAMFEST", {7.0, 4.0}, ';', "Hamfest Sat 0800-1400", 0, 0, ';'});
+    s.objects.push_back({"AID1", {6.5, 3.0}, '+', "First aid tent", 5, 0, ')'});
     stations_.push_back(s);
 
     // Schedules, each station on its own intervals.
@@ -326,6 +349,10 @@ void DemoTraffic::build_stations() {
     every(at("KB3SAIL"), What::Beacon, 600);
     every(at("N3AIR-1"), What::Position, 30);
     every(at("W3TRK-5"), What::Position, 180);
+    every(at("N3APR"), What::Position, 600);
+    every(at("N3APR"), What::Beacon, 600);
+    every(at("N3APR"), What::Object, 300, 0);
+    every(at("N3APR"), What::Object, 300, 1);
 }
 
 std::optional<double> DemoTraffic::next_time() {
@@ -402,15 +429,37 @@ std::string DemoTraffic::weather_field() {
     return "_" + d + "/" + three_digits(wind_mph_) + "/T" + three_digits(temp_f_) + "/None/WXstn(auto)";
 }
 
-std::string DemoTraffic::position_report(const Station& s, double t) {
+std::pair<double, double> DemoTraffic::degrees_of(Offset o) const {
+    double lat = options_.latitude + o.north / 60.0;
+    double coslat = std::max(0.05, std::cos(options_.latitude * kPi / 180.0));
+    double lon = options_.longitude + o.east / (60.0 * coslat);
+    if (lon > 180) lon -= 360;
+    if (lon < -180) lon += 360;
+    return {lat, lon};
+}
+
+std::string DemoTraffic::position_report(const Station& s, double t, std::string& dest) {
     Offset at = s.home;
     std::string motion;
+    TrackFix fix;
     if (s.track) {
-        TrackFix f = track_fix(*s.track, t - origin_);
-        at = f.at;
-        motion = three_digits(f.course) + "/" + three_digits(f.speed) + "/";
+        fix = track_fix(*s.track, t - origin_);
+        at = fix.at;
+        motion = three_digits(fix.course) + "/" + three_digits(fix.speed) + "/";
     }
+    auto [lat, lon] = degrees_of(at);
     switch (s.form) {
+    case Form::MicE: {
+        MicEFrame f = encode_mic_e(lat, lon, fix.speed, fix.course, s.symbol, '/', s.mic_e_message, s.altitude_m,
+                                   s.comment);
+        dest = f.destination;
+        return f.report;
+    }
+    case Form::Compressed:
+        dest = "APDW16";
+        return "=" + encode_compressed(lat, lon, '/', s.symbol, fix.course, fix.speed) + s.comment;
+    case Form::Todays:
+        return "=" + lat_lon(at, s.table) + s.symbol + s.comment;
     case Form::Timed:
         return stamp_now(s.stamp) + "/" + lat_lon(at, '/') + s.symbol + motion + s.comment;
     case Form::Untimed:
@@ -437,7 +486,7 @@ std::string DemoTraffic::make_line(const Event& e, double t) {
     std::string dest = s.dest, report;
     switch (e.what) {
     case What::Position:
-        report = position_report(s, t);
+        report = position_report(s, t, dest);
         break;
     case What::Beacon:
         dest = s.beacon_dest;
@@ -452,7 +501,17 @@ std::string DemoTraffic::make_line(const Event& e, double t) {
         ++o.sent;
         bool killed = o.killed_every > 0 && o.sent % o.killed_every == 0;
         std::string name = o.name.substr(0, 9);
+        if (o.form == ')') {
+            report = ")" + name + (killed ? "_" : "!") + lat_lon(o.at, '/') + o.symbol + o.comment;
+            break;
+        }
         name.resize(9, ' ');
+        if (o.form == ';') {
+            auto [lat, lon] = degrees_of(o.at);
+            report = ";" + name + (killed ? "_" : "*") + entered_ + "z" + encode_compressed(lat, lon, '/', o.symbol) +
+                     o.comment;
+            break;
+        }
         report = name + "*" + entered_ + "/" + lat_lon(o.at, killed ? '_' : '/') + o.symbol + o.comment;
         break;
     }

@@ -82,7 +82,9 @@ public:
     std::vector<std::string> calls() const;
 
 private:
-    enum class Form { None, Timed, Untimed, TextThenUntimed, Grid, Weather };  // None: texts only
+    // None: texts only. MicE, Compressed and Todays ("=" with a symbol
+    // table or overlay) are the forms of today's stations.
+    enum class Form { None, Timed, Untimed, TextThenUntimed, Grid, Weather, MicE, Compressed, Todays };
     enum class What { Position, Beacon, Id, Object, Query, Ping };
 
     struct Object {
@@ -92,6 +94,7 @@ private:
         std::string comment;
         int killed_every = 0;  // every n-th send reports it killed; 0 never
         int sent = 0;
+        char form = '*';       // "*" relayed KOVA object, ";" today's (compressed), ")" item
     };
     struct Station {
         std::string call;
@@ -108,6 +111,10 @@ private:
         bool kova_beacon = true;      // stamped "@DDHHMM/" as a KOVA station sends it
         std::string id_text;          // the TNC's ID beacon; "" for none
         std::vector<Object> objects;
+        // Today's forms.
+        char table = '/';            // symbol table or overlay ("=" form)
+        int mic_e_message = 0;       // 0 Off Duty, 1 En Route, 2 In Service ...
+        int altitude_m = -20000;     // Mic-E altitude; below -10000 none
     };
     struct Event {
         int station = 0;
@@ -121,10 +128,13 @@ private:
     void hear_program();
     void answer_query(double now, bool weather_only);
     std::string make_line(const Event& e, double t);
-    std::string position_report(const Station& s, double t);
+    // The destination may change with the form (Mic-E carries the latitude there).
+    std::string position_report(const Station& s, double t, std::string& dest);
     std::string weather_field();
     std::string stamp_now(char kind) const;
     std::string lat_lon(Offset o, char sep) const;
+    // Degrees of an offset, north and east positive.
+    std::pair<double, double> degrees_of(Offset o) const;
 
     Clock& clock_;
     DemoOptions options_;

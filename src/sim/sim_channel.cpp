@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
 #include "sim/sim_tnc.h"
@@ -14,18 +14,18 @@ namespace kova::sim {
 // ---------------------------------------------------------------- traffic
 
 FileTraffic::FileTraffic(const std::string& path, double origin) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
+    auto raw = read_host_file(path);
+    if (!raw) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
     // Lines past the platform's line cap are cut there, as every file the
     // program reads.
-    std::string text, line;
+    std::string text;
     size_t kept = 0;
-    for (int c; (c = f.get()) != EOF;) {
+    for (char c : *raw) {
         if (c == '\n') {
             text += '\n';
             kept = 0;
         } else if (kept < kMaxFileLine) {
-            text += char(c);
+            text += c;
             ++kept;
         }
     }

@@ -1,6 +1,6 @@
 #include "sim/sim_tnc.h"
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 
 #include <algorithm>
 #include <cctype>

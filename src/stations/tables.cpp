@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/app.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
-#include "instruments/coords.h"
-#include "map/plot.h"
-#include "stations/handoffs.h"
+#include "base/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/records.h"
+#include "base/upcalls.h"
 
 namespace kova {
 
@@ -68,7 +67,7 @@ void follow_posits_removal(StationTables& t, int lo, int hi) {
     bool had_alarm_station = t.alarm_station >= 0;
     t.alarm_station = after_removal(t.alarm_station, lo, hi);
     // An alarm for a station that is gone could never be centred on.
-    if (had_alarm_station && t.alarm_station < 0) t.alarm = kFalse;
+    if (had_alarm_station && t.alarm_station < 0) t.alarm = false;
 }
 
 // ---- LATEST entries with their raw header and WHEN column
@@ -198,9 +197,9 @@ int add_position(StationTables& t, std::string_view key, std::string_view dtg_bl
     return count;
 }
 
-bool position_moved(std::string_view stored, std::string_view incoming, double posit_filter) {
+bool position_moved(std::string_view stored, std::string_view incoming, bool posit_filter) {
     using namespace posits_col;
-    bool fine = truth(posit_filter);  // the 10-yard filter
+    bool fine = posit_filter;  // the 10-yard filter
     if (fine && columns(incoming, kSymbol, 1) == "_") return true;  // all WX data will be saved
     double threshold = fine ? kMoveThreshold10Yards : kMoveThreshold80Yards;
     return position_differs(stored, incoming, threshold);
@@ -213,21 +212,18 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
     bool moved = force_moved || position_moved(t.posits[size_t(slot)], incoming, app.settings.posit_filter);
     t.posits[size_t(slot)] = incoming;
 
-    if (moved && slot == t.alarm_station) t.alarm = kTrue;
+    if (moved && slot == t.alarm_station) t.alarm = true;
 
     if (moved) {
         t.track_index = bounded(t.track_index, kTrackLast);
-        if (t.track_index >= kTrackFull) write_track_history(app);
+        if (t.track_index >= kTrackFull) app.up.track_buffer_full(app);
         // Never past the last row, even if the hand-over left the buffer full.
         if (t.track_index >= kTrackLast) reseed_track_history(t);
         t.track_index += 1;
         t.track[size_t(t.track_index)] = incoming;
     }
 
-    if (map_is_shown(app)) {
-        if (t.tracked >= 0 && slot == t.tracked) follow_tracked_station(app, slot);
-        plot_entry(app, slot);
-    }
+    if (map_is_shown(app.screen)) app.up.position_stored(app, slot);
     return moved;
 }
 
@@ -301,7 +297,7 @@ void open_hour_slot(StationTables& t, int hour) {
 
 void log_beacon(App& app, int j) {
     if (j < 0 || j > kLatestLast) return;
-    add_log_line(app, app.tables.latest[size_t(j)]);
+    if (store_log_line(app.tables, app.tables.latest[size_t(j)])) app.up.log_list_full(app);
 }
 
 bool store_log_line(StationTables& t, std::string_view line) {
@@ -340,7 +336,7 @@ void clear_all(StationTables& t) {
     t.posits_count = 0;
     t.tracked = -1;
     t.alarm_station = -1;
-    t.alarm = kFalse;
+    t.alarm = false;
     if (t.hooked > 0) t.hooked = -1;
     if (t.current_posits > 0) t.current_posits = -1;
     if (t.current_latest > 0) t.current_latest = -1;

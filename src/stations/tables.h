@@ -130,7 +130,7 @@ struct StationTables {
     int hooked = -1;          // entry that Ins moves
     int tracked = -1;         // entry the map follows
     int alarm_station = -1;   // entry whose movement raises the alarm
-    double alarm = 0;         // alarm request, true until the operator clears it
+    bool alarm = false;       // alarm request, true until the operator clears it
 
     int current_latest = -1;  // result of the last find or add in LATEST
     std::string status_tag;   // last reception step, shown with the monitor line
@@ -159,7 +159,7 @@ int find_position(StationTables& t, std::string_view key);
 // dtg_blank is the date-time group followed by its blank.
 int add_position(StationTables& t, std::string_view key, std::string_view dtg_blank);
 // Movement test between the stored and the new record.
-bool position_moved(std::string_view stored, std::string_view incoming, double posit_filter);
+bool position_moved(std::string_view stored, std::string_view incoming, bool posit_filter);
 // Overwrites slot with rec and applies the movement test (alarm, track
 // point, map follow and plot). Returns whether the station moved.
 bool store_position(App& app, int slot, std::string_view rec, bool force_moved = false);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "core/config.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "files/config.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "files/backup.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -16,6 +15,11 @@
 #include "messages/messages.h"
 #include "stations/tables.h"
 #include "ui/quit.h"
+#include "map/cursor.h"
+#include "ui/help.h"
+#include "ui/lists.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
 
 namespace kova {
 
@@ -25,9 +29,9 @@ constexpr char ctrl(char letter) { return char(letter - '@'); }
 // The scan code as the upper-case conversion leaves it.
 constexpr unsigned char upper_scan(unsigned char s) { return s >= 'a' && s <= 'z' ? s - 32 : s; }
 
-void flip_with_refresh(App& app, double& sw) {
-    sw = flip(sw);
-    app.core.panel_refresh = kTrue;
+void flip_with_refresh(App& app, bool& sw) {
+    sw = !sw;
+    app.screen.panel_refresh = true;
 }
 
 // ---- commands of the single-key table
@@ -45,13 +49,13 @@ void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
 void cmd_uplink(App& app) {
     if (app.settings.tnc_kind != "TNC") return;
-    app.settings.up = flip(app.settings.up);
+    app.settings.up = !app.settings.up;
     control_panel(app);
 }
 
 void cmd_netcon(App& app) {
-    app.core.netcon = flip(app.core.netcon);
-    if (!truth(app.core.netcon)) write_at(app, 24, 1, std::string(79, ' '));
+    app.link.netcon = !app.link.netcon;
+    if (!app.link.netcon) write_at(app, 24, 1, std::string(79, ' '));
 }
 
 // ---- map-view keys: the cursor moves by so many pixels of latitude
@@ -75,10 +79,10 @@ void cmd_left(App& app) { move_cursor(app, 0, kSmallStep); }
 // Up (-1) and Down (+1): the list pointer, else the on-screen help, else
 // the cursor.
 void up_down(App& app, int direction) {
-    const std::string& m = app.core.display_mode;
-    if (m == "LATEST" || m == "POSITS") {
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Posits) {
         move_list_pointer(app, direction);
-    } else if (app.core.help_position != 0) {
+    } else if (app.help.position != 0) {
         page_screen_help(app, direction);
     } else {
         move_cursor(app, -kSmallStep * direction, 0);
@@ -100,6 +104,7 @@ void cmd_beeps(App& app) { beeps_switch(app); }
 // load has to report on row 25.
 void show_loaded(App& app, const LoadResult& r) {
     if (!r.loaded) return;
+    after_load_screen_state(app);
     show_list(app, 'L');
     if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
 }
@@ -107,7 +112,7 @@ void cmd_save(App& app) { save_backup(app); }
 void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
 void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append)); }
 void cmd_reload_default(App& app) {
-    app.core.current_file = std::string(kDefaultBackupName);
+    app.trap.current_file = std::string(kDefaultBackupName);
     show_loaded(app, reload_default(app));
 }
 
@@ -215,20 +220,19 @@ const PagingKey kPagingKeys[] = {
 constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a list, the hooked station's commands";
 
 void common_end(App& app) {
-    CoreState& c = app.core;
-    c.last_key_time = app.plat.clock().seconds();
-    if (truth(c.netcon)) {
+    app.screen.last_key_time = app.plat.clock().seconds();
+    if (app.link.netcon) {
         write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
         frame_rows(app, 24, 24, 12);
     }
-    if (c.display_mode != "MAP") {
-        c.hooked_flag = kFalse;
-        c.show_all = kTrue;
+    if (app.screen.mode != DisplayMode::Map) {
+        app.map.hooked = false;
+        app.map.show_all = true;
     }
-    if (truth(c.panel_refresh)) control_panel(app);
-    if (c.key != key::extended(key::kF1) && c.key != key::extended(key::kUp) &&
-        c.key != key::extended(key::kDown))
-        c.help_position = 0;
+    if (app.screen.panel_refresh) control_panel(app);
+    if (app.dispatch.key != key::extended(key::kF1) && app.dispatch.key != key::extended(key::kUp) &&
+        app.dispatch.key != key::extended(key::kDown))
+        app.help.position = 0;
 }
 
 }  // namespace
@@ -253,24 +257,23 @@ KeyHandler extended_key_handler(unsigned char scan) {
 }
 
 bool paging_key(App& app, unsigned char scan) {
-    CoreState& c = app.core;
     const PagingKey* pk = nullptr;
     for (const PagingKey& k : kPagingKeys)
         if (k.scan == scan) pk = &k;
     if (!pk) return false;
-    c.map_factor = pk->map_factor;
-    if (pk->page_step != 0) c.list_step = pk->page_step * c.rows_per_page;
-    const std::string& m = c.display_mode;
-    if (m == "LATEST" || m == "DIGIS" || m == "WHEN") {
-        c.first_latest += c.list_step;
-        c.last_command = m == "LATEST" ? "L" : m == "DIGIS" ? "D" : "W";
-        show_list(app, c.last_command[0]);
-    } else if (m == "POSITS") {
-        c.first_posits += c.list_step;
-        c.last_command = "P";
+    app.dispatch.map_factor = pk->map_factor;
+    if (pk->page_step != 0) app.lists.list_step = pk->page_step * app.lists.rows_per_page;
+    DisplayMode m = app.screen.mode;
+    if (m == DisplayMode::Latest || m == DisplayMode::Digis || m == DisplayMode::When) {
+        app.lists.first_latest += app.lists.list_step;
+        app.screen.last_command = m == DisplayMode::Latest ? "L" : m == DisplayMode::Digis ? "D" : "W";
+        show_list(app, app.screen.last_command[0]);
+    } else if (m == DisplayMode::Posits) {
+        app.lists.first_posits += app.lists.list_step;
+        app.screen.last_command = "P";
         show_list(app, 'P');
     } else {
-        app.settings.map_range *= c.map_factor;
+        app.settings.map_range *= app.dispatch.map_factor;
         zoom_map(app);
     }
     return true;
@@ -278,7 +281,7 @@ bool paging_key(App& app, unsigned char scan) {
 
 void zero_memory(App& app) {
     clear_all(app.tables);
-    app.core.last_command = "L";
+    app.screen.last_command = "L";
 }
 
 namespace {
@@ -379,24 +382,23 @@ std::string key_list_text() {
 }
 
 bool dispatch_key(App& app) {
-    CoreState& c = app.core;
     std::string k = app.plat.read_key();
-    if (cursor_readout_pending(app) && app.plat.clock().seconds() - c.last_key_time > 0.1) cursor_readout(app);
+    if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
     if (k.empty()) return false;
 
-    c.view = kFalse;
+    app.link.view = false;
     if (k == "\r") enter_key(app);
-    c.key = upper_key(k);
-    c.last_command = c.key;
-    c.crash.input = c.key;
-    c.scan = c.key.size() > 1 ? c.key[1] : 0;
+    app.dispatch.key = upper_key(k);
+    app.screen.last_command = app.dispatch.key;
+    app.trap.crash.input = app.dispatch.key;
+    app.dispatch.scan = app.dispatch.key.size() > 1 ? app.dispatch.key[1] : 0;
 
-    if (c.key.size() == 1) {
-        if (KeyHandler run = single_key_handler(c.key[0])) run(app);
-    } else if (c.key.size() == 2) {
-        if (paging_key(app, (unsigned char)c.scan)) c.scan = 0;
-        if (c.scan != 0) {
-            if (KeyHandler run = extended_key_handler((unsigned char)c.scan)) run(app);
+    if (app.dispatch.key.size() == 1) {
+        if (KeyHandler run = single_key_handler(app.dispatch.key[0])) run(app);
+    } else if (app.dispatch.key.size() == 2) {
+        if (paging_key(app, (unsigned char)app.dispatch.scan)) app.dispatch.scan = 0;
+        if (app.dispatch.scan != 0) {
+            if (KeyHandler run = extended_key_handler((unsigned char)app.dispatch.scan)) run(app);
         }
     }
     common_end(app);

@@ -5,9 +5,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
+
+struct DispatchState {
+    std::string key;   // the key being handled, upper case
+    char scan = 0;     // scan code character of an extended key
+    double map_factor = 1;  // set by the paging keys
+};
 
 using KeyHandler = void (*)(App&);
 

@@ -1,10 +1,8 @@
 #include "ui/quit.h"
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/scheduler.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/channels.h"
 #include "files/backup.h"
 
 namespace kova {
@@ -32,7 +30,7 @@ void quit_screen(App& app) {
     double f = app.geo.cell_factor;
     s.clear(0);
     // The map is gone from the screen.
-    app.core.display_mode = "OTHR";
+    app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     print_lines(s, {"",
                     " The current situation will be saved in BACKUP.BK for restart. To save all data",
@@ -74,7 +72,7 @@ void quit_screen(App& app) {
                     ""});
     s.box(0, int(194 * f), 639, int(280 * f), 12);
 
-    app.core.current_file = "BACKUP.BK";
+    app.trap.current_file = "BACKUP.BK";
     save_quit_backup(app);
     throw ProgramExit{0};
 }

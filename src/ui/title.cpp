@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 
 namespace kova {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app.h"
+#include "base/app.h"
 
 namespace kova {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/numbers.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/trap.h"
 #include "files/track_log.h"
 #include "support/fake_platform.h"
 
@@ -187,7 +187,7 @@ struct BackupTest : ::testing::Test {
     App app{plat};
     BackupTest() {
         choose_screen_mode(app);
-        app.core.dtg = "241530";
+        app.time.dtg = "241530";
         app.settings.map_lat = 40.5;
         app.settings.map_lon = -10.125;
         app.settings.map_range = 2;
@@ -219,13 +219,11 @@ TEST_F(BackupTest, SaveAndReloadAreByteForByteTheSame) {
     expected.replace(expected.find("+241150"), 1, "*");
     EXPECT_EQ(format_backup(fresh.tables, current_window(fresh)), expected);
     EXPECT_EQ(fresh.tables.hour_slot, 2);
-    EXPECT_EQ(fresh.core.last_command, "L");
-    EXPECT_EQ(fresh.core.first_latest, 2 - 16);
 }
 
 TEST_F(BackupTest, UniqueNameWritesTrackAndLogEvenWithLoggingOffDefaultDoesNot) {
     small_situation(app.tables);
-    app.settings.log = kFalse;
+    app.settings.log = false;
     app.tables.track_index = 1;
     app.tables.track[1] = app.tables.posits[1];
 

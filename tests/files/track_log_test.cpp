@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/numbers.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/trap.h"
 #include "support/fake_platform.h"
 
 namespace kova {
@@ -42,7 +42,7 @@ struct TrackLogTest : ::testing::Test {
     StationTables& t = app.tables;
     TrackLogTest() {
         choose_screen_mode(app);
-        app.core.dtg = "241530";
+        app.time.dtg = "241530";
     }
     std::filesystem::path track_file() { return plat.file("TK241530.HST"); }
     std::filesystem::path log_file() { return plat.file("BL241530.LOG"); }
@@ -60,7 +60,7 @@ TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
 }
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOffOnlyCutsBack) {
-    app.settings.log = kFalse;
+    app.settings.log = false;
     for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(log_file()));
     ASSERT_EQ(t.all_index, 10);
@@ -96,7 +96,7 @@ TEST_F(TrackLogTest, TwentyStationsWriteTheTrackFileAfter178Moves) {
 }
 
 TEST_F(TrackLogTest, FullTrackWithLoggingOffIsDroppedIntoTheSnapshot) {
-    app.settings.log = kFalse;
+    app.settings.log = false;
     t.posits_count = 2;
     t.posits[1] = station(1, 0);
     t.posits[2] = station(2, 0);
@@ -126,7 +126,7 @@ TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppends) {
     // Another minute is another file; a file of the same name left from
     // an earlier run is replaced, as names repeat every month.
     std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
-    app.core.dtg = "241531";
+    app.time.dtg = "241531";
     add_log_line(app, "now");
     write_beacon_log(app);
     EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), std::vector<std::string>{"now"});

@@ -6,9 +6,8 @@
 #include <limits>
 #include <random>
 
-#include "core/app.h"
-#include "core/handoffs.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/numbers.h"
 #include "support/fake_platform.h"
 
 namespace kova {
@@ -171,10 +170,10 @@ TEST_F(CoordsTest, NextFieldMovesPastTheNextComma) {
     };
     for (const auto& c : cases) {
         int cur = c.cursor;
-        double failed = kFalse;
+        bool failed = false;
         next_field(app, s, cur, failed);
         EXPECT_EQ(cur, c.want) << c.cursor;
-        EXPECT_EQ(truth(failed), c.fails) << c.cursor;
+        EXPECT_EQ(failed, c.fails) << c.cursor;
     }
     EXPECT_EQ(plat.screen().row_text(1), std::string(80, ' '));  // nothing printed
 }
@@ -182,11 +181,11 @@ TEST_F(CoordsTest, NextFieldMovesPastTheNextComma) {
 TEST_F(CoordsTest, NextFieldOutsideItsRangeComplainsAndRestarts) {
     for (int start : {0, -5, 100, 500}) {
         int cur = start;
-        double failed = kFalse;
+        bool failed = false;
         plat.screen().locate(5, 10);
         next_field(app, "$GPGLL,1,2", cur, failed);
         EXPECT_EQ(cur, 1) << start;
-        EXPECT_TRUE(truth(failed)) << start;
+        EXPECT_TRUE(failed) << start;
         EXPECT_EQ(plat.screen().row_text(5).substr(9, 18), " Can't find comma ") << start;
     }
 }
@@ -207,14 +206,14 @@ TEST_F(CoordsTest, NmeaPositionText) {
     };
     for (const auto& c : cases) {
         int cur = 7;
-        double failed = kFalse;
+        bool failed = false;
         EXPECT_EQ(nmea_position_text(app, c.sentence, cur, failed), c.want) << c.sentence;
     }
 }
 
 TEST_F(CoordsTest, NmeaPositionTextKeepsAnEarlierFailure) {
     int cur = 7;
-    double failed = kTrue;
+    bool failed = true;
     EXPECT_EQ(nmea_position_text(app, "$GPGLL,3858.85,N,07629.00,W", cur, failed), kNoPositionText);
 }
 
@@ -223,11 +222,11 @@ TEST_F(CoordsTest, NmeaPositionTextOfEveryCutOfASentence) {
     for (size_t n = 0; n <= full.size(); ++n) {
         std::string cut = full.substr(0, n);
         int cur = 14;  // before the status field's comma
-        double failed = kFalse;
+        bool failed = false;
         next_field(app, cut, cur, failed);
         std::string text = nmea_position_text(app, cut, cur, failed);
         ASSERT_EQ(text.size(), 19u) << cut;
-        if (!truth(failed)) {
+        if (!failed) {
             EXPECT_EQ(text.substr(0, 10), "/4807.03N/") << cut;
         }
     }
@@ -258,36 +257,6 @@ TEST(Geometry, OffsetAlongCourse) {
     }
 }
 
-// ------------------------------------------------------------ movement test
-
-TEST(Movement, ReadsTheMinutesFieldsAsNumbers) {
-    MovementNumbers n = movement_numbers(record_with("/3858.84N/07628.99W"));
-    EXPECT_DOUBLE_EQ(n.lat, 3858.84);
-    EXPECT_DOUBLE_EQ(n.lon, 7628.99);
-    n = movement_numbers("short");
-    EXPECT_EQ(n.lat, 0);
-    EXPECT_EQ(n.lon, 0);
-}
-
-TEST(Movement, Thresholds) {
-    struct Case { const char* from; const char* to; bool at_80_yards, at_10_yards; } cases[] = {
-        {"/3859.99N/07715.00W", "/3900.01N/07715.00W", true, true},   // across a degree
-        {"/3830.50N/07715.00W", "/3830.53N/07715.00W", false, true},  // 0.03 minute
-        {"/3830.50N/07715.00W", "/3830.54N/07715.00W", false, true},  // exactly 0.04: not more
-        {"/3830.50N/07715.00W", "/3830.55N/07715.00W", true, true},
-        {"/3830.50N/07715.00W", "/3830.50N/07715.05W", true, true},   // longitude alone
-        {"/3830.50N/07715.00W", "/3830.50N/07715.00W", false, false},
-        {"/3830.50N/07715.00W", "/3830.50S/07715.00E", false, false}, // letters not compared
-        {"/3830.50N/07715.00W", "/3830   N/07715   W", true, true},   // 0.5 minute less
-    };
-    for (const auto& c : cases) {
-        std::string a = record_with(c.from), b = record_with(c.to);
-        EXPECT_EQ(position_differs(a, b, 0.04), c.at_80_yards) << c.from << " -> " << c.to;
-        EXPECT_EQ(position_differs(a, b, 0.005), c.at_10_yards) << c.from << " -> " << c.to;
-    }
-    EXPECT_TRUE(position_differs("", record_with("/3830.50N/07715.00W"), 0.04));
-}
-
 // ------------------------------------------------------------ readout
 
 TEST(Readout, Lines) {
@@ -300,50 +269,6 @@ TEST(Readout, Lines) {
     EXPECT_EQ(readout_lines(0.5, f).rng, " Rng  .5 Miles  ");
     EXPECT_EQ(readout_lines(0.125, f).rng, " Rng.125 Miles  ");
     EXPECT_EQ(readout_lines(8, format_lat_lon(38.5f, 77.25f)).lat, " Lat  38 30   N");
-}
-
-TEST_F(CoordsTest, ReadoutWaitsForTheKeysToPause) {
-    app.settings.map_range = 64;
-    app.coords.cursor_lat = 38.98083f;
-    app.coords.cursor_lon = 76.48333f;
-    app.core.last_key_time = 100.0;
-    plat.clk.now = 100.05;
-    show_position_readout(app);
-    EXPECT_EQ(app.coords.current_position_text, "/3858.84N/07628.99W");  // set at once
-    EXPECT_TRUE(truth(app.coords.readout_pending));
-    EXPECT_TRUE(cursor_readout_pending(app));  // what the dispatcher asks
-    EXPECT_EQ(plat.screen().row_text(1), std::string(80, ' '));
-
-    plat.clk.now = 100.2;
-    cursor_readout(app);
-    EXPECT_FALSE(truth(app.coords.readout_pending));
-    EXPECT_EQ(plat.screen().row_text(1).substr(0, 16), " Rng  64 Miles  ");
-    EXPECT_EQ(plat.screen().row_text(2).substr(0, 15), " Lat  38 58.84N");
-    EXPECT_EQ(plat.screen().row_text(3).substr(0, 15), " Lon 076 28.99W");
-    int bottom = app.geo.row_bottom(3);
-    EXPECT_EQ(plat.screen().pixel(126, bottom), 12);
-    EXPECT_EQ(plat.screen().pixel(0, 0), 12);
-    EXPECT_EQ(plat.screen().pixel(127, bottom), 0);
-}
-
-TEST_F(CoordsTest, ReadoutUsesTheClockDifferenceEitherWay) {
-    app.core.last_key_time = 50.0;
-    plat.clk.now = 49.95;  // a key time ahead of the clock by less than 0.1
-    show_position_readout(app);
-    EXPECT_TRUE(truth(app.coords.readout_pending));
-    app.core.last_key_time = 86399.95;  // the last key just before midnight
-    plat.clk.now = 0.02;
-    show_position_readout(app);
-    EXPECT_FALSE(truth(app.coords.readout_pending));
-    EXPECT_EQ(app.coords.current_position_text, "/0000.00N/00000.00W");
-}
-
-TEST_F(CoordsTest, ReadoutRectangleFollowsTheRowHeight) {
-    app.geo = geometry_for(ScreenMode::Cga640x200x16);
-    plat.set_screen_mode(ScreenMode::Cga640x200x16);
-    plat.clk.now = 10;
-    show_position_readout(app);
-    EXPECT_EQ(plat.screen().pixel(126, 23), 12);  // bottom of row 3 with 8-pixel rows
 }
 
 // ------------------------------------------------------------ manual entry
@@ -376,7 +301,7 @@ TEST_F(CoordsTest, EnterPositionTwoEmptyAnswersCancel) {
     EXPECT_FALSE(enter_position(app));
     EXPECT_EQ(app.coords.current_position_text, "//");
     EXPECT_EQ(plat.screen().row_text(23), std::string(80, ' '));  // prompt box closed
-    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), app.core.text_bg);
+    EXPECT_EQ(plat.screen().pixel(0, 22 * app.geo.cell - 1), app.screen.text_bg);
 }
 
 TEST_F(CoordsTest, EnterPositionOneEmptyAnswerIsAWrongLength) {

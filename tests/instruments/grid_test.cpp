@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "instruments/coords.h"
 
 namespace kova {

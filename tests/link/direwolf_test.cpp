@@ -26,8 +26,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/numbers.h"
-#include "core/ports.h"
+#include "base/numbers.h"
+#include "app/ports.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -35,6 +35,7 @@
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
+#include "base/channels.h"
 
 namespace kova {
 namespace {
@@ -211,11 +212,11 @@ protected:
         ASSERT_TRUE(dw->started()) << dw->log();
         Settings& s = app.settings;
         s.own_call = "W1ABC    ";
-        s.tnc_present = kTrue;
+        s.tnc_present = true;
         s.unproto_path = "RELAY,WIDE";
-        app.core.dtg = "151200";
-        app.core.dtg_blank = "151200 ";
-        app.core.dtg_stamped = "z151200";
+        app.time.dtg = "151200";
+        app.time.dtg_blank = "151200 ";
+        app.time.dtg_stamped = "z151200";
         auto& t = app.tables;
         t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
         t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);
@@ -223,9 +224,9 @@ protected:
         Options options;
         options.ports = {{"COM1:", "kiss:tcp:127.0.0.1:" + std::to_string(dw->port)}, {"COM2:", "none"}};
         auto until = SteadyClock::now() + kStartDeadline;
-        while (!app.core.tnc) {
+        while (!app.channels.tnc) {
             try {
-                app.core.tnc = open_channel(options, device_string("COM1:", "9600"), kTncBuffer, plat.clk,
+                app.channels.tnc = open_channel(options, device_string("COM1:", "9600"), kTncBuffer, plat.clk,
                                             plat.notices.hook());
             } catch (const PlatformError& e) {
                 ASSERT_LT(SteadyClock::now(), until) << e.what();

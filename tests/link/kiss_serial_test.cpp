@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "core/numbers.h"
-#include "core/ports.h"
+#include "base/numbers.h"
+#include "app/ports.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "platform/channels.h"
@@ -15,6 +15,7 @@
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
+#include "base/channels.h"
 
 namespace kova {
 namespace {
@@ -93,10 +94,10 @@ TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
     WallPlatform plat;
     App app{plat};
     app.settings.own_call = "W1ABC-9  ";
-    app.settings.tnc_present = kTrue;
+    app.settings.tnc_present = true;
     app.settings.unproto_path = "RELAY,WIDE2-1";
-    app.core.dtg_blank = "230715 ";
-    app.core.tnc = open_channel(options, device_string("COM1:", "4800"), kTncBuffer, plat.clk, plat.notices.hook());
+    app.time.dtg_blank = "230715 ";
+    app.channels.tnc = open_channel(options, device_string("COM1:", "4800"), kTncBuffer, plat.clk, plat.notices.hook());
     KissPeer peer(pty.open_b());
 
     initialize_tnc(app);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
@@ -75,21 +75,21 @@ struct LinkRig {
         tnc = tnc_device ? std::move(tnc_device) : std::make_shared<sim::AuxDevice>(plat.clk);
         Settings& s = app.settings;
         s.own_call = call + std::string(call.size() < 9 ? 9 - call.size() : 0, ' ');
-        s.tnc_present = -1;
-        app.core.tnc = plat.channel_to(tnc);
-        app.core.dtg = "151200";
-        app.core.dtg_blank = "151200 ";
-        app.core.dtg_stamped = "z151200";
+        s.tnc_present = true;
+        app.channels.tnc = plat.channel_to(tnc);
+        app.time.dtg = "151200";
+        app.time.dtg_blank = "151200 ";
+        app.time.dtg_stamped = "z151200";
         auto& t = app.tables;
         t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
         t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);
     }
     // Puts another device at the far end of channel 1.
     void use_device(std::shared_ptr<sim::SimDevice> device) {
-        auto* old = app.core.tnc.get();
+        auto* old = app.channels.tnc.get();
         std::erase_if(plat.sim_channels, [&](sim::SimChannel* c) { return c == old; });
         tnc = std::move(device);
-        app.core.tnc = plat.channel_to(tnc);
+        app.channels.tnc = plat.channel_to(tnc);
     }
     // The TNC says text now (or after some seconds).
     void says(const std::string& text, double after = 0) { tnc->emit(text, plat.clk.monotonic() + after); }

@@ -1,7 +1,7 @@
 // The TNC port going away and coming back is said once each on row 25.
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/tnc.h"
 
@@ -22,7 +22,7 @@ TEST(PortWatch, SaysOnceWhenTheTncGoesAndWhenItComesBack) {
     test::LinkRig rig;
     auto ch = std::make_unique<StatusChannel>();
     StatusChannel* port = ch.get();
-    rig.app.core.tnc = std::move(ch);
+    rig.app.channels.tnc = std::move(ch);
     auto row25 = [&] { return rtrim(rig.plat.row(25)); };
 
     watch_tnc_port(rig.app);

@@ -8,15 +8,17 @@
 #include <atomic>
 #include <thread>
 
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/screen_areas.h"
+#include "app/app.h"
+#include "app/ports.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "platform/channels.h"
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
+#include "base/channels.h"
 
 namespace kova {
 namespace {
@@ -110,10 +112,10 @@ protected:
     void SetUp() override {
         options.ports = {{"COM1:", pty.a}, {"COM2:", "none"}};
         app.settings.own_call = "W1ABC    ";
-        app.settings.tnc_present = kTrue;
+        app.settings.tnc_present = true;
         app.settings.unproto_path = "RELAY,WIDE";
-        app.core.dtg_blank = "230715 ";
-        app.core.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
+        app.time.dtg_blank = "230715 ";
+        app.channels.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
         peer = std::make_unique<PeerTnc>(pty.open_b());
     }
 
@@ -135,7 +137,7 @@ TEST_F(RealPort, InitializesTheTncAndReceivesAMonitorLine) {
 
     // The prompts the TNC answered with are drained as start-up does.
     plat.notices.wait_until([&] { return false; }, 200);
-    app.core.tnc->take(app.core.tnc->waiting());
+    app.channels.tnc->take(app.channels.tnc->waiting());
 
     peer->say("W1AW>KOVA,RELAY*:Hello over a real line\r\nK1XYZ>BEACON:Second\r\n");
     ASSERT_TRUE(plat.notices.wait_until([&] { return tnc_waiting(app) > 9; }));

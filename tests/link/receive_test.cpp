@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
-#include "core/screen_areas.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -25,7 +25,7 @@ struct ReceiveTest : ::testing::Test {
                         std::to_string(t.all_index) + "/";
         for (int i = 0; i <= 3; ++i) s += t.latest[size_t(i)] + t.raw_header[size_t(i)] + t.posits[size_t(i)];
         for (int i = 0; i <= 3; ++i) s += std::to_string(t.when[0][size_t(i)]) + ",";
-        return s + std::to_string(app.core.next_beacon) + std::to_string(app.core.next_posit);
+        return s + std::to_string(app.xmit.next_beacon) + std::to_string(app.xmit.next_posit);
     }
 };
 
@@ -177,7 +177,7 @@ TEST_F(ReceiveTest, AGluedPromptIsIgnored) {
 
 TEST_F(ReceiveTest, ARepeatedBeaconUpdatesItsTimeButIsLoggedOnce) {
     process_monitor_line(app, "W1AW>BEACON:Same old text");
-    app.core.dtg_blank = "151230 ";
+    app.time.dtg_blank = "151230 ";
     rig.plat.tones.clear();
     write_at(app, 24, 1, std::string(80, ' '));
     process_monitor_line(app, "W1AW>BEACON:Same old text");
@@ -214,7 +214,7 @@ TEST_F(ReceiveTest, TheIdRuleKeepsAKnownText) {
     process_monitor_line(app, "W1AW>ID:First text");  // a new station takes any text
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     std::string before = snapshot();
-    app.core.dtg_blank = "151230 ";
+    app.time.dtg_blank = "151230 ";
     process_monitor_line(app, "W1AW>ID:W1AW/R RELAY/D");
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     EXPECT_EQ(t.all_index, 1);
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, Bcns,
                                            BcnsCase{"APRS", 0, "BCN:", 0}));
 
 TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
-    app.core.display_mode = "LATEST";
+    app.screen.mode = DisplayMode::Latest;
     process_monitor_line(app, "W1AW>BEACON:Hello there");
     EXPECT_EQ(rig.plat.row(24).substr(0, 4), "    ");
 }
@@ -260,16 +260,16 @@ TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
 TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
     t.posits_count = 2;
     for (const char* q : {"?KOVA?", "?kova?", "?KoVa? please"}) {
-        app.core.next_beacon = app.core.next_posit = 0;
+        app.xmit.next_beacon = app.xmit.next_posit = 0;
         t.send_time[1] = t.send_time[2] = t.send_time[3] = 0;
         double now = rig.plat.clk.seconds();
         process_monitor_line(app, std::string("W1AW>KOVA:") + q);
         EXPECT_EQ(tag(), "KOV:") << q;
-        EXPECT_GE(app.core.next_beacon, now + 10) << q;
-        EXPECT_LT(app.core.next_beacon, now + 130) << q;
-        EXPECT_EQ(app.core.next_posit, app.core.next_beacon);
-        EXPECT_EQ(t.send_time[1], app.core.next_beacon);
-        EXPECT_EQ(t.send_time[2], app.core.next_beacon);
+        EXPECT_GE(app.xmit.next_beacon, now + 10) << q;
+        EXPECT_LT(app.xmit.next_beacon, now + 130) << q;
+        EXPECT_EQ(app.xmit.next_posit, app.xmit.next_beacon);
+        EXPECT_EQ(t.send_time[1], app.xmit.next_beacon);
+        EXPECT_EQ(t.send_time[2], app.xmit.next_beacon);
         EXPECT_EQ(t.send_time[3], 0) << "only entries 1..count";
         EXPECT_EQ(latest(1), "W1AW      151200 NEW") << "a query is not a text";
     }
@@ -278,12 +278,12 @@ TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
 TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
     double now = rig.plat.clk.seconds();
     schedule_replies(app, 0);
-    EXPECT_EQ(app.core.next_beacon, now + 10);
-    app.settings.hf = -1;
+    EXPECT_EQ(app.xmit.next_beacon, now + 10);
+    app.settings.hf = true;
     double latest_seen = 0;
     for (int i = 0; i < 200; ++i) {
         schedule_replies(app, 1);
-        double d = app.core.next_beacon - now;
+        double d = app.xmit.next_beacon - now;
         EXPECT_EQ(d, std::floor(d));
         EXPECT_GE(d, 10);
         EXPECT_LT(d, 250);
@@ -293,12 +293,12 @@ TEST_F(ReceiveTest, ScheduleRepliesUsesTheTimingFactorAndTheFactor) {
 }
 
 TEST_F(ReceiveTest, AWeatherQuerySchedulesOnlyTheOwnPosition) {
-    app.core.next_beacon = 5000;
+    app.xmit.next_beacon = 5000;
     double now = rig.plat.clk.seconds();
     process_monitor_line(app, "W1AW>KOVA:?WX? anyone");
-    EXPECT_EQ(app.core.next_beacon, 5000);
-    EXPECT_GE(app.core.next_posit, now);
-    EXPECT_LT(app.core.next_posit, now + 10);
+    EXPECT_EQ(app.xmit.next_beacon, 5000);
+    EXPECT_GE(app.xmit.next_posit, now);
+    EXPECT_LT(app.xmit.next_posit, now + 10);
     EXPECT_EQ(latest(1), "W1AW      151200 NEW");
 }
 
@@ -379,7 +379,7 @@ TEST_F(ReceiveTest, NmeaSentencesAreTaggedByTheirType) {
     process_monitor_line(app, "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K");
     EXPECT_EQ(tag(), "LN2:");
     EXPECT_EQ(app.link.nmea_call, "W1AW      ");
-    app.settings.spm = -1;
+    app.settings.spm = true;
     process_monitor_line(app, "$GPGGA,123519,4807.038,N,01131.000,E,1,08");
     EXPECT_EQ(tag(), "SPM:");
     EXPECT_EQ(t.latest_count, 1);

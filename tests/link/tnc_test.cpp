@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -112,12 +112,12 @@ TEST(Flush, DropsTheBufferAndWhatWaits) {
     flush(rig.app);
     EXPECT_EQ(rig.app.link.buffer, "");
     EXPECT_EQ(rig.app.link.line, "cmd:");
-    EXPECT_EQ(rig.app.core.tnc->waiting(), 0);
+    EXPECT_EQ(rig.app.channels.tnc->waiting(), 0);
 }
 
 TEST(TncAbsent, NothingIsWrittenOrRead) {
     LinkRig rig;
-    rig.app.settings.tnc_present = 0;
+    rig.app.settings.tnc_present = false;
     rig.says("waiting\r");
     initialize_tnc(rig.app);
     command_mode_exchange(rig.app);
@@ -125,7 +125,7 @@ TEST(TncAbsent, NothingIsWrittenOrRead) {
     flush(rig.app);
     EXPECT_TRUE(rig.sent().empty());
     rig.plat.clk.advance(0.01);
-    EXPECT_EQ(rig.app.core.tnc->waiting(), 8);
+    EXPECT_EQ(rig.app.channels.tnc->waiting(), 8);
 }
 
 // ------------------------------------------------------------ initialization
@@ -152,7 +152,7 @@ TEST(InitializeTnc, SendsTheWholeVhfSequenceInOrder) {
 
 TEST(InitializeTnc, AddsTheHfCommandsBeforeTheAlias) {
     TncRig rig;
-    rig.app.settings.hf = -1;
+    rig.app.settings.hf = true;
     initialize_tnc(rig.app);
     auto sent = rig.sent();
     std::vector<std::string> tail(sent.end() - 5, sent.end());
@@ -256,7 +256,7 @@ TEST(ChangePath, TheCurrentPathComesFromTheTnc) {
 TEST(ChangePath, WithXmtOffTheCommandDoesNotGoOnTheAir) {
     TncRig rig;
     initialize_tnc(rig.app);
-    rig.app.settings.xmt = 0;
+    rig.app.settings.xmt = false;
     rig.plat.type_line("WIDE", 0.5);
     change_path(rig.app);
     EXPECT_TRUE(rig.sim->packets().empty());
@@ -327,7 +327,7 @@ TEST(TalkToTnc, SendsKeysUnchangedAndEndsOnEscape) {
     EXPECT_EQ(sent.back(), "CONV");
     EXPECT_NE(std::find(echo, sent.end(), "Echo OFF"), sent.end());
     EXPECT_FALSE(rig.sim->command_mode());
-    EXPECT_EQ(rig.app.core.display_mode, "OTHR");
+    EXPECT_EQ(rig.app.screen.mode, DisplayMode::Other);
     EXPECT_NE(rig.plat.row(1).find("KOVA HAS RESUMED PROCESSING"), std::string::npos);
 }
 
@@ -344,8 +344,8 @@ TEST(TalkToTnc, ShowsTheTncsCharactersButNotItsBackspaceMark) {
     Snapshot plat;
     App app(plat);
     auto dev = std::make_shared<sim::AuxDevice>(plat.clk);
-    app.settings.tnc_present = -1;
-    app.core.tnc = plat.channel_to(dev);
+    app.settings.tnc_present = true;
+    app.channels.tnc = plat.channel_to(dev);
     // The set-up reads the TNC's answer for a second first.
     plat.press("x", 3.5);
     plat.press("\b", 3.6);
@@ -426,8 +426,8 @@ TEST(TalkCommand, AnythingButGTalksToTheTnc) {
 TEST(TalkCommand, GTalksToTheInstrumentPort) {
     TncRig rig;
     auto gps = std::make_shared<sim::AuxDevice>(rig.plat.clk);
-    rig.app.core.inst = rig.plat.channel_to(gps, 1024);
-    rig.app.settings.gps_present = -1;
+    rig.app.channels.inst = rig.plat.channel_to(gps, 1024);
+    rig.app.settings.gps_present = true;
     rig.plat.press("g", 0.1);
     rig.plat.press("A", 0.5);
     rig.plat.press("\r", 0.6);
@@ -455,7 +455,7 @@ TEST(ConnectedMode, ALineBeginningConnEntersTalkModeWithItsTones) {
     TncRig rig;
     initialize_tnc(rig.app);
     rig.plat.clk.advance(1);
-    rig.app.core.tnc->take(rig.app.core.tnc->waiting());
+    rig.app.channels.tnc->take(rig.app.channels.tnc->waiting());
     rig.says("*** CONNECTED to W1AW\r\n");
     rig.plat.clk.advance(0.01);
     rig.plat.press("\x1b", 3);

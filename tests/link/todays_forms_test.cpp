@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "stations/tables.h"
@@ -225,7 +225,7 @@ TEST(TodaysReception, DestinationsOfTodayAndMicEAreAcceptedWithTheBcnsSwitchOn) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         LinkRig rig;
-        ASSERT_TRUE(truth(rig.app.settings.bcns));
+        ASSERT_TRUE(rig.app.settings.bcns);
         process_monitor_line(rig.app, c.line);
         // A station that sends only positions gets its comment as its first
         // text, so its tag is that of the text.
@@ -260,6 +260,24 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
     process_monitor_line(r3.app, "N0MC5>APRS:`\x1c_]m0t>/");
     EXPECT_EQ(r3.app.tables.status_tag, kTagControl);
     EXPECT_EQ(r3.app.tables.posits_count, 0);
+}
+
+// A compressed position whose 10th character is ":" or "*", a Mic-E report
+// whose 7th is "," and a Mic-E comment starting "*" are positions, not a
+// message, a relayed object or a GGA body.
+TEST(TodaysReception, TodaysFormsGoToTheirDecoderBeforeTheOldRules) {
+    for (std::string line : {"N3MOB-9>APDW16:=/:oH_:{>:>vTOCommuting", "N3MOB-9>APDW16:=/:oH_:{>*>vTOCommuting",
+                             "N0MC1>SXUX8T:`h8\x7fnO,>/*starred", "N0MC1>SXUX8T:`h8\x7fnO,>/:colon"}) {
+        SCOPED_TRACE(line);
+        LinkRig rig;
+        process_monitor_line(rig.app, line);
+        EXPECT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
+        EXPECT_EQ(rtrim(columns(rig.app.tables.posits[1], 1, 9)), line.substr(0, line.find('>')));
+    }
+    // The program's own forms keep their rules: a message to "=ABC" is a message.
+    LinkRig rig;
+    process_monitor_line(rig.app, "W1AW>KOVA:=ABC     :hello{1");
+    EXPECT_EQ(rig.app.tables.status_tag, kTagMessage);
 }
 
 // ------------------------------------------------------------ Mic-E details

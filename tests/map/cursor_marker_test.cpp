@@ -9,6 +9,7 @@
 #include "map/plot.h"
 #include "map/plot_fixture.h"
 #include "map/symbols.h"
+#include "map/cursor.h"
 
 namespace kova {
 namespace {

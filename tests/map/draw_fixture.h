@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "map/map_fixture.h"
 #include "map/mapfile.h"
 
@@ -22,7 +22,7 @@ struct DrawFixture : test::MapFixture {
         plat.clk.month = 12;
         plat.clk.day = 23;
         plat.keys_hold_clock = false;
-        app->core.last_key_time = -100;
+        app->screen.last_key_time = -100;
     }
 
     void use_mode(ScreenMode mode) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/draw.h"
 #include "map/draw_fixture.h"
 #include "map/show.h"
@@ -94,8 +94,8 @@ TEST(VectorPen, HidingThenDimming) {
     no_road.road = 0;
     no_water.water = 0;
     no_boarder.boarder = 0;
-    dim.dim = kTrue;
-    dim_no_boarder.dim = kTrue;
+    dim.dim = true;
+    dim_no_boarder.dim = true;
     dim_no_boarder.boarder = 0;
     struct Case {
         const char* what;
@@ -166,9 +166,9 @@ struct RedrawTest : DrawFixture {
     void SetUp() override {
         DrawFixture::SetUp();
         window(0, 0, 8);
-        app->core.display_mode = "MAP";
+        app->screen.mode = DisplayMode::Map;
         // A key has just come: the readout waits, rows 1 to 3 keep the redraw's text.
-        app->core.last_key_time = plat.clk.now;
+        app->screen.last_key_time = plat.clk.now;
     }
     MapSlot& flat_map(const std::vector<std::pair<int, int>>& records) {
         return put_map(1, 0, "FLAT.MAP", 0, 0, 500, 0, 0, 1250, records);
@@ -204,7 +204,7 @@ TEST_F(RedrawTest, SwitchedOffFeaturesVanishAndDimDarkens) {
     f.road = 0;
     f.water = 0;
     f.boarder = 0;
-    f.dim = kTrue;
+    f.dim = true;
     choose_and_show(*app);
     EXPECT_EQ(px(400, 175), 0);
     EXPECT_EQ(px(400, 225), 0);
@@ -221,8 +221,8 @@ TEST_F(RedrawTest, SwitchedOffFeaturesVanishAndDimDarkens) {
 
 TEST_F(RedrawTest, FeaturesCaptionListsCallThenWater) {
     flat_map({});
-    app->map.flags.call = 0;
-    app->map.flags.water = 0;
+    app->map.flags.call = false;
+    app->map.flags.water = false;
     choose_and_show(*app);
     EXPECT_EQ(row(1).substr(17, 20), " Features OFF = C W ");
     app->map.flags = DisplayFlags{};
@@ -318,7 +318,7 @@ TEST_F(RedrawTest, SmallScreenScalesTheBoxes) {
 
 TEST_F(RedrawTest, FirstRunHintWhileTheOwnPositionIsUnknown) {
     flat_map({});
-    app->settings.own_position_unset = kTrue;
+    app->settings.own_position_unset = true;
     choose_and_show(*app);
     EXPECT_EQ(row(3).substr(50, 29), "Move cursor to your  QTH with");
     EXPECT_EQ(row(4).substr(50, 29), "(shift)arrows, NumLok off and");
@@ -329,7 +329,7 @@ TEST_F(RedrawTest, FirstRunHintWhileTheOwnPositionIsUnknown) {
     EXPECT_EQ(px(396, 50), 10);
     EXPECT_EQ(px(524, 280), 15);
     EXPECT_EQ(px(0, 340), 14);
-    app->settings.own_position_unset = kFalse;
+    app->settings.own_position_unset = false;
     choose_and_show(*app);
     EXPECT_EQ(row(3).find("QTH"), std::string::npos);
 }

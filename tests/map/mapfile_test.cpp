@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/map_fixture.h"

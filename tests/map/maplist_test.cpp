@@ -199,7 +199,7 @@ TEST_F(MapListLoad, MissingListEndsStartUpNamingFileAndDirectory) {
         if (ch != '\n') flat += ch;
     EXPECT_NE(flat.find("MAPLIST.map is not in the station directory " + dir.string()), std::string::npos)
         << text;
-    EXPECT_EQ(app->core.last_error, kErrFileNotFound);
+    EXPECT_EQ(app->trap.last_error, kErrFileNotFound);
 }
 
 }  // namespace

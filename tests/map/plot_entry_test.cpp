@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/plot_fixture.h"
 #include "map/projection.h"
 #include "map/symbols.h"
@@ -174,8 +174,8 @@ TEST_F(PlotTest, SymbolAtTheProjectedPointInItsColour) {
 // At range 8 thirty miles are 857 pixels, so the station starts off the
 // screen to the left.
 TEST_F(PlotTest, DeadReckoningThirtyMilesEast) {
-    app.map.flags.heading = kFalse;
-    app.map.flags.call = kFalse;
+    app.map.flags.heading = false;
+    app.map.flags.call = false;
     PlotEntry e = going('o', -500, 90, 30);
     e.report_time = "@151100";
     plot_one_entry(app, e);
@@ -195,8 +195,8 @@ TEST_F(PlotTest, DeadReckoningThirtyMilesEast) {
 
 TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
     set_range(64);
-    app.map.flags.heading = kFalse;
-    app.map.flags.call = kFalse;
+    app.map.flags.heading = false;
+    app.map.flags.call = false;
     PlotEntry e = going('q', 100, 90, 30);
     e.report_time = "@151100";
     plot_one_entry(app, e);
@@ -209,8 +209,8 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
 }
 
 TEST_F(PlotTest, DeadReckoningStopsAtFourWindowRanges) {
-    app.map.flags.heading = kFalse;
-    app.map.flags.call = kFalse;
+    app.map.flags.heading = false;
+    app.map.flags.call = false;
     PlotEntry e = going('o', -600, 90, 30);
     e.report_time = "@151000";  // two hours: 60 miles asked, 32 drawn
     plot_one_entry(app, e);
@@ -230,7 +230,7 @@ TEST_F(PlotTest, NoDeadReckoningWhenSwitchedOffOrWeatherOrStill) {
     for (const auto& c : cases) {
         screen().clear();
         app.settings.dr = c.dr;
-        app.map.flags.heading = kFalse;
+        app.map.flags.heading = false;
         PlotEntry e = entry('@', c.symbol);
         e.course = c.course;
         e.speed = c.speed;
@@ -250,7 +250,7 @@ TEST_F(PlotTest, DfLineStyles) {
     } cases[] = {{107, 14, 2}, {108, 16, 0}, {104, 8, 8}};
     for (const auto& c : cases) {
         screen().clear();
-        app.map.flags.call = kFalse;
+        app.map.flags.call = false;
         PlotEntry e = going('\\', 40, 90, c.speed);
         plot_one_entry(app, e);
         ScreenPoint p = at(e.lat, e.lon);
@@ -265,7 +265,7 @@ TEST_F(PlotTest, DfLineStyles) {
 
 // Four window ranges long, whatever the range: 914 pixels due east.
 TEST_F(PlotTest, DfLineLengthAndDirection) {
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     PlotEntry e = going('\\', -600, 90, 108);
     plot_one_entry(app, e);
     int x1 = to_pixel(-600 + east_pixels(32));
@@ -290,7 +290,7 @@ TEST_F(PlotTest, DfLineNeedsItsSwitchABearingAndHits) {
     for (const auto& c : cases) {
         screen().clear();
         app.settings.df = c.df;
-        app.map.flags.call = kFalse;
+        app.map.flags.call = false;
         PlotEntry e = going('\\', 40, c.course, c.speed);
         plot_one_entry(app, e);
         EXPECT_EQ(count_colour(14), 0) << c.course << " " << c.speed;
@@ -298,7 +298,7 @@ TEST_F(PlotTest, DfLineNeedsItsSwitchABearingAndHits) {
 }
 
 TEST_F(PlotTest, DfCodeAboveEightReusesTheLastStyle) {
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     PlotEntry e = going('\\', 40, 90, 109);
     plot_one_entry(app, e);  // none before: the circle alone
     ScreenPoint p = at(e.lat, e.lon);
@@ -315,8 +315,8 @@ TEST_F(PlotTest, DfCodeAboveEightReusesTheLastStyle) {
 }
 
 TEST_F(PlotTest, CourseVector) {
-    app.map.flags.call = kFalse;
-    app.settings.dr = kFalse;
+    app.map.flags.call = false;
+    app.settings.dr = false;
     PlotEntry e = entry('@', 'q');
     e.course = 180;
     e.speed = 20;
@@ -328,14 +328,14 @@ TEST_F(PlotTest, CourseVector) {
     EXPECT_EQ(px(320, 175 - 5), 0);
 
     screen().clear();
-    app.map.flags.heading = kFalse;
+    app.map.flags.heading = false;
     plot_one_entry(app, e);
     EXPECT_EQ(px(320, 175 + 20), 0);
 }
 
 TEST_F(PlotTest, CourseVectorEastIsStretchedByTheCentreCosine) {
-    app.map.flags.call = kFalse;
-    app.settings.dr = kFalse;
+    app.map.flags.call = false;
+    app.settings.dr = false;
     PlotEntry e = entry('@', 'q');
     e.course = 90;
     e.speed = 0;  // 9 log 2 = 6.2 pixels, over cos 39 = 8.0
@@ -345,7 +345,7 @@ TEST_F(PlotTest, CourseVectorEastIsStretchedByTheCentreCosine) {
 }
 
 TEST_F(PlotTest, KilledObjectIsTheCentreMarkWithoutLineOrCall) {
-    app.settings.dr = kFalse;
+    app.settings.dr = false;
     PlotEntry e = unpack_entry(record("OBJ", "151200", "*151200/3900.00N_07700.00W>180/020/"), kFalse);
     plot_one_entry(app, e);
     EXPECT_EQ(count_lit(), 4);
@@ -355,7 +355,7 @@ TEST_F(PlotTest, KilledObjectIsTheCentreMarkWithoutLineOrCall) {
 // Today's symbol tables: "\\" draws the primary picture of the symbol, an
 // overlay character is drawn on it in black on a badge of the colour.
 TEST_F(PlotTest, AlternateTableAndOverlay) {
-    app.settings.dr = kFalse;
+    app.settings.dr = false;
     plot_one_entry(app, unpack_entry(record("ALT", "151200", "z151200/3900.00N\\07700.00W["), kFalse));
     EXPECT_EQ(px(320 + 3, 175 + 3), 15);  // the filled square of "["
     EXPECT_EQ(px(320 + 1, 175), 15);
@@ -417,11 +417,11 @@ TEST_F(PlotTest, CallLabelPlaceCutAndRange) {
 
 TEST_F(PlotTest, CallLabelNeedsTheCallFlagAndRoomAboveAndBelow) {
     PlotEntry e = entry('@', 'o');
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     plot_one_entry(app, e);
     EXPECT_EQ(screen().row_text(12), std::string(80, ' '));
 
-    app.map.flags.call = kTrue;
+    app.map.flags.call = true;
     e.lat = float(kLat + 161.01 / 1250);  // y just above 14
     plot_one_entry(app, e);
     EXPECT_EQ(screen().row_text(1), std::string(80, ' '));
@@ -431,9 +431,9 @@ TEST_F(PlotTest, CallLabelNeedsTheCallFlagAndRoomAboveAndBelow) {
 }
 
 TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
-    app.core.show_all = kFalse;
+    app.map.show_all = false;
     app.map.plot.selected_symbol = "Y";
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     const struct {
         char symbol;
         bool marked, drawn;
@@ -446,13 +446,13 @@ TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
         EXPECT_EQ(count_lit() > 0, c.drawn) << c.symbol << c.marked;
     }
     screen().clear();
-    app.core.show_all = kTrue;
+    app.map.show_all = true;
     plot_one_entry(app, entry('@', 'o'));
     EXPECT_GT(count_lit(), 0);
 }
 
 TEST_F(PlotTest, PlotAllDrawsEverySlotFromTheOwnStation) {
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     app.tables.posits[0] = record("OWN", "151200", "+151200/3900.00N/07700.00Wo");
     app.tables.posits[1] = record("ONE", "151200", "@151200/3902.00N/07700.00W[");
     app.tables.posits[2] = record("TWO", "150800", "@150800/3858.00N/07700.00W[");
@@ -466,7 +466,7 @@ TEST_F(PlotTest, PlotAllDrawsEverySlotFromTheOwnStation) {
 // The colour as drawn, from whole records: the receive time decides "old"
 // (never as UTC), across the month's end too.
 TEST_F(PlotTest, ColourOfTheDrawnSymbol) {
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     app.settings.utc_offset = -5;
     const struct {
         const char* now;
@@ -486,7 +486,7 @@ TEST_F(PlotTest, ColourOfTheDrawnSymbol) {
     };
     for (const auto& c : cases) {
         screen().clear();
-        app.core.dtg = c.now;
+        app.time.dtg = c.now;
         plot_entry_record(record("X", c.heard, c.tail));
         EXPECT_EQ(int(px(323, 178)), c.colour) << c.now << " " << c.heard << " " << c.tail;
     }
@@ -520,7 +520,7 @@ TEST(PlotCga, VerticalScale) {
     f.plat.set_screen_mode(ScreenMode::Cga640x200x16);
     f.app.geo = geometry_for(ScreenMode::Cga640x200x16);
     f.set_range(PlotFixture::kRange);
-    f.app.settings.dr = kFalse;
+    f.app.settings.dr = false;
     PlotEntry e = PlotFixture::entry('@', '[');
     e.course = 180;
     e.speed = 20;  // 27.8 pixels, half of it here

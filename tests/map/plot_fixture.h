@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "support/fake_platform.h"
-#include "core/numbers.h"
-#include "core/geometry.h"
+#include "base/numbers.h"
+#include "base/geometry.h"
 #include "map/plot.h"
 #include "map/projection.h"
 
@@ -26,8 +26,8 @@ struct PlotFixture {
         app.settings.map_lon = kLon;
         app.map.centre_cos = std::cos(kLat / 57.296);
         set_range(kRange);
-        app.core.dtg = "151200";
-        app.core.display_mode = "MAP";
+        app.time.dtg = "151200";
+        app.screen.mode = DisplayMode::Map;
     }
 
     // The factors a redraw at this range makes (no map slot needed here).

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "map/plot.h"
 #include "map/plot_fixture.h"
 #include "map/symbol_menu.h"
@@ -30,24 +30,24 @@ TEST_F(KeysTest, SelectAnswers) {
     using R = SelectRedraw;
     const struct {
         const char* key;
-        double DisplayFlags::*flag;
-        double before, after;
+        bool DisplayFlags::*flag;
+        bool before, after;
         R redraw;
     } cases[] = {
-        {"", &DisplayFlags::call, kTrue, kTrue, R::None},
-        {"D", &DisplayFlags::dim, kFalse, kTrue, R::Show},
-        {"D", &DisplayFlags::dim, kTrue, kFalse, R::Show},
-        {"W", &DisplayFlags::water, kTrue, kFalse, R::Show},
-        {"R", &DisplayFlags::road, kFalse, kTrue, R::Show},
-        {"B", &DisplayFlags::boarder, kTrue, kFalse, R::Show},
-        {"C", &DisplayFlags::call, kTrue, kFalse, R::Show},         // removing needs a new picture
-        {"C", &DisplayFlags::call, kFalse, kTrue, R::PlotStations}, // adding draws over it
-        {"H", &DisplayFlags::heading, kTrue, kFalse, R::Show},
-        {"H", &DisplayFlags::heading, kFalse, kTrue, R::PlotStations},
-        {"L", &DisplayFlags::label, kTrue, kFalse, R::Show},
-        {"L", &DisplayFlags::label, kFalse, kTrue, R::Labels},
-        {"M", &DisplayFlags::call, kTrue, kTrue, R::Show},
-        {"Z", &DisplayFlags::call, kTrue, kTrue, R::Show},          // any other key still redraws
+        {"", &DisplayFlags::call, true, true, R::None},
+        {"D", &DisplayFlags::dim, false, true, R::Show},
+        {"D", &DisplayFlags::dim, true, false, R::Show},
+        {"W", &DisplayFlags::water, true, false, R::Show},
+        {"R", &DisplayFlags::road, false, true, R::Show},
+        {"B", &DisplayFlags::boarder, true, false, R::Show},
+        {"C", &DisplayFlags::call, true, false, R::Show},         // removing needs a new picture
+        {"C", &DisplayFlags::call, false, true, R::PlotStations}, // adding draws over it
+        {"H", &DisplayFlags::heading, true, false, R::Show},
+        {"H", &DisplayFlags::heading, false, true, R::PlotStations},
+        {"L", &DisplayFlags::label, true, false, R::Show},
+        {"L", &DisplayFlags::label, false, true, R::Labels},
+        {"M", &DisplayFlags::call, true, true, R::Show},
+        {"Z", &DisplayFlags::call, true, true, R::Show},          // any other key still redraws
     };
     for (const auto& c : cases) {
         app.map.flags = DisplayFlags{};
@@ -58,42 +58,42 @@ TEST_F(KeysTest, SelectAnswers) {
 }
 
 TEST_F(KeysTest, SelectAllSetsTheFeaturesTogether) {
-    flags().all = kFalse;
-    flags().water = flags().road = flags().call = kFalse;
-    flags().dim = kTrue;
+    flags().all = false;
+    flags().water = flags().road = flags().call = false;
+    flags().dim = true;
     EXPECT_EQ(apply_select_key(app, "A"), SelectRedraw::Show);
     const DisplayFlags& f = flags();
-    for (double v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_EQ(v, kTrue);
-    EXPECT_EQ(f.dim, kFalse);
+    for (bool v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_TRUE(v);
+    EXPECT_FALSE(f.dim);
 
-    flags().dim = kTrue;
+    flags().dim = true;
     apply_select_key(app, "A");
-    for (double v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_EQ(v, kFalse);
-    EXPECT_EQ(f.dim, kTrue);  // turning All off leaves Dim
+    for (bool v : {f.all, f.water, f.road, f.boarder, f.call, f.label, f.heading}) EXPECT_FALSE(v);
+    EXPECT_TRUE(f.dim);  // turning All off leaves Dim
 }
 
 TEST_F(KeysTest, SelectTintChangesTextColoursAndTheCentreMark) {
     apply_select_key(app, "T");
-    EXPECT_EQ(app.core.text_fg, 8);
-    EXPECT_EQ(app.core.text_bg, 15);
+    EXPECT_EQ(app.screen.text_fg, 8);
+    EXPECT_EQ(app.screen.text_bg, 15);
     EXPECT_EQ(screen().fg(), 8);
-    app.map.flags.call = kFalse;
+    app.map.flags.call = false;
     plot_one_entry(app, entry('@', 'q'));
     EXPECT_EQ(px(321, 175), 4);
 
     apply_select_key(app, "T");
-    EXPECT_EQ(app.core.text_fg, 15);
-    EXPECT_EQ(app.core.text_bg, 0);
+    EXPECT_EQ(app.screen.text_fg, 15);
+    EXPECT_EQ(app.screen.text_bg, 0);
 }
 
 TEST_F(KeysTest, SelectMenuAsksClearsTheCaptionAndPlotsOverThePicture) {
     app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
-    flags().heading = kFalse;
+    flags().heading = false;
     screen().locate(1, 18);
     screen().print(" Features OFF = H ");
     plat.press("h");
     select_menu(app);
-    EXPECT_EQ(flags().heading, kTrue);
+    EXPECT_TRUE(flags().heading);
     EXPECT_EQ(screen().row_text(1).substr(17, 32), std::string(32, ' '));
     EXPECT_EQ(screen().row_text(23), std::string(80, ' '));  // prompt box closed
     EXPECT_EQ(px(323, 178), 14);                             // own station drawn again
@@ -104,8 +104,8 @@ TEST_F(KeysTest, SelectMenuWithoutAnswerChangesNothing) {
     double start = plat.clk.mono;
     select_menu(app);
     EXPECT_GT(plat.clk.mono - start, 15);  // the whole key wait
-    EXPECT_EQ(app.map.flags.call, kTrue);
-    EXPECT_EQ(app.map.flags.dim, kFalse);
+    EXPECT_TRUE(app.map.flags.call);
+    EXPECT_FALSE(app.map.flags.dim);
     EXPECT_EQ(px(323, 178), 0);  // nothing plotted
 }
 
@@ -155,10 +155,10 @@ TEST_F(KeysTest, ChooseSymbolThroughTheWeatherMenu) {
 }
 
 TEST_F(KeysTest, SymbolFilterOnTheMap) {
-    app.core.display_mode = "MAP";
+    app.screen.mode = DisplayMode::Map;
     plat.press("y");
     symbol_filter(app);
-    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_FALSE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "Y");
     EXPECT_EQ(screen().row_text(1).substr(17, 27), "Displaying Just     Symbols");
 }
@@ -166,13 +166,13 @@ TEST_F(KeysTest, SymbolFilterOnTheMap) {
 TEST_F(KeysTest, SymbolFilterWithoutAnswerTurnsNothingOn) {
     plat.press("\r");
     symbol_filter(app);
-    EXPECT_EQ(app.core.show_all, kTrue);
+    EXPECT_TRUE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "");
     EXPECT_EQ(screen().row_text(1).find("Displaying"), std::string::npos);
 }
 
 TEST_F(KeysTest, SymbolFilterOnThePositsList) {
-    app.core.display_mode = "POSITS";
+    app.screen.mode = DisplayMode::Posits;
     StationTables& t = app.tables;
     t.posits[0] = record("OWN", "+151200/3900.00N/07700.00W-");
     t.posits[1] = record("BOAT1", "@151200/3901.00N/07700.00WY090/005/");
@@ -198,7 +198,7 @@ TEST_F(KeysTest, SymbolFilterOnThePositsList) {
 TEST_F(KeysTest, MarkFilter) {
     app.map.plot.selected_symbol = "Y";
     mark_filter(app);
-    EXPECT_EQ(app.core.show_all, kFalse);
+    EXPECT_FALSE(app.map.show_all);
     EXPECT_EQ(app.map.plot.selected_symbol, "Y");
 }
 
@@ -206,26 +206,26 @@ TEST_F(KeysTest, SwitchesPlotOnlyWhenTurnedOnOverTheMap) {
     app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
     const struct {
         void (*run)(App&);
-        double Settings::*sw;
+        bool Settings::*sw;
     } cases[] = {{df_lines_switch, &Settings::df}, {dead_reckoning_switch, &Settings::dr}};
     for (const auto& c : cases) {
         screen().clear();
-        app.settings.*c.sw = kTrue;
-        app.core.panel_refresh = kFalse;
+        app.settings.*c.sw = true;
+        app.screen.panel_refresh = false;
         c.run(app);
-        EXPECT_EQ(app.settings.*c.sw, kFalse);
-        EXPECT_EQ(app.core.panel_refresh, kTrue);
+        EXPECT_FALSE(app.settings.*c.sw);
+        EXPECT_TRUE(app.screen.panel_refresh);
         EXPECT_EQ(count_lit(), 0);  // turning off erases nothing and draws nothing
         c.run(app);
-        EXPECT_EQ(app.settings.*c.sw, kTrue);
+        EXPECT_TRUE(app.settings.*c.sw);
         EXPECT_EQ(px(323, 178), 14);
 
         screen().clear();
-        app.core.display_mode = "LATEST";
+        app.screen.mode = DisplayMode::Latest;
         c.run(app);
         c.run(app);
         EXPECT_EQ(count_lit(), 0);  // not over a list screen
-        app.core.display_mode = "MAP";
+        app.screen.mode = DisplayMode::Map;
     }
 }
 

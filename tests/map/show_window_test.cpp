@@ -2,14 +2,13 @@
 
 #include <cmath>
 
-#include "core/handoffs.h"
-#include "core/numbers.h"
-#include "instruments/handoffs.h"
+#include "base/numbers.h"
 #include "map/draw_fixture.h"
 #include "map/grid_show.h"
 #include "map/maplist.h"
 #include "map/show.h"
 #include "ui/dispatcher.h"
+#include "map/projection.h"
 
 namespace kova {
 namespace {
@@ -46,11 +45,11 @@ TEST_F(ShowTest, WindowRangeHeldBetweenItsLimits) {
 }
 
 TEST_F(ShowTest, ShowPutsTheCursorAtTheCentreAndMarksTheMapScreen) {
-    app->core.display_mode = "LATEST";
+    app->screen.mode = DisplayMode::Latest;
     app->coords.cursor_lat = 10;
     app->coords.cursor_lon = 20;
     choose_and_show(*app);
-    EXPECT_EQ(app->core.display_mode, "MAP");
+    EXPECT_EQ(app->screen.mode, DisplayMode::Map);
     EXPECT_FLOAT_EQ(app->coords.cursor_lat, 39);
     EXPECT_FLOAT_EQ(app->coords.cursor_lon, 76.5);
     EXPECT_TRUE(app->coords.marker_drawn);
@@ -66,13 +65,13 @@ TEST_F(ShowTest, ShowPutsTheCursorAtTheCentreAndMarksTheMapScreen) {
 
 TEST_F(ShowTest, ProjectToScreenOnlyWhileTheMapIsShown) {
     double x = 0, y = 0;
-    app->core.display_mode = "MAP";
+    app->screen.mode = DisplayMode::Map;
     EXPECT_FALSE(project_to_screen(*app, 39, 76.5, x, y)) << "no redraw yet";
     choose_and_show(*app);
     ASSERT_TRUE(project_to_screen(*app, 39.1f, 76.5f, x, y));
     EXPECT_NEAR(x, 320, 1e-3);
     EXPECT_NEAR(y, 175 - 0.1 * 156.25, 1e-3);
-    app->core.display_mode = "POSITS";
+    app->screen.mode = DisplayMode::Posits;
     EXPECT_FALSE(project_to_screen(*app, 39, 76.5, x, y));
 }
 
@@ -100,9 +99,9 @@ TEST_F(ShowTest, PagingKeysZoomAboutTheCursor) {
 }
 
 TEST_F(ShowTest, ViewKeys) {
-    app->core.home_lat = 40;
-    app->core.home_lon = 77;
-    app->core.home_range = 128;
+    app->map.home_lat = 40;
+    app->map.home_lon = 77;
+    app->map.home_range = 128;
     choose_and_show(*app);
     press(ext(key::kEnd));
     EXPECT_DOUBLE_EQ(app->settings.map_lat, 40);
@@ -115,11 +114,11 @@ TEST_F(ShowTest, ViewKeys) {
     window(39, 76.5, 16);
     choose_and_show(*app);
     ASSERT_EQ(app->map.current_map, 2);
-    app->core.show_all = kFalse;
+    app->map.show_all = false;
     press("7");
     EXPECT_EQ(app->map.current_map, 1);
     EXPECT_EQ(app->map.previous_map, 2);
-    EXPECT_EQ(app->core.show_all, kTrue);
+    EXPECT_TRUE(app->map.show_all);
     EXPECT_EQ(row(2).substr(0, 12), " REGION.MAP ");
 }
 
@@ -205,7 +204,7 @@ TEST(BorderColour, ByRange) {
 TEST_F(ShowTest, BorderKeys) {
     choose_and_show(*app);
     press(ext(50));  // Alt-M
-    EXPECT_EQ(app->core.borders, kTrue);
+    EXPECT_TRUE(app->map.borders);
     EXPECT_EQ(row(24).substr(0, 16), " Showing BORDERS");
     EXPECT_DOUBLE_EQ(app->map.min_border_range, 32);
     press(ext(key::kF3));
@@ -214,10 +213,10 @@ TEST_F(ShowTest, BorderKeys) {
     EXPECT_DOUBLE_EQ(app->map.min_border_range, 32);
     for (int i = 0; i < 10; ++i) press(ext(key::kF3));
     EXPECT_DOUBLE_EQ(app->map.min_border_range, 0.25);
-    app->core.show_all = kFalse;
+    app->map.show_all = false;
     press(" ");
-    EXPECT_EQ(app->core.borders, kFalse);
-    EXPECT_EQ(app->core.show_all, kTrue);
+    EXPECT_FALSE(app->map.borders);
+    EXPECT_TRUE(app->map.show_all);
     EXPECT_EQ(row(24).find("BORDERS"), std::string::npos);
 }
 
@@ -264,7 +263,7 @@ TEST_F(DrawFixture, StartUpViewFromTheList) {
     put("MAPLIST.map", {"39.2 lat", "76.6 lon", "100 range", "0", "* BEGIN *", "R.MAP, 39, 76.5, 300"});
     put("R.MAP", {"41", "79", "100", "0", "0", "0", "0", "title", "0,1,11", "150,100, 170,140", "0,-1,0"});
     load_map_list(*app);
-    app->core.last_key_time = plat.clk.now;  // the readout waits: row 2 keeps the name
+    app->screen.last_key_time = plat.clk.now;  // the readout waits: row 2 keeps the name
     EXPECT_DOUBLE_EQ(app->settings.map_range, 64);
     EXPECT_FLOAT_EQ(app->coords.cursor_lat, 39.2f);
     select_and_draw_map(*app);

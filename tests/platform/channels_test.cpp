@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/sim_ports.h"
 #include "platform/channels.h"
 #include "platform/wall_clock.h"
 
@@ -58,8 +59,9 @@ TEST_P(UnusablePort, IsBadFileNumber) {
     Options o;
     o.ports = {{"COM1:", GetParam().second}};
     WallClock clock;
+    auto sim = make_sim_ports();
     try {
-        open_channel(o, GetParam().first, 2048, clock);
+        open_channel(o, GetParam().first, 2048, clock, {}, sim.get());
         FAIL() << "opened " << GetParam().second;
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.number, kErrBadFileNumber);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "platform/platform.h"
 #include "support/errors.h"
 #include "support/fake_platform.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/sim_ports.h"
 #include "platform/headless_platform.h"
 
 namespace kova {
@@ -33,7 +34,7 @@ protected:
         o.dir = dir_.string();
         o.script = (dir_ / "t.kova").string();
         o.program_args = {"/CMD"};
-        return std::make_unique<HeadlessPlatform>(o);
+        return std::make_unique<HeadlessPlatform>(o, make_sim_ports());
     }
     // Runs waits until the script ends the run; returns its exit code.
     static int run_out(HeadlessPlatform& p, double each = 1.0, int limit = 100000) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/sim_ports.h"
 #include "platform/sdl_platform.h"
 #include "serial_test_util.h"
 
@@ -433,7 +434,7 @@ TEST(SdlSim, NextOutputOfASimulatedDeviceEndsTheWait) {
     }
     Options o;
     o.ports = {{"COM1:", "sim:tnc:" + traffic}};
-    SdlPlatform plat(o);
+    SdlPlatform plat(o, make_sim_ports());
     auto ch = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
     std::remove(traffic.c_str());
     Clock& c = plat.clock();

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <regex>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "platform/wall_clock.h"
 
 namespace kova {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <map>
 #include <regex>
 #include <set>
 
+#include "link/todays_forms.h"
 #include "platform/errors.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_tnc.h"
@@ -63,7 +66,11 @@ const std::string kLat = R"((\d{2})([0-5]\d\.\d{2})([NS]))";
 const std::string kLon = R"((\d{3})([0-5]\d\.\d{2})([EW]))";
 
 // The report forms, field by field.
-enum Form { Timed, Untimed, TextUntimed, ObjectLive, ObjectKilled, Grid, Weather, KovaText, Text, Query, Ping };
+enum Form {
+    Timed, Untimed, TextUntimed, ObjectLive, ObjectKilled, Grid, Weather, KovaText, Text, Query, Ping,
+    // Today's forms.
+    MicE, Compressed, TodaysPlain, TodaysObject, TodaysItem,
+};
 const std::map<Form, std::regex>& forms() {
     static const std::map<Form, std::regex> f = {
         {Timed, std::regex("^[@z](\\d{6})/" + kLat + "/" + kLon + "([^_])((\\d{3})/(\\d{3})/)?(.*)$")},
@@ -78,6 +85,11 @@ const std::map<Form, std::regex>& forms() {
         {Text, std::regex(R"(^[A-Za-z][^!]*$)")},
         {Query, std::regex(R"(^\?KOVA\?$)")},
         {Ping, std::regex(R"(^Ping! \(test pkt via [A-Z,]+\)$)")},
+        {MicE, std::regex("^`[\\s\\S]{6}[!-~][/\\\\A-Z0-9][\\s\\S]*$")},
+        {Compressed, std::regex("^=[/\\\\A-Za-j][!-{]{8}[!-~][!-{]{2}[!-{](.*)$")},
+        {TodaysPlain, std::regex("^=" + kLat + "[/\\\\A-Z0-9]" + kLon + "(.)(.*)$")},
+        {TodaysObject, std::regex("^;([A-Z0-9 -]{9})[*_](\\d{6})z/[!-{]{8}.  !(.*)$")},
+        {TodaysItem, std::regex("^\\)([A-Z0-9-]{3,9})[!_]" + kLat + "/" + kLon + "(.)(.*)$")},
     };
     return f;
 }
@@ -85,6 +97,10 @@ const std::map<Form, std::regex>& forms() {
 // Which decoder the program hands a report to, by its first characters.
 Form dispatch(const std::string& r) {
     if (r.size() >= 10 && r[9] == '*') return r.size() > 25 && r[25] == '_' ? ObjectKilled : ObjectLive;
+    if (r[0] == '`') return MicE;
+    if (r[0] == ';') return TodaysObject;
+    if (r[0] == ')') return TodaysItem;  // taken as an item before the "!" rule
+    if (r[0] == '=') return r.size() > 1 && std::isdigit((unsigned char)r[1]) ? TodaysPlain : Compressed;
     if ((r[0] == '@' || r[0] == 'z' || r[0] == '*') && r.size() > 16 && r[7] == '/' && (r[16] == '/' || r[16] == '_'))
         return r.size() > 26 && r[26] == '_' ? Weather : Timed;
     for (size_t k = r.find('!'); k != std::string::npos; k = r.find('!', k + 1))
@@ -109,12 +125,19 @@ const std::vector<Expected> kStations = {
     {"KC3FAR", ",WB3DIG*,WIDE", {Timed, KovaText, Query}},
     {"N3GRID", "", {Grid}},
     {"KD3HAM", "", {Text, Ping}},
-    {"N3MOB-9", ",RELAY,WIDE", {Timed, KovaText}},
-    {"KA3BUS-7", ",WIDE", {Untimed}},
+    {"N3MOB-9", ",RELAY,WIDE", {Compressed, KovaText}},
+    {"KA3BUS-7", ",WIDE", {MicE}},
     {"KB3SAIL", ",WB3DIG*", {Timed, KovaText}},
-    {"N3AIR-1", "", {Timed}},
+    {"N3AIR-1", "", {MicE}},
     {"W3TRK-5", "", {Timed}},
+    {"N3APR", "", {TodaysPlain, Text, TodaysObject, TodaysItem}},
 };
+
+// A report in one of today's forms as the program reads it, or nullopt.
+std::optional<TodaysReport> todays(const Line& l) {
+    return decode_todays_report(l.report, FormContext{l.dest, "23", "231000", l.source});
+}
+bool is_todays(Form f) { return f >= MicE; }
 
 class DemoTrafficTest : public ::testing::Test {
 protected:
@@ -126,7 +149,7 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
     DemoTraffic gen(clock_, {});
     auto heard = play(clock_, gen, 7200);
     ASSERT_GT(heard.size(), 500u);
-    const std::set<std::string> accepted = {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS"};
+    const std::set<std::string> accepted = {"BE", "KO", "MA", "ID", "CQ", "DF", "SK", "QS", "AP"};
     for (const Heard& h : heard) {
         SCOPED_TRACE(h.line);
         EXPECT_LE(h.line.size(), 128u);
@@ -134,18 +157,22 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
         EXPECT_GE(l.source.size(), 3u);
         EXPECT_LE(l.source.size(), 9u);
         EXPECT_TRUE(std::regex_match(l.source, std::regex("[A-Z0-9]+(-\\d{1,2})?")));
-        EXPECT_TRUE(accepted.count(l.dest.substr(0, 2)));
+        // A Mic-E destination carries the latitude: any goes with that report.
+        bool mic_e = l.report[0] == '`';
+        EXPECT_TRUE(mic_e || accepted.count(l.dest.substr(0, 2)));
         EXPECT_GE(l.report.size(), 3u);
         // Nothing is taken for a message, a relayed object or an NMEA body
-        // by accident.
-        if (l.report.size() >= 10) {
+        // by accident. (Today's forms go to their decoder before those
+        // rules: a compressed position may hold ":" or "*" there.)
+        if (l.report.size() >= 10 && !is_todays(dispatch(l.report))) {
             EXPECT_NE(l.report[9], ':');
             if (l.report[9] == '*') {
                 EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
                             std::regex_match(l.report, forms().at(ObjectKilled)));
             }
         }
-        if (l.report.size() >= 7) {
+        // (A Mic-E course byte may be a comma; the GGA test wants more.)
+        if (l.report.size() >= 7 && !mic_e) {
             EXPECT_NE(l.report[6], ',');
         }
     }
@@ -164,6 +191,10 @@ TEST_F(DemoTrafficTest, EachStationSendsItsOwnFormsOnly) {
         Form form = dispatch(l.report);
         EXPECT_TRUE(std::regex_match(l.report, forms().at(form))) << "form " << form;
         EXPECT_TRUE(ex->forms.count(form)) << "form " << form;
+        // The program reads today's forms as positions.
+        if (is_todays(form)) {
+            EXPECT_TRUE(todays(l)) << "form " << form;
+        }
         seen[l.source].insert(form);
         // Destinations by kind: texts of plain TNCs to BEACON or CQ, ID
         // beacons to ID, the rest to KOVA.
@@ -217,6 +248,12 @@ TEST_F(DemoTrafficTest, FieldsHoldTheirValues) {
         } else if (std::regex_match(r, m, forms().at(Grid))) {
             // The square around the centre, 38.9 N 77.0 W.
             EXPECT_EQ(r.substr(1, 4), "FM18");
+        } else if (is_todays(dispatch(r))) {
+            auto d = todays(l);
+            ASSERT_TRUE(d);
+            lat = d->tail.substr(8, 8);
+            lon = d->tail.substr(17, 9);
+            if (r[0] == ';') stamp = d->tail.substr(1, 6);
         } else if (std::regex_match(r, m, forms().at(KovaText))) {
             stamp = m[1];
             // Not a position by the timed rule: "/" at 8 and "/" or "_" at 17.
@@ -245,12 +282,23 @@ TEST_F(DemoTrafficTest, CourseAndSpeedMatchTheMovement) {
     std::smatch m;
     for (const Heard& h : heard) {
         Line l = split(h.line);
+        Form form = dispatch(l.report);
+        if (form == MicE || form == Compressed) {
+            // Read as the program reads them: course and speed in the record's
+            // columns 45-51 (tail positions 28-34).
+            auto d = todays(l);
+            ASSERT_TRUE(d) << h.line;
+            ASSERT_EQ(d->tail.substr(30, 1), "/") << h.line;
+            tracks[l.source].push_back({h.t, degrees(d->tail.substr(8, 8)), degrees(d->tail.substr(17, 9)),
+                                        std::stoi(d->tail.substr(27, 3)), std::stoi(d->tail.substr(31, 3))});
+            continue;
+        }
         if (!std::regex_match(l.report, m, forms().at(Timed)) || !m[9].matched) continue;
         tracks[l.source].push_back({h.t, degrees(m[2].str() + m[3].str() + m[4].str()),
                                     degrees(m[5].str() + m[6].str() + m[7].str()), std::stoi(m[10]),
                                     std::stoi(m[11])});
     }
-    EXPECT_EQ(tracks.size(), 4u);  // N3MOB-9, KB3SAIL, N3AIR-1, W3TRK-5
+    EXPECT_EQ(tracks.size(), 5u);  // N3MOB-9, KA3BUS-7, KB3SAIL, N3AIR-1, W3TRK-5
     int legs = 0;
     for (const auto& [call, fixes] : tracks) {
         SCOPED_TRACE(call);
@@ -262,25 +310,22 @@ TEST_F(DemoTrafficTest, CourseAndSpeedMatchTheMovement) {
             double east = (b.lon - a.lon) * 60 * std::cos(38.9 * M_PI / 180);
             double dist = std::hypot(north, east);
             double hours = (b.t - a.t) / 3600;
-            // Positions carry hundredths of a minute.
+            // Positions carry hundredths of a minute; a compressed speed is a
+            // power of 1.08, its course a multiple of 4.
             EXPECT_NEAR(dist / hours, a.speed, a.speed * 0.05 + 0.03 / hours);
+            double course_step = call == "N3MOB-9" ? 2.0 : 0;
             double bearing = std::atan2(east, north) * 180 / M_PI;
             if (bearing <= 0) bearing += 360;
             double diff = std::fabs(std::remainder(bearing - a.course, 360.0));
-            EXPECT_LT(diff, 1.0 + std::atan2(0.02, dist) * 180 / M_PI) << a.t;
+            EXPECT_LT(diff, 1.0 + course_step + std::atan2(0.02, dist) * 180 / M_PI) << a.t;
             ++legs;
         }
     }
     EXPECT_GT(legs, 200);
 
-    // The rail car reports untimed positions: it moves all the same, never
-    // faster than its 35 knots.
+    // The rail car reports in Mic-E: it moves, never faster than its 35 knots.
     std::vector<std::pair<double, std::pair<double, double>>> car;
-    for (const Heard& h : heard) {
-        Line l = split(h.line);
-        if (l.source == "KA3BUS-7" && std::regex_match(l.report, m, forms().at(Untimed)))
-            car.push_back({h.t, {degrees(m[1].str() + m[2].str() + m[3].str()), degrees(m[4].str() + m[5].str() + m[6].str())}});
-    }
+    for (const Fix& f : tracks["KA3BUS-7"]) car.push_back({f.t, {f.lat, f.lon}});
     ASSERT_GT(car.size(), 100u);
     int moved = 0;
     for (size_t i = 1; i < car.size(); ++i) {
@@ -359,7 +404,8 @@ TEST_F(DemoTrafficTest, APacketEveryFewSecondsEachStationWithinItsInterval) {
     }
     // A station with one kind of packet keeps its own interval.
     const auto& air = times["N3AIR-1"];
-    for (size_t i = 1; i < air.size(); ++i) EXPECT_GE(air[i] - air[i - 1], 30.0);
+    // (Times fall on the clock's hundredths: 30 may come out a hair short.)
+    for (size_t i = 1; i < air.size(); ++i) EXPECT_GE(air[i] - air[i - 1], 30.0 - 1e-6);
 }
 
 struct CentreCase {

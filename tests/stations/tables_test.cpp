@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/numbers.h"
+#include "app/app.h"
+#include "base/numbers.h"
 #include "support/fake_platform.h"
-#include "stations/handoffs.h"
+#include "files/track_log.h"
 
 namespace kova {
 namespace {
@@ -176,13 +176,13 @@ TEST(AddPosition, DropMovesIndexesWithTheirEntries) {
     fill_posits(t, 60);
     t.tracked = 10;        // S10 -> slot 8
     t.alarm_station = 2;   // S2 is dropped
-    t.alarm = kTrue;
+    t.alarm = true;
     t.hooked = 0;          // the own station never moves
     add_position(t, "NEW", kDtg);
     EXPECT_EQ(t.tracked, 8);
     EXPECT_EQ(call_of(t.posits[t.tracked]), "S10");
     EXPECT_EQ(t.alarm_station, -1);
-    EXPECT_EQ(t.alarm, kFalse);  // no alarm for a station that is gone
+    EXPECT_FALSE(t.alarm);  // no alarm for a station that is gone
     EXPECT_EQ(t.hooked, 0);
     EXPECT_EQ(t.current_posits, 59);
 }
@@ -284,7 +284,7 @@ TEST(MovementTest, FiltersWeatherRuleAndDegreeBoundary) {
     for (const auto& c : cases) {
         std::string stored = posit("K1", "151200", c.lat0, c.lon0);
         std::string incoming = posit("K1", "151201", c.lat1, c.lon1, c.symbol);
-        EXPECT_EQ(position_moved(stored, incoming, c.fine ? kTrue : kFalse), c.moved) << c.what;
+        EXPECT_EQ(position_moved(stored, incoming, c.fine), c.moved) << c.what;
     }
 }
 
@@ -318,7 +318,7 @@ TEST_F(StoreTest, OverwritesAlwaysAndAddsTrackPointOnlyWhenMoved) {
     ASSERT_EQ(t.track_index, 1);
     EXPECT_EQ(t.track[1], big);
 
-    app.settings.posit_filter = kTrue;  // the same small step now counts
+    app.settings.posit_filter = true;  // the same small step now counts
     EXPECT_TRUE(store_position(app, 2, moved_by(2, "3831.02N")));
     EXPECT_EQ(t.track_index, 2);
 }
@@ -333,7 +333,7 @@ TEST_F(StoreTest, RecordIsFittedToItsWidth) {
 }
 
 TEST_F(StoreTest, WeatherReportsEnterTrackEveryTimeWithFineFilter) {
-    app.settings.posit_filter = kTrue;
+    app.settings.posit_filter = true;
     std::string wx = posit("S3", "151205", "3830.00N", "07715.00W", '_', "WX");
     EXPECT_TRUE(store_position(app, 3, wx));
     EXPECT_TRUE(store_position(app, 3, wx));
@@ -343,11 +343,11 @@ TEST_F(StoreTest, WeatherReportsEnterTrackEveryTimeWithFineFilter) {
 TEST_F(StoreTest, AlarmOnlyForTheAlarmStationWhenItMoves) {
     t.alarm_station = 2;
     store_position(app, 2, moved_by(2, "3830.01N"));
-    EXPECT_EQ(t.alarm, kFalse);
+    EXPECT_FALSE(t.alarm);
     store_position(app, 1, moved_by(1, "3840.00N"));
-    EXPECT_EQ(t.alarm, kFalse);
+    EXPECT_FALSE(t.alarm);
     store_position(app, 2, moved_by(2, "3840.00N"));
-    EXPECT_EQ(t.alarm, kTrue);
+    EXPECT_TRUE(t.alarm);
 }
 
 TEST_F(StoreTest, ForcedMoveAddsTrackPoint) {
@@ -397,7 +397,7 @@ TEST(DeletePosition, LaterEntriesMoveWithCompanionsAndIndexes) {
     fill_posits(t, 6);
     t.tracked = 5;
     t.alarm_station = 3;
-    t.alarm = kTrue;
+    t.alarm = true;
     t.hooked = 2;
     t.current_posits = 3;
     delete_position(t, 3);
@@ -410,7 +410,7 @@ TEST(DeletePosition, LaterEntriesMoveWithCompanionsAndIndexes) {
     EXPECT_EQ(t.tracked, 4);          // S5 followed
     EXPECT_EQ(t.hooked, 2);           // below the gap: unchanged
     EXPECT_EQ(t.alarm_station, -1);   // its entry went
-    EXPECT_EQ(t.alarm, kFalse);
+    EXPECT_FALSE(t.alarm);
     EXPECT_EQ(t.current_posits, -1);
 }
 
@@ -601,7 +601,7 @@ TEST(ClearAll, KeepsOwnStationAndEmptiesTheRest) {
     t.all[7] = fit("a beacon", 128);
     t.tracked = 2;
     t.alarm_station = 4;
-    t.alarm = kTrue;
+    t.alarm = true;
     t.hooked = 3;
     t.current_posits = 2;
     t.track_index = 12;
@@ -624,7 +624,7 @@ TEST(ClearAll, KeepsOwnStationAndEmptiesTheRest) {
     EXPECT_EQ(t.all_index, 0);
     EXPECT_EQ(t.tracked, -1);
     EXPECT_EQ(t.alarm_station, -1);
-    EXPECT_EQ(t.alarm, kFalse);
+    EXPECT_FALSE(t.alarm);
     EXPECT_EQ(t.hooked, -1);
     EXPECT_EQ(t.current_posits, -1);
     EXPECT_EQ(t.track_index, 12);  // the track history is not part of it

@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "core/app.h"
+#include "app/app.h"
 
 namespace kova::test {
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "app/app.h"
+#include "app/ports.h"
 #include "support/fake_platform.h"
-#include "core/numbers.h"
-#include "core/ports.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/trap.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -21,8 +24,8 @@ struct DispatcherTest : ::testing::Test {
     App app{plat};
     DispatcherTest() {
         choose_screen_mode(app);
-        app.settings.tnc_present = kTrue;
-        app.core.display_mode = "MAP";
+        app.settings.tnc_present = true;
+        app.screen.mode = DisplayMode::Map;
     }
     void press(const std::string& k) {
         plat.press(k);
@@ -51,7 +54,7 @@ TEST_F(DispatcherTest, NoKeyIsNoWork) { EXPECT_FALSE(dispatch_key(app)); }
 TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
     const struct {
         char key;
-        double Settings::*sw;
+        bool Settings::*sw;
         int col;
         const char* on;
         const char* off;
@@ -63,11 +66,11 @@ TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
         {ctrl('H'), &Settings::hf, 46, "| HF  ", "| VHF "},
     };
     for (const auto& c : cases) {
-        double before = app.settings.*c.sw;
+        bool before = app.settings.*c.sw;
         press(std::string(1, c.key));
-        EXPECT_EQ(app.settings.*c.sw, flip(before));
-        EXPECT_EQ(app.core.panel_refresh, kFalse);
-        std::string shown = truth(app.settings.*c.sw) ? c.on : c.off;
+        EXPECT_EQ(app.settings.*c.sw, !before);
+        EXPECT_FALSE(app.screen.panel_refresh);
+        std::string shown = app.settings.*c.sw ? c.on : c.off;
         EXPECT_EQ(plat.at(24, c.col, shown.size()), shown) << int(c.key);
         press(std::string(1, c.key));
         EXPECT_EQ(app.settings.*c.sw, before);
@@ -76,11 +79,11 @@ TEST_F(DispatcherTest, SwitchKeysFlipAndRedrawThePanel) {
 
 TEST_F(DispatcherTest, CtrlUOnlyForATnc) {
     press(std::string(1, ctrl('U')));
-    EXPECT_EQ(app.settings.up, kFalse);
+    EXPECT_FALSE(app.settings.up);
     EXPECT_EQ(plat.at(24, 13, 5), "| up ");
     app.settings.tnc_kind = "KISS";
     press(std::string(1, ctrl('U')));
-    EXPECT_EQ(app.settings.up, kFalse);
+    EXPECT_FALSE(app.settings.up);
 }
 
 TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
@@ -92,7 +95,7 @@ TEST_F(DispatcherTest, CtrlQAsksForTwoQueries) {
 TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
     press("c");
     EXPECT_EQ(plat.at(24, 1, 6), "| TNC ");
-    EXPECT_EQ(app.core.last_command, "C");
+    EXPECT_EQ(app.screen.last_command, "C");
 }
 
 TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
@@ -125,48 +128,48 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
-    app.core.display_mode = "LATEST";
+    app.screen.mode = DisplayMode::Latest;
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
-    EXPECT_EQ(app.core.first_latest, 0);
+    EXPECT_EQ(app.lists.first_latest, 0);
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.first_latest, 16);
-    EXPECT_EQ(app.core.last_command, "L");
+    EXPECT_EQ(app.lists.first_latest, 16);
+    EXPECT_EQ(app.screen.last_command, "L");
     press(ext(key::kHome));  // the last step again
-    EXPECT_EQ(app.core.first_latest, 32);
-    app.core.display_mode = "POSITS";
+    EXPECT_EQ(app.lists.first_latest, 32);
+    app.screen.mode = DisplayMode::Posits;
     press(ext(key::kPgUp));
-    EXPECT_EQ(app.core.first_posits, -16);
-    EXPECT_EQ(app.core.last_command, "P");
-    app.core.display_mode = "WHEN";
+    EXPECT_EQ(app.lists.first_posits, -16);
+    EXPECT_EQ(app.screen.last_command, "P");
+    app.screen.mode = DisplayMode::When;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.last_command, "W");
-    app.core.display_mode = "DIGIS";
+    EXPECT_EQ(app.screen.last_command, "W");
+    app.screen.mode = DisplayMode::Digis;
     press(ext(key::kPgDn));
-    EXPECT_EQ(app.core.last_command, "D");
+    EXPECT_EQ(app.screen.last_command, "D");
     EXPECT_EQ(app.settings.map_range, 0);  // the map was left alone
 }
 
 TEST_F(DispatcherTest, CommonEnd) {
-    app.core.view = kTrue;
-    app.core.help_position = 7;
+    app.link.view = true;
+    app.help.position = 7;
     press(ext(key::kUp));
-    EXPECT_EQ(app.core.view, kFalse);
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_FALSE(app.link.view);
+    EXPECT_EQ(app.help.position, 7);
     press(ext(key::kF1));
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_EQ(app.help.position, 7);
     press(ext(104));  // Alt-F1 acts as Up
-    EXPECT_EQ(app.core.help_position, 7);
+    EXPECT_EQ(app.help.position, 7);
     press("z");
-    EXPECT_EQ(app.core.help_position, 0);
+    EXPECT_EQ(app.help.position, 0);
 
-    app.core.display_mode = "LATEST";
-    app.core.hooked_flag = kTrue;
-    app.core.show_all = kFalse;
+    app.screen.mode = DisplayMode::Latest;
+    app.map.hooked = true;
+    app.map.show_all = false;
     plat.clk.advance(5);
     press("z");
-    EXPECT_EQ(app.core.hooked_flag, kFalse);
-    EXPECT_EQ(app.core.show_all, kTrue);
-    EXPECT_EQ(app.core.last_key_time, plat.clk.seconds());
+    EXPECT_FALSE(app.map.hooked);
+    EXPECT_TRUE(app.map.show_all);
+    EXPECT_EQ(app.screen.last_key_time, plat.clk.seconds());
 }
 
 TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
@@ -182,12 +185,12 @@ TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
     EXPECT_EQ(t.tracked, -1);
     EXPECT_EQ(rtrim(t.posits[0]), "OWN");
     EXPECT_EQ(rtrim(t.latest[0]), "OWN beacon");
-    EXPECT_EQ(app.core.last_command, "L");
+    EXPECT_EQ(app.screen.last_command, "L");
 }
 
 TEST_F(DispatcherTest, ShiftF4FlipsBeeps) {
     press(ext(87));
-    EXPECT_EQ(app.settings.beeps_off, kTrue);
+    EXPECT_TRUE(app.settings.beeps_off);
     EXPECT_EQ(plat.at(4, 1, 16), " Beeps are  OFF ");
 }
 
@@ -221,7 +224,7 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         FakePlatform p;
         App a(p);
         choose_screen_mode(a);
-        a.settings.tnc_present = kTrue;
+        a.settings.tnc_present = true;
         a.settings.unproto_path = c.path;
         open_tnc_channel(a);
         test::FakeSerial* tnc = p.channels.back();
@@ -240,6 +243,23 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         EXPECT_EQ(p.at(16, 1, 68), "   KOVA may have modified a few of your TNC parameters as follows:  ");
         EXPECT_TRUE(std::filesystem::exists(p.file("BACKUP.BK")));
     }
+}
+
+// Alt-L reloads BACKUP.BK and leaves the LATEST list to show, at its last page.
+TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
+    std::ofstream(plat.file("BACKUP.BK"), std::ios::binary)
+        << " 2             2             1             2 \r\n"
+           " 40.5 -10.125  2 \r\n"
+           "K1ABC     241201 /Hello from K1ABC\r\n"
+           "W2XYZ-9   241201 NEW\r\n"
+           "K1ABC     241200 @241200/4030.00N/07400.00W>090/010/mobile\r\n"
+           "BALLOON   241200 +241150/4031.50N/07401.25W/\r\n"
+           "K1ABC     241201 /Hello from K1ABC\r\n"
+           " 13  5  0  14  0  1 ";
+    press(ext(key::alt_scan('L')));
+    EXPECT_EQ(app.tables.latest_count, 2);
+    EXPECT_EQ(app.screen.last_command, "L");
+    EXPECT_EQ(app.lists.first_latest, 2 - app.lists.rows_per_page);
 }
 
 TEST_F(DispatcherTest, KeyTablesHoldOnlyBuiltCommands) {

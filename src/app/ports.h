@@ -1,0 +1,26 @@
+#pragma once
+// Opening the serial channels (base/channels.h) from the settings' device
+// strings.
+#include <string>
+#include <string_view>
+
+#include "base/app.h"
+#include "base/channels.h"
+
+namespace kova {
+
+constexpr int kTncBuffer = 2048;
+constexpr int kInstBuffer = 1024;
+constexpr int kSatnavBuffer = 2048;
+constexpr const char* kSatnavDevice = "COM2:600,n,8,1,cs0,ds0,cd0";
+
+// Port text + speed text + the fixed line parameters.
+std::string device_string(std::string_view port, std::string_view speed);
+
+// Opening under the error trap; a refused device string leaves the channel
+// closed and the program goes on without its data.
+void open_tnc_channel(App& app);
+void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
+void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash
+
+}  // namespace kova

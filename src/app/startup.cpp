@@ -1,0 +1,131 @@
+// From launch to the first pass of the main loop.
+#include "app/startup.h"
+
+#include "files/config.h"
+#include "base/numbers.h"
+#include "app/ports.h"
+#include "stations/probe.h"
+#include "app/scheduler.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
+#include "link/transmit.h"
+#include "map/maplist.h"
+#include "stations/tables.h"
+#include "ui/title.h"
+#include "base/channels.h"
+#include "base/dtg.h"
+#include "link/tnc.h"
+#include "map/show.h"
+#include "link/link_state.h"
+#include "map/map_state.h"
+#include "link/transmit.h"
+
+namespace kova {
+
+namespace {
+
+constexpr const char* kSuspendedBanner =
+    " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***";
+
+void start_up(App& app, const std::vector<std::string>& args) {
+    Settings& s = app.settings;
+    Framebuffer& scr = app.plat.screen();
+
+    // The settings, switches and tables start at their defaults with App.
+    s.version = "3.08";
+    app.screen.mode = DisplayMode::Other;
+
+    choose_screen_mode(app);
+    scr.clear(0);
+    // From here on every failure goes to the error trap (guarded).
+
+    update_dtg(app);
+    title_screen(app);
+    double now = app.plat.clock().seconds();
+    app.xmit.next_beacon = now + 2;
+    app.xmit.next_posit = now + 2;
+    write_at(app, 25, 1, kSuspendedBanner);
+
+    app.screen.text_fg = 15;
+    app.screen.text_bg = 0;
+    s.unproto_path = "RELAY";
+    load_map_list(app);
+
+    app.settings.config_name = config_name_from_args(args);
+
+    frame_rows(app, 25, 25, 11);
+    s.tnc_kind = "TNC";
+    app.trap.last_error = 0;
+    scr.locate(22, 3);
+    s.refresh_period = 60;
+    s.posit_period = 300;
+    app.settings.default_tail = " " + app.time.dtg_blank + app.time.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
+
+    app.trap.last_error = 0;
+    app.trap.current_file = app.settings.config_name;
+    read_config(app, app.settings.config_name);
+    if (app.trap.last_error != 0) {
+        app.trap.last_error = 0;
+        first_run_dialogue(app);
+    } else {
+        select_and_draw_map(app);
+    }
+
+    std::string& own = app.tables.posits[0];
+    app.settings.own_position = rtrim(columns_from(own, posits_col::kTail));
+    app.xmit.last_report = app.settings.own_position;
+    if (call_unset(s)) s.xmt = false;
+    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(columns(own, 1, kKeyLen));
+
+    app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
+                                   s.version + " on line.",
+                               kLatestWidth);
+
+    app.map.home_lat = s.map_lat;
+    app.map.home_lon = s.map_lon;
+    app.map.home_range = s.map_range;
+
+    if (s.tnc_present) open_tnc_channel(app);
+    open_instrument_channel(app);
+    initialize_tnc(app);
+    s.query_repeats = 2;
+    if (s.satnav_present) open_satnav_channel(app);
+
+    if (s.tnc_present && app.channels.tnc) {
+        int n = tnc_waiting(app);
+        if (n > 0) guarded(app, [&] { app.channels.tnc->take(n); });
+    }
+
+    if (app.geo.marker == ScreenMarker::Ega) {
+        app.screen.text_fg = 15;
+        app.screen.text_bg = 0;
+        scr.set_colour(15, 0);
+    }
+
+    if (s.own_position_unset) {
+        write_at(app, 23, 1,
+                 "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **"
+                 "** Use text  editor to customize these lines to your prefered area and range **");
+        frame_rows(app, 23, 24, 14);
+    } else {
+        control_panel(app);
+    }
+    if (call_unset(s)) no_call_notice(app);
+    app.trap.current_file = "COMM";
+}
+
+}  // namespace
+
+int run_program(App& app, const std::vector<std::string>& args) {
+    TableProbe probe(app);
+    app.plat.attach_probe(&probe);
+    try {
+        start_up(app, args);
+        main_loop(app);
+    } catch (const ProgramExit& e) {
+        app.plat.attach_probe(nullptr);
+        return e.code;
+    }
+}
+
+}  // namespace kova

@@ -1,0 +1,139 @@
+#include "base/screen_areas.h"
+
+#include <cmath>
+
+#include "base/numbers.h"
+#include "base/upcalls.h"
+
+namespace kova {
+
+namespace {
+constexpr double kKeyWaitSeconds = 15;
+constexpr double kDaySeconds = 86400;
+}  // namespace
+
+void write_at(App& app, int row, int col, std::string_view text) {
+    Framebuffer& s = app.plat.screen();
+    s.locate(row, col);
+    s.print(text);
+}
+
+void frame_rows(App& app, int first, int last, int colour) {
+    app.plat.screen().box(0, app.geo.row_top(first), 639, app.geo.row_bottom(last), colour);
+}
+
+void open_prompt_box(App& app) {
+    int c = app.geo.cell;
+    write_at(app, 23, 1, std::string(79, ' '));
+    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, 11);
+    app.plat.screen().locate(23, 2);
+}
+
+void close_prompt_box(App& app) {
+    int c = app.geo.cell;
+    write_at(app, 23, 1, std::string(80, ' '));
+    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, app.screen.text_bg);
+}
+
+double elapsed_since(double start, double now) {
+    double d = now - start;
+    return d < 0 ? d + kDaySeconds : d;
+}
+
+std::string key_wait(App& app) {
+    Clock& clock = app.plat.clock();
+    double start = clock.seconds();
+    for (;;) {
+        std::string k = app.plat.read_key();
+        if (!k.empty()) return k == "\r" ? std::string() : upper(k);
+        // Counted across midnight: a plain difference turns negative there
+        // and would hold the program for most of a day.
+        double waited = elapsed_since(start, clock.seconds());
+        if (waited > kKeyWaitSeconds) return {};
+        app.plat.present();
+        app.plat.wait_event(kKeyWaitSeconds - waited + 0.01);
+    }
+}
+
+void delay(App& app, double seconds) {
+    Clock& clock = app.plat.clock();
+    double start = clock.seconds();
+    for (;;) {
+        double now = clock.seconds();
+        if (now < start) start = now;  // midnight: the wait starts again from there
+        double waited = now - start;
+        if (waited + 1e-6 >= seconds) return;  // readings are in hundredths
+        app.plat.present();
+        // Not past midnight, so that the first reading after it is midnight's.
+        app.plat.wait_event(std::max(std::min(seconds - waited, kDaySeconds - now), 0.01));
+    }
+}
+
+void row25_message(App& app, int col, std::string_view text) {
+    if (app.up.message_line_held(app)) return;
+    if (col != 1) write_at(app, 25, 1, std::string(80, ' '));
+    int room = 80 - col;
+    write_at(app, 25, col, text.substr(0, size_t(std::max(room, 0))));
+}
+
+void banner(App& app, std::string_view text, int colour) {
+    write_at(app, 25, 1, text);
+    frame_rows(app, 25, 25, colour);
+}
+
+std::string control_panel_text(const Settings& s) {
+    std::string inst = "| TNC ";
+    if (s.wx_present) inst = "| WX  ";
+    if (s.df_present) inst = "| DF  ";
+    if (s.spm) inst = "| SPM ";
+    if (s.gps_present) inst = "| GPS ";
+    auto field = [](bool v, const char* on, const char* off) { return std::string(v ? on : off); };
+    return inst + field(s.xmt, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
+           field(s.dr, "| DR ", "| dr ") + field(s.log, "| LOG ", "| log ") +
+           field(s.df, "| DF ", "| df ") + field(s.bcns, "| BCNS ", "| othr ") +
+           field(s.cw, "| CW ", "| cw ") + field(s.hf, "| HF  ", "| VHF ") + "| " +
+           pad(s.unproto_path, 21);
+}
+
+void control_panel(App& app) {
+    app.screen.panel_refresh = false;
+    if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
+    write_at(app, 24, 1, control_panel_text(app.settings));
+    int c = app.geo.cell;
+    app.plat.screen().box(0, 23 * c, 639, 24 * c - 1, 14);
+}
+
+void beeps_switch(App& app) {
+    app.settings.beeps_off = !app.settings.beeps_off;
+    if (app.settings.beeps_off) {
+        write_at(app, 4, 1, " Beeps are  OFF ");
+    } else {
+        write_at(app, 4, 1, " Beeps are   ON ");
+        app.plat.beep();
+    }
+}
+
+void features_off_notice(App& app, const FeatureFlags& f) {
+    std::string letters;
+    const std::pair<bool, char> order[] = {{f.all, 'A'},     {f.border, 'B'}, {f.call, 'C'}, {f.heading, 'H'},
+                                           {f.label, 'L'},   {f.road, 'R'},   {f.water, 'W'}};
+    for (auto [on, letter] : order) {
+        if (!on) {
+            letters += letter;
+            letters += ' ';
+        }
+    }
+    if (letters.empty()) return;
+    write_at(app, 1, 18, " Features OFF = " + letters);
+    app.plat.screen().box(136, 0, 384, app.geo.cell - 1, 14);
+}
+
+void resume_notice(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(0);
+    s.locate(1, 1);
+    s.print("KOVA HAS RESUMED PROCESSING...");
+    write_at(app, 23, 1, "Enter next KOVA command...");
+}
+
+}  // namespace kova

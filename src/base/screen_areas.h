@@ -1,0 +1,57 @@
+#pragma once
+// The fixed screen areas: the prompt box on row 23, the control panel on
+// row 24, the row-25 message line, frames around text rows, and the two
+// waits (key wait and delay).
+#include <string>
+#include <string_view>
+
+#include "base/app.h"
+
+namespace kova {
+
+// Text at a row and column (1-based) in the current colours.
+void write_at(App& app, int row, int col, std::string_view text);
+// A frame from x = 0 to 639 around text rows first..last.
+void frame_rows(App& app, int first, int last, int colour);
+
+void open_prompt_box(App& app);
+void close_prompt_box(App& app);
+
+// Waits at most 15 seconds for one key; the key in upper case, "" on Enter
+// or time-out.
+std::string key_wait(App& app);
+// Waits the given seconds (counted again from midnight when it falls in it).
+void delay(App& app, double seconds);
+
+// Row-25 message from a column; nothing while borders mode, the packet view
+// or a hooked station holds the row.
+void row25_message(App& app, int col, std::string_view text);
+
+// A one-line banner on row 25 from column 1, framed in the given colour
+// (11 where it waits for a key, 12 for the raw packet view).
+void banner(App& app, std::string_view text, int colour);
+
+// The row-24 fields in order; pure, for the panel and its tests.
+std::string control_panel_text(const Settings& s);
+// Redraws row 24 and clears the refresh flag.
+void control_panel(App& app);
+
+// "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
+void resume_notice(App& app);
+
+// Shift-F4.
+void beeps_switch(App& app);
+
+// The map's display flags, true when the feature is shown.
+struct FeatureFlags {
+    bool all = true, border = true, call = true, heading = true, label = true, road = true, water = true;
+};
+// " Features OFF = " and the letters of the features that are off; called
+// when the map is drawn.
+void features_off_notice(App& app, const FeatureFlags& f);
+
+// Seconds since midnight; the whole-day wrap of the difference between two
+// readings (a reading after midnight is smaller than one before).
+double elapsed_since(double start, double now);
+
+}  // namespace kova

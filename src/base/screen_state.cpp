@@ -1,0 +1,14 @@
+#include "base/screen_state.h"
+
+#include <array>
+
+namespace kova {
+
+namespace {
+constexpr std::array<std::string_view, 13> kDisplayModeTexts = {
+    "OTHR", "MAP", "LATEST", "POSITS", "ALL", "DIGIS", "WHEN", "HELP1", "HELP2", "HELP3", "INFO", "VIA", "MAIL"};
+}  // namespace
+
+std::string_view display_mode_text(DisplayMode m) { return kDisplayModeTexts[size_t(m)]; }
+
+}  // namespace kova

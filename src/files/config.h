@@ -1,0 +1,43 @@
+#pragma once
+// The configuration file (23 lines), the first-run dialogue, the period
+// questions and the Alt-C save and delete.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/app.h"
+
+namespace kova {
+
+constexpr int kConfigLines = 23;
+
+// "\CFIG308." and the (up to) three characters after the first "/" of the
+// command line, "KOV" without one.
+std::string config_name_from_args(const std::vector<std::string>& args);
+
+// The 23 lines of the file for the current settings and own row.
+std::vector<std::string> config_lines(const App& app);
+// Takes line n (1..23) of the file into the settings.
+void apply_config_line(App& app, int n, std::string_view line);
+
+// Reads the file under the error trap; the last error tells whether it
+// failed (missing, unreadable or short).
+void read_config(App& app, std::string_view name);
+// Creates or replaces the file with the 23 lines, under the error trap.
+void write_config(App& app, std::string_view name);
+
+// The first-run questions; ends with the own row set to the call sign and
+// the default position and the map drawn.
+void first_run_dialogue(App& app);
+// The refresh-period and posit-period questions (also Alt-S).
+void ask_periods(App& app);
+
+// Alt-C: save (with an optional new extension) or delete the file.
+void configuration_key(App& app);
+void save_configuration(App& app);
+
+// True when the text reads entirely as a number (blanks allowed): the UTC
+// offset question asks again otherwise.
+bool is_number_text(std::string_view s);
+
+}  // namespace kova

@@ -1,0 +1,10 @@
+// Weather input is not built yet: nothing is read and there is no weather
+// display to refresh.
+#include "instruments/weather.h"
+
+namespace kova {
+
+void weather_reading(App&) {}
+void refresh_weather_display(App&, int) {}
+
+}  // namespace kova

@@ -1,0 +1,73 @@
+#include "platform/text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace kova {
+
+double text_to_number(std::string_view s) {
+    // Blanks are skipped everywhere, so gather the number's characters first.
+    std::string digits;
+    size_t i = 0;
+    auto skip_blanks = [&] {
+        while (i < s.size() && s[i] == ' ') ++i;
+    };
+    skip_blanks();
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) digits += s[i++];
+    bool any_digit = false, point = false;
+    for (;; ++i) {
+        skip_blanks();
+        if (i >= s.size()) break;
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any_digit = true;
+        } else if (c == '.' && !point) {
+            digits += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any_digit) return 0;
+    skip_blanks();
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        std::string exp = "e";
+        size_t j = i + 1;
+        while (j < s.size() && s[j] == ' ') ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+        bool exp_digit = false;
+        for (; j < s.size(); ++j) {
+            if (s[j] == ' ') continue;
+            if (s[j] < '0' || s[j] > '9') break;
+            exp += s[j];
+            exp_digit = true;
+        }
+        if (exp_digit) digits += exp;
+    }
+    double v = std::strtod(digits.c_str(), nullptr);
+    if (!std::isfinite(v)) return 0;
+    return v;
+}
+
+std::string rtrim(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return rtrim(s.substr(b));
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
+}  // namespace kova

@@ -1,0 +1,17 @@
+#pragma once
+// The text primitives the machine's own readers need (file numbers, script
+// words) as well as the program: base/numbers.h builds on these.
+#include <string>
+#include <string_view>
+
+namespace kova {
+
+// Blanks anywhere are skipped; optional sign, digits with at most one point,
+// optional exponent; stops at the first other character; no digits gives 0.
+double text_to_number(std::string_view s);
+
+std::string rtrim(std::string_view s);
+std::string trim(std::string_view s);
+std::string upper(std::string_view s);
+
+}  // namespace kova

@@ -1,0 +1,69 @@
+#include "base/numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace kova {
+namespace {
+
+TEST(TextToNumber, ReadsAsTheOneNumberReader) {
+    struct Case { const char* text; double want; } cases[] = {
+        {"", 0}, {"abc", 0}, {"-", 0}, {"12", 12}, {"  12  ", 12}, {"1 2", 12},
+        {"-3.5", -3.5}, {"+7", 7}, {".5", 0.5}, {"1.2.3", 1.2}, {"12abc", 12},
+        {"1E3", 1000}, {"2.5e-1", 0.25}, {"1E", 1}, {"1Ex", 1}, {"4D2", 400},
+        {" - 4 2", -42}, {"0042", 42}, {"3,4", 3}, {"1e999", 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(NumberToText, ShortestSinglePrecisionForm) {
+    struct Case { double v; const char* want; } cases[] = {
+        {0, " 0"}, {1, " 1"}, {-1, "-1"}, {0.5, " .5"}, {-0.5, "-.5"}, {12.5, " 12.5"},
+        {300, " 300"}, {60, " 60"}, {38.98083, " 38.98083"}, {-76.48333, "-76.48333"},
+        {1.0 / 3, " .3333333"}, {0.1, " .1"}, {100000, " 100000"}, {9999999, " 9999999"},
+        {1234567.8, " 1234568"}, {0.001, " .001"}, {5.5, " 5.5"}, {-12.25, "-12.25"},
+        {1e7, " 1E+07"}, {12345678, " 1.234568E+07"}, {1e-8, " 1E-08"}, {-2.5e-9, "-2.5E-09"},
+        {1e-7, " .0000001"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_to_text(c.v), c.want) << c.v;
+}
+
+TEST(NumberToText, ReadsBackThroughTextToNumber) {
+    for (double v : {0.125, 38.98083, -77.25, 1234.567, 1e-5, 3e9, 65535.0}) {
+        EXPECT_EQ(float(text_to_number(number_to_text(v))), float(v)) << v;
+    }
+    EXPECT_EQ(number_display(-1), "-1 ");
+    EXPECT_EQ(number_display(20), " 20 ");
+}
+
+TEST(Rounding, IntFloorsAndRoundGoesToEven) {
+    struct Case { double v, int_v, round_v; } cases[] = {
+        {2.5, 2, 2}, {3.5, 3, 4}, {-2.5, -3, -2}, {-3.5, -4, -4}, {-0.4, -1, 0},
+        {2.4, 2, 2}, {2.6, 2, 3}, {-7.2, -8, -7}, {0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(int_floor(c.v), c.int_v) << c.v;
+        EXPECT_EQ(round_even(c.v), c.round_v) << c.v;
+    }
+}
+
+TEST(Columns, SlicesNeverReadOutside) {
+    std::string rec = "ABCDEFGHIJ";
+    EXPECT_EQ(columns(rec, 1, 3), "ABC");
+    EXPECT_EQ(columns(rec, 9, 5), "IJ");
+    EXPECT_EQ(columns(rec, 11, 2), "");
+    EXPECT_EQ(columns(rec, 0, 2), "A");
+    EXPECT_EQ(columns_from(rec, 8), "HIJ");
+    EXPECT_EQ(columns_from(rec, 20), "");
+    put_columns(rec, 9, "xyz");
+    EXPECT_EQ(rec, "ABCDEFGHxyz");
+    std::string blank;
+    put_columns(blank, 3, "Q");
+    EXPECT_EQ(blank, "  Q");
+    EXPECT_EQ(pad("AB", 4), "AB  ");
+    EXPECT_EQ(pad("ABCDEF", 4), "ABCD");
+    EXPECT_EQ(trim("  a b  "), "a b");
+    EXPECT_EQ(upper("w3abc-9"), "W3ABC-9");
+}
+
+}  // namespace
+}  // namespace kova
