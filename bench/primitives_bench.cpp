@@ -62,7 +62,25 @@ BENCHMARK(BM_FloodFillScreen);
 void BM_FloodFillSymbol(benchmark::State& st) { flood_fill_within(st, 5); }
 BENCHMARK(BM_FloodFillSymbol);
 
+// A full screen of text, every character new: the rows alternate between
+// two texts.
 void BM_TextFullScreen(benchmark::State& st) {
+    auto fb = make();
+    const std::string rows[2] = {std::string(80, 'K'), std::string(80, 'A')};
+    int n = 0;
+    for (auto _ : st) {
+        for (int r = 1; r <= 25; ++r) {
+            fb.locate(r, 1);
+            fb.print(rows[n & 1]);
+        }
+        ++n;
+    }
+    st.SetItemsProcessed(st.iterations() * 2000);
+}
+BENCHMARK(BM_TextFullScreen);
+
+// The same full screen of text printed again over itself.
+void BM_TextFullScreen_Unchanged(benchmark::State& st) {
     auto fb = make();
     std::string row(80, 'K');
     for (auto _ : st) {
@@ -73,6 +91,6 @@ void BM_TextFullScreen(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * 2000);
 }
-BENCHMARK(BM_TextFullScreen);
+BENCHMARK(BM_TextFullScreen_Unchanged);
 
 }  // namespace

@@ -22,6 +22,13 @@ void check_tables(const kova::StationTables& t) {
         if (r.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
     for (const auto& r : t.all)
         if (r.size() != size_t(kova::kAllWidth)) __builtin_trap();
+    // The position decoders, today's forms among them, write whole records
+    // without control characters.
+    for (const auto& r : t.posits) {
+        if (r.size() != size_t(kova::kPositsWidth)) __builtin_trap();
+        for (char c : r)
+            if ((unsigned char)c < ' ') __builtin_trap();
+    }
     if (t.latest_count < 0 || t.latest_count > kova::kLatestKeep) __builtin_trap();
     if (t.all_index < 0 || t.all_index > kova::kAllLast) __builtin_trap();
 }

@@ -193,9 +193,10 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
     img.latest_reached = true;
     if (!read_section(r, stop, img.nb, room.latest, kLatestWidth, img.latest, img.latest_dropped)) return img;
     img.posits_reached = true;
-    if (!read_section(r, stop, img.np, room.posits, kPositsWidth, img.posits, img.posits_dropped)) return img;
+    bool whole = read_section(r, stop, img.np, room.posits, kPositsWidth, img.posits, img.posits_dropped);
+    // Also for the records of a section cut short.
     for (auto& rec : img.posits) rec = loaded_posits_record(rec);
-    if (!room.log_and_when) return img;
+    if (!whole || !room.log_and_when) return img;
 
     img.all_reached = true;
     if (!read_section(r, stop, img.nl, room.all, kAllWidth, img.all, img.all_dropped)) return img;

@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file writes of the file commands: a save hands over the complete
-// text at once, so that the writer underneath can make the change all or
-// nothing. Failures are thrown as PlatformError for the error trap.
+// text at once to the platform's safe writer (temporary file, flush,
+// rename), so the file always holds the old text or the complete new one.
+// Failures are thrown as PlatformError (57) for the error trap.
 #include <string_view>
 
 #include "platform/platform.h"

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
+#include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "base/channels.h"
 #include "base/upcalls.h"
@@ -124,9 +125,9 @@ void flush(App& app) {
     app.link.line = got;
 }
 
-std::vector<std::string> initialization_commands(std::string_view path, bool hf) {
+std::vector<std::string> initialization_commands(std::string_view path, bool hf, std::string_view destination) {
     std::vector<std::string> c = {"Echo off", "FLow off", "MCOM off", "PACLen 128", "MSTamp off", "SCR 0",
-                                  "ACRD 0",   "HEA off",  "UN KOVA via " + std::string(path),
+                                  "ACRD 0",   "HEA off",  "UN " + std::string(destination) + " via " + std::string(path),
                                   "DIGi on",  "LFadd off", "ALFP off", "AUTOLF off", "ALFD off", "B E 0",
                                   "MON ON"};
     if (hf) {
@@ -145,7 +146,8 @@ void initialize_tnc(App& app) {
     if (!tnc_usable(app)) return;
     banner(app, kInitBanner);
     attention(app, true);
-    for (const std::string& c : initialization_commands(app.settings.unproto_path, app.settings.hf)) {
+    for (const std::string& c :
+         initialization_commands(app.settings.unproto_path, app.settings.hf, unproto_destination(app.settings.standard_reports))) {
         send_line(app, c);
         delay(app, kCommandWait);
     }
@@ -261,7 +263,7 @@ void change_path(App& app) {
                 attention(app, true);
                 delay(app, kPathWait);
             }
-            send_line(app, "UNPROTO KOVA VIA " + answer);
+            send_line(app, "UNPROTO " + std::string(unproto_destination(s.standard_reports)) + " VIA " + answer);
             delay(app, kPathWait);
             auto p = read_back_path(app);
             s.unproto_path = p ? *p : answer;

@@ -56,7 +56,8 @@ std::string without_leading_controls(std::string_view line);
 void flush(App& app);
 
 // The TNC's commands, in the order the initialization sends them.
-std::vector<std::string> initialization_commands(std::string_view path, bool hf);
+std::vector<std::string> initialization_commands(std::string_view path, bool hf,
+                                                 std::string_view destination = "KOVA");
 // The own POSITS row no longer claims the WIDE alias at columns 45-48.
 void drop_wide_claim(std::string& own_record);
 

@@ -420,6 +420,20 @@ std::string todays_rej(std::string_view addressee, std::string_view id) {
     return ":" + fit(addressee, kAddresseeLen) + ":rej" + std::string(id.substr(0, kMaxIdLen));
 }
 
+std::string standard_form_of_message(std::string_view entry) {
+    std::string_view body = entry.size() > 10 ? entry.substr(10) : std::string_view();
+    std::string_view id;
+    if (body.size() >= 2 && body[body.size() - 2] == '{') {
+        id = body.substr(body.size() - 1);
+        body = body.substr(0, body.size() - 2);
+    }
+    return standard_message(rtrim(columns(entry, 1, kAddresseeLen)), body, id);
+}
+
+std::string_view unproto_destination(bool standard_reports) {
+    return standard_reports ? kStandardDestination : std::string_view("KOVA");
+}
+
 namespace {
 
 namespace col = posits_col;

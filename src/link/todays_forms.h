@@ -144,6 +144,13 @@ std::string standard_position(std::string_view record);
 // record without a time of its own takes now_dhm (DDHHMM).
 std::string standard_object(std::string_view record, std::string_view now_dhm, bool utc);
 
+// A queue entry of the program's own message form (addressee (9) + ":" +
+// text + "{" + line number) in today's form, the line number as its id.
+std::string standard_form_of_message(std::string_view entry);
+// The destination of every packet the program sends: "APZKOV" with the
+// standard-reports switch on, else "KOVA".
+std::string_view unproto_destination(bool standard_reports);
+
 // ------------------------------------------------------------ reception glue
 
 // Today's forms that no decoder of the program's own forms took: builds the

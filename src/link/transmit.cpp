@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/upcalls.h"
 #include "link/tnc.h"
+#include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
 
@@ -93,7 +94,8 @@ void own_position_step(App& app) {
     if (!(now >= app.xmit.next_posit || forced)) return;
     refresh_own_time_fields(app);
     const std::string& own = app.tables.posits[0];
-    std::string report = rtrim(columns_from(own, posits_col::kTail));
+    // --standard-reports: today's position form, understood by today's stations.
+    std::string report = s.standard_reports ? standard_position(own) : rtrim(columns_from(own, posits_col::kTail));
     app.settings.own_position = report;
     announce_send(app);
     // Without a position the schedule still advances.
@@ -126,7 +128,10 @@ void objects_step(App& app) {
             if (map_is_shown(app.screen)) app.up.plot_slot(app, i);
             announce_send(app);
             delay(app, kObjectWait * band_factor(app.settings));
-            send_report(app, object_report(t.posits[size_t(i)]));
+            const std::string& rec = t.posits[size_t(i)];
+            send_report(app, app.settings.standard_reports
+                                 ? standard_object(rec, app.time.dtg, app.settings.utc_offset == 0)
+                                 : object_report(rec));
             if (!forced) {
                 interval = next_object_interval(interval);
                 when = app.plat.clock().seconds() + interval;

@@ -262,7 +262,7 @@ void message_send_step(App& app, char force) {
         double& interval = m.interval[size_t(k)];
         double now = app.plat.clock().seconds();
         if (when <= now || force != 0) {
-            send_message_line(app, e);
+            send_message_line(app, app.settings.standard_reports ? standard_form_of_message(e) : e);
             if (force == 0) {
                 interval = std::min(interval * 1.5 + 2, kMessageCap);
                 when = app.plat.clock().seconds() + interval;

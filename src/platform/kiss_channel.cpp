@@ -290,6 +290,7 @@ void KissChannel::command(const std::string& raw) {
             // The source address of every frame: it must be one.
             if (!kiss::parse_address(upper(arg))) return reply(bad);
             value = upper(arg);
+            if (value != kNoCall) send_held();
         } else {
             // Kept and read back only: a KISS TNC sends no beacon of its own.
             value = name == "BTEXT" ? arg : upper(arg);
@@ -320,12 +321,25 @@ void KissChannel::set_unproto(const std::string& arg) {
     reply(kPrompt);
 }
 
+void KissChannel::send_held() {
+    while (!held_.empty()) {
+        std::string line = std::move(held_.front());
+        held_.pop_front();
+        send_packet(line);
+    }
+}
+
 void KissChannel::send_packet(const std::string& text) {
     if (text.empty()) return;  // an empty line sends nothing
     auto src = kiss::parse_address(settings_["MYCALL"]);
-    // Never on the air without the station's own call: the link sets it in
-    // the command-mode exchange before the first report.
-    if (!src || settings_["MYCALL"] == kNoCall) return;
+    // Never on the air without the station's own call. A real TNC keeps the
+    // call of the last run; here the link's first command-mode exchange sets
+    // it, and what came before (the start-up queries) waits for it.
+    if (!src || settings_["MYCALL"] == kNoCall) {
+        if (held_.size() == kHeldLines) held_.pop_front();
+        held_.push_back(text);
+        return reply(std::string(kNoCallWarning) + crlf());
+    }
     size_t paclen = std::stoul(settings_["PACLEN"]);
     if (paclen == 0 || paclen > kPaclenMax) paclen = kPaclenMax;
     for (size_t at = 0; at < text.size(); at += paclen) {

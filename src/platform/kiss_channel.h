@@ -21,6 +21,11 @@
 
 namespace kova {
 
+// The answer to a converse line while MYCALL is still the default: the line
+// waits (at most kHeldLines of them, the oldest dropped) until MYCALL is set.
+inline constexpr std::string_view kNoCallWarning = "*** MYCALL not set: held until it is";
+constexpr size_t kHeldLines = 8;
+
 // The receive buffer of the wrapped device: KISS frames take more room than
 // the lines they become.
 constexpr int kKissDeviceBuffer = 16384;
@@ -57,6 +62,7 @@ private:
     void command(const std::string& line);
     void set_unproto(const std::string& arg);
     void send_packet(const std::string& text);
+    void send_held();
     void heard(const kiss::Unframer::Frame& f);
     void queue_line(std::string line);
     bool on(std::string_view name) const;
@@ -74,6 +80,7 @@ private:
     std::map<std::string, std::string, std::less<>> settings_;
     kiss::Address dest_{"CQ", 0, false};
     std::vector<kiss::Address> digis_;
+    std::deque<std::string> held_;    // converse lines waiting for MYCALL
 };
 
 // The line the channel gives for a frame it turned away ("KISS: bad

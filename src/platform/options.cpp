@@ -63,6 +63,7 @@ std::string usage_text() {
            "  --com2 DEVICE     what COM2: is (default /dev/ttyS1)\n"
            "  --mode MODE       ega (default), cga (refuse 640x350), mono (refuse both 16-colour modes)\n"
            "  --font-dir DIR    console fonts (default /usr/share/consolefonts, package console-data)\n"
+           "  --renderer KIND   software (default) or accelerated: how the window draws\n"
            "  --original-map    draw as the original did: moved stations leave their old symbols,\n"
            "                    labels may overlap\n"
            "  --standard-reports  send the own position, objects and messages in today's\n"
@@ -180,6 +181,11 @@ Options parse_options(int argc, char** argv) {
         } else if (name == "--font-dir") {
             o.font_dir = value("a directory");
             if (o.font_dir.empty()) throw UsageError("--font-dir needs a directory", false);
+        } else if (name == "--renderer") {
+            std::string r = value("software or accelerated");
+            if (r == "software") o.accelerated = false;
+            else if (r == "accelerated") o.accelerated = true;
+            else throw UsageError("--renderer takes software or accelerated, not " + quoted(r), false);
         } else if (name == "--seed") {
             std::string v = value("a whole number");
             errno = 0;

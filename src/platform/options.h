@@ -20,6 +20,7 @@ struct Options {
     int refuse_modes = 0;           // 1 refuses 640x350, 2 refuses both 16-colour modes
     unsigned long long seed = 0;    // 0: seeded from the clock
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
+    bool accelerated = false;       // the window on SDL's default (GPU) renderer, not the software one
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
     bool version = false;

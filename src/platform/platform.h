@@ -99,8 +99,10 @@ public:
 class AtomicFile : public OutFile {};
 
 // The longest line read from a file; the rest of a longer line, up to its
-// line end, is skipped (the widest record is 128 characters).
-constexpr size_t kMaxFileLine = 4096;
+// line end, is skipped. The longest line the program writes itself is the
+// backup file's WHEN counts (23 hour slots of 81 counts, up to 8 characters
+// each, about 15 KB); the widest record is 128 characters.
+constexpr size_t kMaxFileLine = 16384;
 // The longest number field read_number looks at; the rest is skipped.
 constexpr size_t kMaxNumberField = 64;
 

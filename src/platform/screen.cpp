@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +19,28 @@ const std::array<uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+namespace {
+
+// Eight pixels of a glyph row at once: for each byte of bits, the eight
+// pixel bytes as they lie in memory, 0xFF where the bit (7 leftmost) is set.
+constexpr std::array<uint64_t, 256> make_glyph_masks() {
+    std::array<uint64_t, 256> m{};
+    for (int bits = 0; bits < 256; ++bits) {
+        uint64_t v = 0;
+        for (int gx = 0; gx < 8; ++gx) {
+            if (!(bits & (0x80 >> gx))) continue;
+            int shift = std::endian::native == std::endian::little ? 8 * gx : 8 * (7 - gx);
+            v |= uint64_t(0xFF) << shift;
+        }
+        m[size_t(bits)] = v;
+    }
+    return m;
+}
+constexpr std::array<uint64_t, 256> kGlyphMasks = make_glyph_masks();
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+}  // namespace
+
 Framebuffer::Framebuffer() { set_mode(ScreenMode::Ega640x350, Font{}); }
 
 void Framebuffer::set_mode(ScreenMode mode, Font font) {
@@ -25,8 +49,40 @@ void Framebuffer::set_mode(ScreenMode mode, Font font) {
     height_ = mode == ScreenMode::Ega640x350 ? 350 : 200;
     pix_.assign(size_t(kWidth) * size_t(height_), 0);
     text_.assign(size_t(kRows) * kCols, ' ');
+    cell_colours_.assign(text_.size(), 0);
+    cell_stamp_.assign(text_.size(), 0);
     row_ = col_ = 1;
-    ++generation_;
+    forget_cells();
+    changed_ = {0, height_};
+}
+
+Framebuffer::RowBand Framebuffer::take_changed_rows() {
+    RowBand b = changed_;
+    changed_ = {};
+    return b;
+}
+
+void Framebuffer::mark_changed(int y0, int y1) {
+    if (changed_.empty()) {
+        changed_ = {y0, y1 + 1};
+    } else {
+        changed_.first = std::min(changed_.first, y0);
+        changed_.last = std::max(changed_.last, y1 + 1);
+    }
+}
+
+void Framebuffer::touch(int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height_ - 1);
+    if (y0 > y1) return;
+    mark_changed(y0, y1);
+    int h = cell_height();
+    int r1 = std::min(kRows - 1, y1 / h);
+    for (int r = y0 / h; r <= r1; ++r) row_stamp_[size_t(r)] = next_stamp_++;
+}
+
+void Framebuffer::forget_cells() {
+    for (auto& stamp : row_stamp_) stamp = next_stamp_++;
 }
 
 int Framebuffer::map_colour(int c) const {
@@ -43,7 +99,7 @@ void Framebuffer::clear(int colour) {
     std::fill(pix_.begin(), pix_.end(), uint8_t(map_colour(colour)));
     std::fill(text_.begin(), text_.end(), ' ');
     row_ = col_ = 1;
-    ++generation_;
+    touch(0, height_ - 1);
 }
 
 uint8_t Framebuffer::pixel(int x, int y) const {
@@ -54,7 +110,7 @@ uint8_t Framebuffer::pixel(int x, int y) const {
 void Framebuffer::pset(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
     pix_[size_t(y) * kWidth + size_t(x)] = uint8_t(map_colour(colour));
-    ++generation_;
+    touch(y, y);
 }
 
 void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
@@ -78,7 +134,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         if (e2 >= dy) { err += dy; x += sx; }
         if (e2 <= dx) { err += dx; y += sy; }
     }
-    ++generation_;
+    touch(std::min(y1, y2), std::max(y1, y2));
 }
 
 void Framebuffer::box(int x1, int y1, int x2, int y2, int colour) {
@@ -97,12 +153,17 @@ void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
     uint8_t c = uint8_t(map_colour(colour));
     for (int y = y1; y <= y2; ++y)
         std::fill(pix_.begin() + y * kWidth + x1, pix_.begin() + y * kWidth + x2 + 1, c);
-    ++generation_;
+    touch(y1, y2);
 }
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// y + dy kept within -1..height, so that far-off centres cannot overflow.
+int row_near(int y, int dy, int height) {
+    return int(std::clamp<long long>((long long)y + dy, -1, height));
+}
 
 // Points of the ellipse by the midpoint method, one quadrant mirrored.
 template <class F>
@@ -160,7 +221,7 @@ void Framebuffer::circle(int cx, int cy, int r, int colour) {
         int x = cx + dx, y = cy + dy;
         if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
     });
-    ++generation_;
+    touch(row_near(cy, -ry, height_), row_near(cy, ry, height_));
 }
 
 void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double end) {
@@ -183,7 +244,7 @@ void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double en
         int x = cx + dx, y = cy + dy;
         if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
     });
-    ++generation_;
+    touch(row_near(cy, -ry, height_), row_near(cy, ry, height_));
 }
 
 void Framebuffer::flood_fill(int x, int y, int colour, int border) {
@@ -192,6 +253,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     if (pixel(x, y) == b) return;
     std::vector<bool> seen(pix_.size(), false);
     std::vector<std::pair<int, int>> stack{{x, y}};
+    int top = y, bottom = y;
     auto open = [&](int px, int py) {
         size_t i = size_t(py) * kWidth + size_t(px);
         return !seen[i] && pix_[i] != b;
@@ -200,6 +262,8 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
         if (!open(sx, sy)) continue;
+        top = std::min(top, sy);
+        bottom = std::max(bottom, sy);
         int l = sx, r = sx;
         while (l > 0 && open(l - 1, sy)) --l;
         while (r < kWidth - 1 && open(r + 1, sy)) ++r;
@@ -218,7 +282,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
             }
         }
     }
-    ++generation_;
+    touch(top, bottom);
 }
 
 // ------------------------------------------------------------------ text
@@ -228,24 +292,40 @@ void Framebuffer::locate(int row, int col) {
     col_ = std::clamp(col, 1, kCols);
 }
 
-void Framebuffer::draw_glyph(int row, int col, unsigned char ch) {
+void Framebuffer::draw_glyph(int row, int col, unsigned char ch, uint8_t f, uint8_t b) {
     int h = cell_height();
     int y0 = (row - 1) * h, x0 = (col - 1) * 8;
-    uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
-    for (int gy = 0; gy < h; ++gy) {
-        int y = y0 + gy;
-        if (y >= height_) break;
-        uint8_t bits = font_.empty() || gy >= font_.height ? 0 : font_.glyph(ch)[gy];
-        uint8_t* p = &pix_[size_t(y) * kWidth + size_t(x0)];
-        for (int gx = 0; gx < 8; ++gx) p[gx] = (bits & (0x80 >> gx)) ? f : b;
+    int rows = std::min(h, height_ - y0);
+    if (rows <= 0) return;
+    uint8_t* cell = &pix_[size_t(y0) * kWidth + size_t(x0)];
+    const uint8_t* glyph = font_.empty() ? nullptr : font_.glyph(ch);
+    mark_changed(y0, y0 + rows - 1);
+    if (painter_) {
+        painter_(cell, kWidth, rows, glyph, font_.height, f, b);
+        return;
+    }
+    const uint64_t fg8 = f * kEveryByte, bg8 = b * kEveryByte;
+    int lit = glyph ? std::min(rows, font_.height) : 0;
+    for (int gy = 0; gy < rows; ++gy, cell += kWidth) {
+        uint64_t mask = gy < lit ? kGlyphMasks[glyph[gy]] : 0;
+        uint64_t eight = (mask & fg8) | (~mask & bg8);
+        std::memcpy(cell, &eight, sizeof eight);
     }
 }
 
 void Framebuffer::put_char(int row, int col, unsigned char c) {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return;
-    text_[size_t(row - 1) * kCols + size_t(col - 1)] = c;
-    draw_glyph(row, col, c);
-    ++generation_;
+    size_t i = size_t(row - 1) * kCols + size_t(col - 1);
+    uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
+    uint8_t colours = uint8_t(f << 4 | b);
+    uint64_t stamp = row_stamp_[size_t(row - 1)];
+    // The cell shows this character in these colours already: drawing it
+    // again would put the same bytes there.
+    if (!painter_ && text_[i] == c && cell_colours_[i] == colours && cell_stamp_[i] == stamp) return;
+    text_[i] = c;
+    cell_colours_[i] = colours;
+    cell_stamp_[i] = stamp;
+    draw_glyph(row, col, c, f, b);
 }
 
 unsigned char Framebuffer::cell(int row, int col) const {
@@ -276,7 +356,8 @@ void Framebuffer::scroll_up() {
     std::fill(pix_.begin() + (text_rows - shift), pix_.begin() + text_rows, uint8_t(map_colour(bg_)));
     std::move(text_.begin() + kCols, text_.end(), text_.begin());
     std::fill(text_.end() - kCols, text_.end(), ' ');
-    ++generation_;
+    touch(0, int(text_rows / kWidth) - 1);
+    forget_cells();
 }
 
 void Framebuffer::newline() {

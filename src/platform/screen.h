@@ -76,14 +76,35 @@ public:
     std::string row_text(int row) const;   // the 80 characters of a row
     std::string dump() const;              // the 25 rows joined by '\n'
 
-    // Changes since the last call; the window redraws only when it changed.
-    uint64_t generation() const { return generation_; }
     const std::vector<uint8_t>& pixels() const { return pix_; }
+
+    // Pixel rows [first, last) changed since the last take; the window
+    // uploads and shows only these, and nothing when the band is empty.
+    struct RowBand {
+        int first = 0, last = 0;
+        bool empty() const { return first >= last; }
+    };
+    RowBand changed_rows() const { return changed_; }
+    RowBand take_changed_rows();
+
+    // Draws one text cell of `rows` pixel rows at `cell` (rows `stride`
+    // apart) from the glyph's bit rows (null for no font, `font_rows` of
+    // them), bit 7 leftmost. Tests put a one-pixel-at-a-time painter here to
+    // show that the fast path leaves the same bytes; with a painter set every
+    // cell is drawn, even one that already shows its character.
+    using GlyphPainter = void (*)(uint8_t* cell, int stride, int rows, const uint8_t* glyph,
+                                  int font_rows, uint8_t fg, uint8_t bg);
+    void set_glyph_painter(GlyphPainter painter) { painter_ = painter; }
 
 private:
     void scroll_up();
-    void draw_glyph(int row, int col, unsigned char c);
+    void draw_glyph(int row, int col, unsigned char c, uint8_t fg, uint8_t bg);
     int map_colour(int c) const;
+    // Pixel rows y0..y1 (inclusive, clipped) were drawn on: they join the
+    // changed band, and text cells on them no longer show what was printed.
+    void touch(int y0, int y1);
+    void mark_changed(int y0, int y1);
+    void forget_cells();
 
     ScreenMode mode_ = ScreenMode::Ega640x350;
     Font font_;
@@ -92,7 +113,16 @@ private:
     std::vector<unsigned char> text_;
     int fg_ = 15, bg_ = 0;
     int row_ = 1, col_ = 1;
-    uint64_t generation_ = 0;
+    RowBand changed_;
+    GlyphPainter painter_ = nullptr;
+    // What each cell's pixels show: its character (text_) in these colours,
+    // as long as its stamp equals its row's. Drawing on a row renews the
+    // row's stamp, so a character printed again over graphics is redrawn
+    // and one printed again over itself is not.
+    std::vector<uint8_t> cell_colours_;
+    std::vector<uint64_t> cell_stamp_;
+    std::array<uint64_t, kRows> row_stamp_{};
+    uint64_t next_stamp_ = 1;
 };
 
 // Loads a PSF1 or PSF2 font, gzip-compressed or plain. Throws PlatformError 53.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +30,8 @@ constexpr int kSampleRate = 44100;
 constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
 // Long Morse read-outs queue many tones; beyond this the queue stops growing.
 constexpr size_t kMaxTones = 8192;
+// Seconds of silence after which the sound device is closed.
+constexpr double kSpeakerCloseAfter = 3;
 
 // Lets reader threads wake the event wait, even while the platform is being
 // torn down: after that their notices go nowhere.
@@ -74,9 +77,16 @@ private:
     std::shared_ptr<ChannelList> list_;
 };
 
-// Square-wave tones played by the audio callback from a queue.
+// Square-wave tones played by the audio callback from a queue. The device
+// opens for the first tone, is paused as soon as its queue has played out
+// and is closed after a few quiet seconds: SDL's audio thread wakes about
+// 90 times a second for as long as the device is open, paused or not, and
+// that was most of what the program cost while it waited.
 struct Speaker {
+    bool available = false;  // the audio subsystem started and a device could be opened
     SDL_AudioDeviceID device = 0;
+    bool paused = true;
+    double quiet_since = 0;  // monotonic seconds
     std::deque<Tone> queue;
     long samples_left = 0;
     double frequency = 0;
@@ -107,6 +117,60 @@ struct Speaker {
             s->phase += s->frequency / kSampleRate;
             if (s->phase >= 1) s->phase -= std::floor(s->phase);
         }
+    }
+
+    bool open() {
+        if (device) return true;
+        if (!available) return false;
+        SDL_AudioSpec want{}, have{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &Speaker::callback;
+        want.userdata = this;
+        queue.clear();
+        samples_left = 0;
+        phase = 0;
+        paused = true;  // a device opens paused
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        // No sound device is no reason not to run: tones are dropped then.
+        if (!device) available = false;
+        return device != 0;
+    }
+
+    void close() {
+        if (device) SDL_CloseAudioDevice(device);
+        device = 0;
+    }
+
+    void play(double frequency, double ticks) {
+        if (!(ticks > 0) || !open()) return;
+        SDL_LockAudioDevice(device);
+        if (queue.size() < kMaxTones) queue.push_back(Tone{frequency, ticks});
+        SDL_UnlockAudioDevice(device);
+        if (paused) {
+            SDL_PauseAudioDevice(device, 0);
+            paused = false;
+        }
+    }
+
+    // From the main thread: pauses a device that has played everything it
+    // was given, and closes one that has been quiet for a while.
+    void settle(double now) {
+        if (!device) return;
+        if (paused) {
+            if (now - quiet_since >= kSpeakerCloseAfter) close();
+            return;
+        }
+        SDL_LockAudioDevice(device);
+        bool done = queue.empty() && samples_left <= 0;
+        SDL_UnlockAudioDevice(device);
+        if (!done) return;
+        // What the callback last wrote is played all the same.
+        SDL_PauseAudioDevice(device, 1);
+        paused = true;
+        quiet_since = now;
     }
 };
 
@@ -152,9 +216,19 @@ struct SdlPlatform::Impl {
     WallClock clock;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // The picture scaled to its frame in the window, kept in a streaming
+    // texture of the frame's size: a change of a few framebuffer rows
+    // rescales and uploads only the window rows that show them.
     SDL_Texture* texture = nullptr;
-    int texture_h = 0;
-    uint64_t shown_generation = UINT64_MAX;
+    SDL_Rect frame{};          // where the picture sits in the window
+    int out_w = 0, out_h = 0;  // the window's size in pixels
+    int source_h = 0;          // framebuffer height the texture was made for
+    std::vector<int> source_x; // framebuffer column of each texture column
+    // The renderer draws into the window's own picture buffer, which keeps
+    // what was drawn: a present then needs to copy only the changed rows.
+    bool keeps_picture = false;
+    // The window needs the picture again (shown, exposed, resized) although
+    // the framebuffer did not change.
     bool dirty = true;
     bool quit = false;
     std::deque<std::string> keys;
@@ -296,36 +370,66 @@ struct SdlPlatform::Impl {
     void pump() {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) handle(ev);
+        speaker.settle(clock.monotonic());
     }
 
-    void repaint(const Framebuffer& fb) {
-        if (!dirty && fb.generation() == shown_generation) return;
-        int w = fb.width(), h = fb.height();
-        if (!texture || texture_h != h) {
+    // Uploads the rows drawn on since the last repaint and shows them;
+    // does nothing at all when nothing changed.
+    void repaint(Framebuffer& fb) {
+        Framebuffer::RowBand band = fb.take_changed_rows();
+        if (!dirty && band.empty()) return;
+        int h = fb.height();
+        SDL_Rect r = frame_in_window();
+        if (!texture || r.w != frame.w || r.h != frame.h || h != source_h) {
             if (texture) SDL_DestroyTexture(texture);
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-            texture_h = texture ? h : 0;
-            if (!texture) return;
-        }
-        void* dst = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &dst, &pitch) != 0) return;
-        const std::vector<uint8_t>& px = fb.pixels();
-        bool mono = fb.mode() == ScreenMode::Cga640x200x2;
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + size_t(y) * size_t(pitch));
-            const uint8_t* src = px.data() + size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                uint8_t c = src[x];
-                if (mono) c = c ? 15 : 0;
-                row[x] = 0xFF000000u | kPalette[c & 15];
+            texture = r.w > 0 && r.h > 0 ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                            SDL_TEXTUREACCESS_STREAMING, r.w, r.h)
+                                         : nullptr;
+            if (!texture) {
+                frame = {};
+                return;
             }
+            source_h = h;
+            source_x.resize(size_t(r.w));
+            for (int x = 0; x < r.w; ++x) source_x[size_t(x)] = x * fb.width() / r.w;
+            band = {0, h};  // a new texture holds nothing yet
+            dirty = true;
         }
-        SDL_UnlockTexture(texture);
+        if (r.x != frame.x || r.y != frame.y) dirty = true;
+        frame = r;
+        // Window rows y show framebuffer row y * h / frame.h.
+        SDL_Rect rows{0, 0, r.w, 0};
+        if (!band.empty()) {
+            rows.y = (band.first * r.h + h - 1) / h;
+            rows.h = (band.last * r.h + h - 1) / h - rows.y;
+            if (rows.h > 0 && !upload(fb, rows)) return;
+        }
+        if (dirty || !keeps_picture) {
+            // Only the bars are cleared: the picture covers the rest.
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_Rect bars[2];
+            if (r.x > 0) {
+                bars[0] = {0, 0, r.x, out_h};
+                bars[1] = {r.x + r.w, 0, out_w - r.x - r.w, out_h};
+            } else {
+                bars[0] = {0, 0, out_w, r.y};
+                bars[1] = {0, r.y + r.h, out_w, out_h - r.y - r.h};
+            }
+            SDL_RenderFillRects(renderer, bars, 2);
+            SDL_RenderCopy(renderer, texture, nullptr, &r);
+        } else if (rows.h > 0) {
+            SDL_Rect to{r.x, r.y + rows.y, r.w, rows.h};
+            SDL_RenderCopy(renderer, texture, &rows, &to);
+        }
+        SDL_RenderPresent(renderer);
+        dirty = false;
+    }
 
-        // Both picture heights fill the same 4:3 frame the monitor showed.
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    // Both picture heights fill the same 4:3 frame the monitor showed,
+    // centred between black bars.
+    SDL_Rect frame_in_window() {
+        SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+        int ow = out_w, oh = out_h;
         SDL_Rect r;
         if (ow * 3 > oh * 4) {
             r.h = oh;
@@ -336,19 +440,35 @@ struct SdlPlatform::Impl {
         }
         r.x = (ow - r.w) / 2;
         r.y = (oh - r.h) / 2;
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &r);
-        SDL_RenderPresent(renderer);
-        shown_generation = fb.generation();
-        dirty = false;
+        return r;
     }
 
-    void queue_tone(double frequency, double ticks) {
-        if (!speaker.device || !(ticks > 0)) return;
-        SDL_LockAudioDevice(speaker.device);
-        if (speaker.queue.size() < kMaxTones) speaker.queue.push_back(Tone{frequency, ticks});
-        SDL_UnlockAudioDevice(speaker.device);
+    // Scales the framebuffer rows that window rows `rows` show into the
+    // texture, in the texture's colours.
+    bool upload(const Framebuffer& fb, const SDL_Rect& rows) {
+        void* dst = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, &rows, &dst, &pitch) != 0) return false;
+        bool mono = fb.mode() == ScreenMode::Cga640x200x2;
+        uint32_t colours[16];
+        for (int c = 0; c < 16; ++c) colours[c] = 0xFF000000u | kPalette[size_t(mono ? (c ? 15 : 0) : c)];
+        int h = fb.height(), w = fb.width();
+        const uint8_t* pix = fb.pixels().data();
+        auto* out = static_cast<uint8_t*>(dst);
+        int last_source = -1;
+        for (int y = 0; y < rows.h; ++y, out += pitch) {
+            int sy = (rows.y + y) * h / frame.h;
+            if (sy == last_source) {
+                std::memcpy(out, out - pitch, size_t(rows.w) * 4);  // the same row again
+                continue;
+            }
+            last_source = sy;
+            const uint8_t* src = pix + size_t(sy) * size_t(w);
+            auto* o = reinterpret_cast<uint32_t*>(out);
+            for (int x = 0; x < rows.w; ++x) o[x] = colours[src[source_x[size_t(x)]] & 15];
+        }
+        SDL_UnlockTexture(texture);
+        return true;
     }
 };
 
@@ -359,6 +479,15 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
     m.sim = std::move(sim);
     SDL_SetMainReady();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (!options.accelerated) {
+        // SDL's software renderer and the window system's own picture
+        // buffer. The picture is small and changes a few rows at a time;
+        // without a GPU driver SDL's default, OpenGL, is software GL, which
+        // took most of the memory, the start-up time and the idle time. An
+        // SDL_RENDER_DRIVER in the environment still chooses another.
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string why = SDL_GetError();
         throw std::runtime_error("cannot open the window (" + why + "). " + kNoDisplayHelp);
@@ -396,20 +525,12 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
         SDL_Quit();
         throw std::runtime_error("cannot draw into the window: " + why);
     }
+    SDL_RendererInfo info;
+    m.keeps_picture = SDL_GetRendererInfo(m.renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     SDL_StartTextInput();
 
-    // No sound device is no reason not to run: tones are dropped then.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{}, have{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = &Speaker::callback;
-        want.userdata = &m.speaker;
-        m.speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (m.speaker.device) SDL_PauseAudioDevice(m.speaker.device, 0);
-    }
+    // The sound device itself opens with the first tone.
+    m.speaker.available = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -418,7 +539,7 @@ SdlPlatform::~SdlPlatform() {
         std::lock_guard<std::mutex> lock(m.waker->mu);
         m.waker->alive = false;
     }
-    if (m.speaker.device) SDL_CloseAudioDevice(m.speaker.device);
+    m.speaker.close();
     if (m.texture) SDL_DestroyTexture(m.texture);
     if (m.renderer) SDL_DestroyRenderer(m.renderer);
     if (m.window) SDL_DestroyWindow(m.window);
@@ -479,10 +600,15 @@ void SdlPlatform::wait_event(double max_seconds) {
     m.check_quit();
 }
 
-void SdlPlatform::tone(double frequency, double ticks) { impl_->queue_tone(frequency, ticks); }
+void SdlPlatform::tone(double frequency, double ticks) { impl_->speaker.play(frequency, ticks); }
 
 // The BASIC BEEP: 800 Hz for a quarter of a second.
-void SdlPlatform::beep() { impl_->queue_tone(800, 0.25 * kTicksPerSecond); }
+void SdlPlatform::beep() { impl_->speaker.play(800, 0.25 * kTicksPerSecond); }
+
+SdlPlatform::SpeakerState SdlPlatform::speaker_state() const {
+    const Speaker& s = impl_->speaker;
+    return s.device == 0 ? SpeakerState::Closed : s.paused ? SpeakerState::Paused : SpeakerState::Playing;
+}
 
 std::unique_ptr<SerialChannel> SdlPlatform::open_serial(std::string_view device_string, int buffer_size) {
     std::weak_ptr<Waker> waker = impl_->waker;

@@ -28,6 +28,11 @@ public:
     void beep() override;
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
 
+    // The sound device: closed until a tone comes and again after a few
+    // quiet seconds, paused once its tones have played.
+    enum class SpeakerState { Closed, Paused, Playing };
+    SpeakerState speaker_state() const;
+
     struct Impl;  // SDL stays out of this header
 
 private:

@@ -386,7 +386,7 @@ TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
     // Three POSITS records announced, one there.
     std::string other = latest("Q1", "x");
     write_file(plat.file("CUT.BK"), " 1  3  1  2 \r\n 41 -11 4 \r\n" + rtrim(other) + "\r\n" +
-                                        rtrim(posit("NEW1", "!")) + "\r\n");
+                                        rtrim(posit("NEW1", "+241200/4000.00N/07400.00W'")) + "\r\n");
     LoadResult r = load_backup_file(app, "CUT.BK", LoadMode::Replace);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.notice, "CUT.BK stopped at line 5 (ends early); ALL WHEN unchanged");
@@ -394,6 +394,7 @@ TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
     EXPECT_EQ(app.tables.latest[1], other);
     EXPECT_EQ(app.tables.posits_count, 1);  // what was there to read
     EXPECT_EQ(rtrim(app.tables.posits[1]).substr(0, 4), "NEW1");
+    EXPECT_EQ(app.tables.posits[1][17], '*');  // an own object of a section cut short too
     EXPECT_EQ(rtrim(app.tables.posits[2]), "");
     EXPECT_EQ(app.tables.all_index, 1);  // unchanged
     EXPECT_EQ(app.tables.hour_slot, 2);

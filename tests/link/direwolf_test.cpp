@@ -239,6 +239,14 @@ protected:
         flush(app);
     }
 
+    // True once a station's entry holds the header of the line.
+    bool header_kept(const std::string& line) {
+        std::string header = line.substr(0, line.find(':') + 1);
+        for (int i = 1; i <= app.tables.latest_count; ++i)
+            if (rtrim(app.tables.raw_header[size_t(i)]) == header) return true;
+        return false;
+    }
+
     WallPlatform plat;
     App app{plat};
     std::unique_ptr<Direwolf> dw;
@@ -253,6 +261,9 @@ TEST_F(DirewolfLink, HeardStationsFillTheTablesAsFromTheSimulatedTnc) {
         "K1XYZ-15>KOVA:W1ABC    :Are you on tonight?{12",                        // message to the own call
         "N4GRD>KOVA,RELAY,WIDE*:[FM18]Grid report",                               // grid, two hops used
     };
+    // The own call set, as the first beacon's exchange does: the message's
+    // acknowledgement then goes out as a frame.
+    command_mode_exchange(app);
     for (const std::string& line : lines) {
         std::string audio = dw->packet_audio(line);
         ASSERT_FALSE(audio.empty()) << "gen_packets made nothing of " << line;
@@ -264,7 +275,7 @@ TEST_F(DirewolfLink, HeardStationsFillTheTablesAsFromTheSimulatedTnc) {
             while (!heard && SteadyClock::now() < until) {
                 plat.wait_event(0.5);
                 if (tnc_waiting(app) > 0) receive_packet(app);
-                heard = app.link.line == line;
+                heard = header_kept(line);
             }
         }
         ASSERT_TRUE(heard) << "never heard: " << line << "\nlast line: " << app.link.line << "\n" << dw->log();
@@ -285,12 +296,9 @@ TEST_F(DirewolfLink, HeardStationsFillTheTablesAsFromTheSimulatedTnc) {
     for (int i = 0; i <= want.all_index; ++i) EXPECT_EQ(got.all[size_t(i)], want.all[size_t(i)]) << "ALL " << i;
     // And the lines did make stations: every sender's header is kept, the
     // positions and the object are in POSITS.
-    for (const std::string& line : lines) {
-        std::string header = line.substr(0, line.find(':') + 1);
-        bool kept = false;
-        for (int i = 1; i <= got.latest_count; ++i) kept = kept || rtrim(got.raw_header[size_t(i)]) == header;
-        EXPECT_TRUE(kept) << header;
-    }
+    for (const std::string& line : lines) EXPECT_TRUE(header_kept(line)) << line;
+    // The message to the own call was acknowledged on the air.
+    EXPECT_TRUE(dw->wait_log("[0L] W1ABC>KOVA,RELAY,WIDE:K1XYZ-15 :ack")) << dw->log();
     std::string posits;
     for (int i = 1; i <= got.posits_count; ++i) posits += got.posits[size_t(i)].substr(0, 10) + "|";
     EXPECT_EQ(posits, "N1ABC     |N3QRS-9   |DOG       |N4GRD     |");

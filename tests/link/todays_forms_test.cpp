@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
+#include "link/tnc.h"
+#include "link/transmit.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -436,6 +439,50 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
         ASSERT_TRUE(r) << rec;
         EXPECT_EQ(r->tail.substr(8, 19), std::string(columns(rec, 26, 19)));
     }
+}
+
+}  // namespace
+}  // namespace kova
+
+// ------------------------------------------------------------ the switch on the air
+
+namespace kova {
+namespace {
+
+std::string all_sent(const LinkRig& rig) {
+    std::string s;
+    for (const std::string& l : rig.sent()) s += l + "\n";
+    return s;
+}
+
+TEST(StandardReports, TheSwitchSendsPositionObjectsAndMessagesInTodaysForms) {
+    for (bool standard : {false, true}) {
+        SCOPED_TRACE(standard);
+        LinkRig rig;
+        App& app = rig.app;
+        StationTables& t = app.tables;
+        app.settings.standard_reports = standard;
+        t.posits[0] = fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth);
+        t.posits[1] = fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth);
+        t.posits_count = 1;
+        t.send_time[1] = 0;
+        app.xmit.next_posit = 0;
+        own_position_step(app);
+        objects_step(app);
+        std::string sent = all_sent(rig);
+        if (standard) {
+            EXPECT_NE(sent.find("@151200z3858.84N/07628.99W>Mobile\n"), std::string::npos) << sent;
+            EXPECT_NE(sent.find(";FIELDDAY *151200z3901.50N/07631.25W;Field day\n"), std::string::npos) << sent;
+        } else {
+            EXPECT_NE(sent.find("z151200/3858.84N/07628.99W>Mobile\n"), std::string::npos) << sent;
+            EXPECT_NE(sent.find("FIELDDAY *151200/3901.50N/07631.25W;Field day\n"), std::string::npos) << sent;
+        }
+        auto init = initialization_commands("RELAY", false, unproto_destination(app.settings.standard_reports));
+        EXPECT_NE(std::find(init.begin(), init.end(), standard ? "UN APZKOV via RELAY" : "UN KOVA via RELAY"),
+                  init.end());
+    }
+    EXPECT_EQ(standard_form_of_message("W1AW     :Hello there{3"), ":W1AW     :Hello there{3");
+    EXPECT_EQ(standard_form_of_message("W1AW-12  :unnumbered"), ":W1AW-12  :unnumbered");
 }
 
 }  // namespace

@@ -141,11 +141,26 @@ TEST_F(Kiss, FrameBytesAreEscaped) {
     EXPECT_EQ(body.find('\xC0'), std::string::npos);
 }
 
-TEST_F(Kiss, NothingGoesOutUnderTheDefaultCall) {
+TEST_F(Kiss, NothingGoesOutUnderTheDefaultCallLinesWaitForIt) {
     ch->write("\x03", false);
+    ch->write("Echo off", true);
+    ch->write("UN KOVA", true);
     ch->write("conv", true);
-    ch->write("who am I", true);
+    drain();
+    for (int i = 1; i <= int(kHeldLines) + 2; ++i) ch->write("?KOVA? " + std::to_string(i), true);
     EXPECT_TRUE(dev->written.empty());
+    EXPECT_EQ(drain().substr(0, 38), "*** MYCALL not set: held until it is\r\n");
+    ch->write("\x03", false);
+    ch->write("MYCALL NOCALL", true);
+    EXPECT_TRUE(dev->written.empty()) << "the default call is no call";
+    ch->write("MYCALL W1ABC", true);
+    // The newest eight, in order, under the call now set.
+    std::vector<std::string> want;
+    for (int i = 3; i <= int(kHeldLines) + 2; ++i) want.push_back("W1ABC>KOVA:?KOVA? " + std::to_string(i));
+    EXPECT_EQ(frames(), want);
+    dev->written.clear();
+    ch->write("MYCALL W1ABC-1", true);
+    EXPECT_TRUE(frames().empty()) << "sent once";
 }
 
 TEST_F(Kiss, HeardFramesBecomeMonitorLines) {

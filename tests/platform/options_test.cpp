@@ -135,5 +135,14 @@ TEST(Options, UsageListsEveryDeviceForm) {
         EXPECT_NE(u.find(form), std::string::npos) << form;
 }
 
+TEST(Options, RendererIsSoftwareUnlessAcceleratedIsAskedFor) {
+    EXPECT_FALSE(parse({}).accelerated);
+    EXPECT_FALSE(parse({"--renderer", "software"}).accelerated);
+    EXPECT_TRUE(parse({"--renderer=accelerated"}).accelerated);
+    EXPECT_NE(refusal({"--renderer", "opengl"}).find("software or accelerated"), std::string::npos);
+    EXPECT_NE(refusal({"--renderer"}), "");
+    EXPECT_NE(usage_text().find("--renderer"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kova

@@ -263,6 +263,33 @@ TEST_F(SdlPlatformTest, TonesAndBeepsQueueWithoutBlocking) {
     EXPECT_LT(c.monotonic() - t0, 5.0);
 }
 
+// The sound device costs nothing while there is nothing to play: it opens
+// for a tone, pauses once its tones have played, closes after a few quiet
+// seconds, and a later tone opens it again.
+TEST_F(SdlPlatformTest, SpeakerOpensForTonesAndClosesWhenQuiet) {
+    using S = SdlPlatform::SpeakerState;
+    EXPECT_EQ(plat->speaker_state(), S::Closed);
+    plat->tone(800, 0.1 * 18.2);
+    if (plat->speaker_state() == S::Closed) GTEST_SKIP() << "no audio driver";
+    EXPECT_EQ(plat->speaker_state(), S::Playing);
+    Clock& c = plat->clock();
+    auto reaches = [&](S want) {
+        for (double t0 = c.monotonic(); c.monotonic() - t0 < 30;) {
+            plat->wait_event(0.05);
+            if (plat->speaker_state() == want) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(reaches(S::Paused));
+    plat->beep();
+    EXPECT_EQ(plat->speaker_state(), S::Playing);
+    EXPECT_TRUE(reaches(S::Paused));
+    EXPECT_TRUE(reaches(S::Closed));
+    plat->tone(400, 2);
+    EXPECT_EQ(plat->speaker_state(), S::Playing);
+    EXPECT_TRUE(reaches(S::Paused));
+}
+
 // Serial input wakes the window's wait, and reader threads keep draining
 // the line while nobody waits.
 class SdlSerial : public SdlPlatformTest {
