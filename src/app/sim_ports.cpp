@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "sim/sim_channel.h"
+#include "sim/sim_kiss.h"
 #include "sim/sim_tnc.h"
 
 namespace kova {
@@ -33,7 +34,9 @@ public:
     void tnc_output(const std::string& bytes) override {
         auto line = open_line(true);
         if (!line) throw std::runtime_error("no simulated TNC is open (the program has not opened its TNC port)");
-        line->device->emit(bytes);
+        // A KISS TNC hears the line on the air and sends it as a frame.
+        if (auto* kiss = dynamic_cast<sim::SimKiss*>(line->device.get())) kiss->hear(bytes);
+        else line->device->emit(bytes);
         line->pump();
     }
     void aux_output(const std::string& bytes) override {
@@ -44,7 +47,8 @@ public:
     }
     void set_tnc_echo(bool on) override {
         echo_ = on;
-        for (auto& d : tncs_) static_cast<sim::SimTnc&>(*d).set_echo_own(on);
+        for (auto& d : tncs_)
+            if (auto* tnc = dynamic_cast<sim::SimTnc*>(d.get())) tnc->set_echo_own(on);
     }
     void add_tnc_traffic(const std::string& path, double now) override {
         if (auto line = open_line(true))
@@ -84,18 +88,20 @@ private:
     void track(sim::SimChannel& channel, Clock& clock) {
         const auto& line = channel.line();
         lines_.push_back(line);
-        if (line->device->kind() != "tnc") return;
+        if (!is_tnc(*line->device)) return;
         tncs_.push_back(line->device);
-        auto& tnc = static_cast<sim::SimTnc&>(*line->device);
-        if (echo_) tnc.set_echo_own(*echo_);
+        if (auto* tnc = dynamic_cast<sim::SimTnc*>(line->device.get()); tnc && echo_) tnc->set_echo_own(*echo_);
         for (const auto& path : pending_traffic_)
-            tnc.add_traffic(std::make_unique<sim::FileTraffic>(path, clock.monotonic()));
+            line->device->add_traffic(std::make_unique<sim::FileTraffic>(path, clock.monotonic()));
         pending_traffic_.clear();
     }
 
+    // The TNC port's far end: a command-language TNC or a KISS TNC.
+    static bool is_tnc(const sim::SimDevice& d) { return d.kind() == "tnc" || d.kind() == "kiss"; }
+
     std::shared_ptr<sim::SimLine> open_line(bool tnc) {
         for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
-            if ((*it)->open && ((*it)->device->kind() == "tnc") == tnc) return *it;
+            if ((*it)->open && is_tnc(*(*it)->device) == tnc) return *it;
         return nullptr;
     }
 

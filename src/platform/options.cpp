@@ -86,6 +86,7 @@ std::string usage_text() {
            "  /dev/ttyUSB0      a serial device (its user needs the dialout group)\n"
            "  tcp:HOST:PORT     a serial-to-TCP server, also written HOST:PORT\n"
            "  kiss:PATH, kiss:tcp:HOST:PORT  a KISS TNC or software modem there\n"
+           "  kiss:sim:kiss     a simulated KISS TNC (for scenario scripts)\n"
            "  sim:tnc           a simulated TNC that hears nothing\n"
            "  sim:tnc:FILE      a simulated TNC hearing the timed lines of FILE (\"SECONDS LINE\")\n"
            "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
@@ -101,6 +102,7 @@ std::string device_problem(std::string_view device) {
     if (low == "none") return "";
     if (low.compare(0, 4, "sim:") == 0) {
         if (low == "sim:aux" || low == "sim:tnc") return "";
+        if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
         if (low.compare(0, 8, "sim:tnc:") == 0) {
             std::string_view arg = device.substr(8);
             if (arg.empty()) return "sim:tnc: needs a traffic file after the colon";
@@ -113,6 +115,7 @@ std::string device_problem(std::string_view device) {
     if (low.compare(0, 5, "kiss:") == 0) {
         std::string_view rest = device.substr(5);
         if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
+        if (lower(rest) == "sim:kiss") return "";
         if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none")
             return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
         return device_problem(rest);

@@ -7,6 +7,7 @@
 #include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
+#include "sim/sim_kiss.h"
 #include "sim/sim_tnc.h"
 
 namespace kova::sim {
@@ -220,6 +221,8 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
     for (char& c : head) c = char(std::tolower((unsigned char)c));
     if (head == "sim:aux" && s.size() == 7)
         return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
+    if (head == "sim:kiss" && s.size() == 8)
+        return std::make_unique<SimChannel>(std::make_shared<SimKiss>(clock), buffer_size);
     if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {
         SimTnc::Config config;
         DemoTraffic* demo = nullptr;

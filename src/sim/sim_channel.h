@@ -55,7 +55,7 @@ public:
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;
 
-    virtual std::string_view kind() const = 0;  // "tnc", "aux"
+    virtual std::string_view kind() const = 0;  // "tnc", "kiss", "aux"
 
     // The program wrote these bytes.
     void receive(std::string_view bytes);
@@ -71,10 +71,11 @@ public:
     // Everything the program wrote, as lines: a carriage return ends a
     // line and Ctrl-C (3) is an entry of its own; the unfinished last line
     // is included when not empty.
-    std::vector<std::string> transcript() const;
+    // A device that is not spoken to in lines (a KISS TNC) gives its own.
+    virtual std::vector<std::string> transcript() const;
     // The monotonic time at which each transcript line was written (the
     // unfinished last line: now).
-    std::vector<double> transcript_times() const;
+    virtual std::vector<double> transcript_times() const;
 
     Clock& clock() { return clock_; }
 
@@ -142,7 +143,8 @@ private:
     std::shared_ptr<SimLine> line_;
 };
 
-// Opens a simulated device by its name: "sim:tnc" (a TNC with no traffic
+// Opens a simulated device by its name: "sim:kiss" (a KISS TNC: the
+// program reaches it as "kiss:sim:kiss"), "sim:tnc" (a TNC with no traffic
 // of its own), "sim:tnc:FILE" (with the traffic file FILE), "sim:tnc:demo"
 // (the built-in demo traffic, "sim:tnc:demo@LAT,LON" around another centre) or "sim:aux". Throws PlatformError 52 for a
 // name it does not know, 53 for a missing traffic file.

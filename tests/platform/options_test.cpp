@@ -49,7 +49,8 @@ TEST(Options, GoodValues) {
 TEST(Options, DeviceForms) {
     for (const char* ok : {"/dev/ttyUSB0", "./pty-a", "tcp:192.168.1.20:4001", "localhost:8001", "[::1]:8001",
                            "none", "NONE", "sim:tnc", "sim:aux", "sim:tnc:demo", "sim:tnc:demo@47.6,-122.3",
-                           "sim:tnc:traffic.txt", "tcp:host:telnet", "kiss:/dev/ttyUSB0", "kiss:tcp:127.0.0.1:8001"})
+                           "sim:tnc:traffic.txt", "tcp:host:telnet", "kiss:/dev/ttyUSB0", "kiss:tcp:127.0.0.1:8001",
+                           "kiss:sim:kiss"})
         EXPECT_EQ(device_problem(ok), "") << ok;
     struct Case { const char* device; const char* says; } bad[] = {
         {"", "empty"},
@@ -64,6 +65,7 @@ TEST(Options, DeviceForms) {
         {"sim:tnc:demo@95,0", "latitude within 80"},
         {"kiss:", "needs a device path"},
         {"kiss:sim:tnc", "kiss: takes a device path"},
+        {"sim:kiss", "kiss:sim:kiss"},
         {"kiss:tcp:host:0", "not within 1 to 65535"},
     };
     for (const auto& c : bad) {
