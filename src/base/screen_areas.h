@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/app.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -17,9 +18,11 @@ void write_at(App& app, int row, int col, std::string_view text);
 std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
 // The text from column 1 of row on, broken at its blanks; the next free row.
 int write_wrapped(App& app, int row, std::string_view text);
-// A frame from x = 0 to 639 around text rows first..last.
+// A frame from x = 0 to kRightEdge around text rows first..last.
 void frame_rows(App& app, int first, int last, int colour);
 
+// The prompt box's frame: one pixel outside row 23, across the screen.
+void prompt_box_frame(App& app, int colour);
 void open_prompt_box(App& app);
 void close_prompt_box(App& app);
 
