@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/numbers.h"
-#include "core/trap.h"
+#include "base/numbers.h"
+#include "base/trap.h"
 #include "files/backup.h"
 #include "support/fake_platform.h"
 

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.link.view = (sw & 4) != 0;
     app.settings.hf = (sw & 8) != 0;
     app.settings.cw = (sw & 16) != 0;
-    if (sw & 32) app.screen.mode = DisplayMode::Latest;
+    if (sw & 32) app.screen.mode = kova::DisplayMode::Latest;
     // An Escape for a connect that opens talk mode.
     rig.plat.press("\x1b", 30);
 

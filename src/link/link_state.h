@@ -21,6 +21,12 @@ struct LinkState {
     bool netcon = false;          // NETCON switch
     uint64_t port_losses = 0;     // the TNC port's losses and returns already shown
     uint64_t port_returns = 0;
+    // After a gap in the input (bytes lost, or the port gone and back) the
+    // broken line is thrown away and what follows up to the next line end.
+    uint64_t breaks_seen = 0;     // the channel's gaps already acted on
+    bool resync = false;          // dropping up to the next line end
+    uint64_t discarded = 0;       // bytes thrown away that way
+    uint64_t resyncs = 0;         // times it happened
 };
 
 }  // namespace kova

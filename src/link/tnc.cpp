@@ -103,10 +103,11 @@ bool read_line(App& app, double timeout) {
             break;
         }
         int n = tnc_usable(app) ? tnc_waiting(app) : 0;
+        note_input_gaps(app);
         if (n > 0) {
             std::string got;
             guarded(app, [&] { got = app.channels.tnc->take(n); });
-            L.buffer += got;
+            take_received(app, got);
             continue;
         }
         app.plat.present();
@@ -116,10 +117,40 @@ bool read_line(App& app, double timeout) {
     return ended;
 }
 
+void note_input_gaps(App& app) {
+    if (!app.channels.tnc) return;
+    LinkState& L = app.link;
+    uint64_t breaks = app.channels.tnc->status().breaks;
+    if (breaks == L.breaks_seen) return;
+    L.breaks_seen = breaks;
+    // Mended: the partial line stayed in the buffer and the next data was
+    // appended to it, so a later packet was stored under another call.
+    L.discarded += L.buffer.size();
+    L.buffer.clear();
+    L.resync = true;
+    ++L.resyncs;
+}
+
+void take_received(App& app, std::string_view got) {
+    LinkState& L = app.link;
+    if (L.resync) {
+        size_t end = got.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            L.discarded += got.size();
+            return;
+        }
+        L.discarded += end + 1;
+        got.remove_prefix(end + 1);
+        L.resync = false;
+    }
+    L.buffer += got;
+}
+
 void flush(App& app) {
     if (!tnc_usable(app)) return;
     app.link.buffer.clear();
     int n = tnc_waiting(app);
+    note_input_gaps(app);
     std::string got;
     if (n > 0) guarded(app, [&] { got = app.channels.tnc->take(n); });
     app.link.line = got;

@@ -46,6 +46,14 @@ void attention(App& app, bool cr);
 // the line. Leading control characters are removed. True when a carriage
 // return ended the line, false when the time-out did.
 bool read_line(App& app, double timeout = kReadTimeout);
+// Bytes taken from the channel into the line buffer. After a gap in the
+// input the partial line in the buffer and everything up to the next line
+// end are dropped and counted (LinkState::discarded), so the front of one
+// line is never joined to the rest of another.
+void take_received(App& app, std::string_view got);
+// Looks whether the channel passed a gap since the last look; starts the
+// drop when it did.
+void note_input_gaps(App& app);
 // The first line of a buffer, split at its first carriage return; nullopt
 // when the buffer holds none. The buffer keeps what follows the CR.
 std::optional<std::string> split_line(std::string& buffer);

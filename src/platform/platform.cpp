@@ -293,6 +293,7 @@ std::string from_name(std::string_view name) {
     auto number_after = [&](std::string_view prefix) -> int {
         if (name.size() <= prefix.size() || !iequal(name.substr(0, prefix.size()), prefix)) return 0;
         std::string_view rest = name.substr(prefix.size());
+        if (rest.size() > 2) return 0;  // F1 to F10; longer digits would overflow
         int v = 0;
         for (char c : rest) {
             if (c < '0' || c > '9') return 0;

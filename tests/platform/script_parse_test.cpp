@@ -137,6 +137,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"wait -1\n", 1, "seconds"},
         {"wait 1s\n", 1, "seconds"},
         {"key Hyper-Q\n", 1, "unknown key name"},
+        {"key F88888888888888888888\n", 1, "unknown key name"},
+        {"key Shift-F011\n", 1, "unknown key name"},
         {"key\n", 1, "key name"},
         {"type\n", 1, "text to type"},
         {"expect 26 1 x\n", 1, "ROW"},

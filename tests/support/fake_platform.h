@@ -60,9 +60,12 @@ public:
     int overflow_once = 0;          // throws 69 on this many calls to waiting()
     int device_error = 0;           // throws 57 on this many calls to waiting()
     bool closed = false;
+    PortStatus st;                  // what status() reports; a test pulls the cable here
     int waiting() override {
         if (overflow_once > 0) {
             --overflow_once;
+            ++st.breaks;  // the gap is passed where the loss is reported
+            ++st.lost;
             throw PlatformError(kErrCommBufferOverflow, "overflow");
         }
         if (device_error > 0) {
@@ -78,6 +81,7 @@ public:
     }
     void write(std::string_view text, bool cr) override { sent.push_back(std::string(text) + (cr ? "\r" : "")); }
     void close() override { closed = true; }
+    PortStatus status() override { return st; }
 };
 
 // A file already read to its end.
