@@ -12,6 +12,8 @@
 #include "messages/messages.h"
 #include "files/files_state.h"
 #include "stations/tables.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -199,21 +201,21 @@ bool save_backup_named(App& app, std::string_view default_name) {
     std::string answer = trim(app.plat.input_line());
     std::string name = save_file_name(answer.empty() ? std::string(default_name) : answer);
 
-    write_at(app, 24, 1, blanks(80));
-    s.locate(24, 1);
+    write_at(app, kPanelRow, 1, blanks(80));
+    s.locate(kPanelRow, 1);
     s.print("SAVING BACKUP=" + name);
 
     app.trap.current_file = name;
     std::string text = format_backup(app.tables, current_window(app), &app.messages);
     // Written whole or not at all: a failed save leaves the old file.
     if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
-        write_at(app, 24, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
-        frame_rows(app, 24, 24, 12);
+        write_at(app, kPanelRow, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
+        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
         return false;
     }
     app.plat.beep();
-    frame_rows(app, 23, 24, 14);
-    s.locate(24, int(("SAVING BACKUP=" + name).size()) + 1);
+    frame_rows(app, kPromptRow, kPanelRow, kYellow);
+    s.locate(kPanelRow, int(("SAVING BACKUP=" + name).size()) + 1);
 
     if (upper(name) != kDefaultBackupName) {
         app.files.save_now = true;
@@ -225,9 +227,9 @@ bool save_backup_named(App& app, std::string_view default_name) {
 }
 
 void save_backup(App& app) {
-    write_at(app, 25, 1, blanks(80));
-    frame_rows(app, 24, 24, 11);
-    write_at(app, 24, 2, kSaveHint);
+    write_at(app, kMessageRow, 1, blanks(80));
+    frame_rows(app, kPanelRow, kPanelRow, kLightCyan);
+    write_at(app, kPanelRow, 2, kSaveHint);
     std::string name = app.files.frequency_file_name;
     if (name.empty()) name = "BK" + app.time.dtg + std::string(kBackupExtension);
     save_backup_named(app, name);
@@ -307,7 +309,7 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
 
 LoadResult load_backup(App& app, LoadMode mode) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"", "The following backup files are available.  Typically you save files for special",

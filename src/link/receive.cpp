@@ -16,6 +16,8 @@
 #include "base/upcalls.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -71,7 +73,7 @@ constexpr int kRelayRoom = 64;
 constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
 constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
 constexpr int kBangDot = 5, kBangSlash = 9;  // untimed position: "." and "/" after the "!"
-constexpr int kBeaconRow = 24;
+constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconShown = 75;
 constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
 
@@ -168,7 +170,7 @@ void dispatch(App& app, Packet& p) {
     if (p.type == '$') {
         station_nmea_sentence(app, p);
         t.status_tag = std::string(columns(p.report, 4, 3)) + ":";
-        if (app.link.view) frame_rows(app, 24, 25, 14);
+        if (app.link.view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
         return;
     }
 
@@ -233,7 +235,7 @@ void status_text(App& app, Packet& p) {
         app.up.latest_row_changed(app, p.slot);
     } else if (!p.same_text) {
         write_at(app, kBeaconRow, 1, "Bcn:" + std::string(columns(rec, 1, kBeaconShown)));
-        frame_rows(app, kBeaconRow, kBeaconRow, 10);
+        frame_rows(app, kBeaconRow, kBeaconRow, kLightGreen);
     }
 }
 
@@ -349,10 +351,10 @@ void schedule_replies(App& app, double factor) {
 
 void raw_packet_view(App& app) {
     app.link.view = true;
-    app.plat.screen().clear(0);
+    app.plat.screen().clear(kBlack);
     app.screen.mode = DisplayMode::Other;
-    write_at(app, 25, 1, kViewBanner);
-    frame_rows(app, 25, 25, 12);
+    write_at(app, kMessageRow, 1, kViewBanner);
+    frame_rows(app, kMessageRow, kMessageRow, kLightRed);
 }
 
 }  // namespace kova

@@ -8,6 +8,8 @@
 #include "base/screen_areas.h"
 #include "base/records.h"
 #include "base/upcalls.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -138,35 +140,8 @@ StationTables::StationTables() {
 
 // ------------------------------------------------------------ records
 
-std::string station_key(std::string_view name) {
-    return pad(columns(name, 1, kKeyLen), kKeyLen) + ' ';
-}
-
-bool same_key(std::string_view a, std::string_view b) {
-    return pad(columns(a, 1, kKeyLen), kKeyLen) == pad(columns(b, 1, kKeyLen), kKeyLen);
-}
-
-std::string fit(std::string_view rec, int width) {
-    return pad(rec, size_t(width));
-}
-
-bool latest_is_new(std::string_view rec) {
-    std::string r = rtrim(rec);
-    return r.size() >= kNewLatestText.size() &&
-           std::string_view(r).substr(r.size() - kNewLatestText.size()) == kNewLatestText;
-}
-
 bool tables_full(const StationTables& t) {
     return t.posits_count >= kPositsFull || t.latest_count >= kLatestFull;
-}
-
-bool refuse_when_full(App& app) {
-    if (!tables_full(app.tables)) return false;
-    write_at(app, 23, 1, kArraysFullText);
-    // The prompt box's frame, in red.
-    int c = app.geo.cell;
-    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, 12);
-    return true;
 }
 
 // ------------------------------------------------------------ POSITS

@@ -10,6 +10,7 @@
 #include "base/trap.h"
 #include "files/track_log.h"
 #include "support/fake_platform.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -187,7 +188,7 @@ struct BackupTest : ::testing::Test {
     App app{plat};
     BackupTest() {
         choose_screen_mode(app);
-        app.time.dtg = "241530";
+        test::set_time_group(app, "241530");
         app.settings.map_lat = 40.5;
         app.settings.map_lon = -10.125;
         app.settings.map_range = 2;
