@@ -521,3 +521,51 @@ TEST_F(BackupTest, CutMessageSectionLeavesTheQueues) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(BackupTest, FailedSaveKeepsTheOldFileAndSaysSo) {
+    write_file(plat.file("SITE1.BK"), kSmallFile);
+    small_situation(app.tables);
+    app.tables.latest[1] = latest("K1ABC", "/changed");
+    app.tables.track_index = 1;
+    app.tables.track[1] = app.tables.posits[1];
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;  // the disk stays full
+    EXPECT_FALSE(save_as("SITE1"));
+    EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
+    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (disk full or not writable); old file kept");
+    EXPECT_EQ(plat.beeps, 0);
+    EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
+    for (const auto& e : std::filesystem::directory_iterator(plat.dir()))
+        EXPECT_EQ(e.path().filename(), "SITE1.BK") << "a temporary file left behind";
+}
+
+TEST_F(BackupTest, AFaultAtAnyStepOnceIsRepeatedAndTheSaveCompletes) {
+    small_situation(app.tables);
+    for (long step = 1; step <= 4; ++step) {
+        write_file(plat.file("BACKUP.BK"), "old");
+        plat.file_steps = 0;
+        plat.fail_step_from = step;
+        plat.fail_step_count = 1;
+        EXPECT_TRUE(save_as("")) << step;
+        EXPECT_EQ(read_file(plat.file("BACKUP.BK")), kSmallFile) << step;
+    }
+}
+
+TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
+    test::StillPlatform plat;
+    App app{plat};
+    choose_screen_mode(app);
+    app.time.dtg = "241530";
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: disk full or not writable");
+    EXPECT_EQ(app.tables.all_index, 10);
+}
+
+}  // namespace
+}  // namespace kova
