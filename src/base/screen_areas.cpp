@@ -75,9 +75,20 @@ void delay(App& app, double seconds) {
 
 void row25_message(App& app, int col, std::string_view text) {
     if (app.up.message_line_held(app)) return;
-    if (col != 1) write_at(app, kMessageRow, 1, std::string(80, ' '));
     int room = 80 - col;
-    write_at(app, kMessageRow, col, text.substr(0, size_t(std::max(room, 0))));
+    std::string_view shown = text.substr(0, size_t(std::max(room, 0)));
+    if (col > 1 && col <= 80) {
+        // The blanked row and the text written as one row, so that cells
+        // already showing what they are to show are not drawn twice; the
+        // cursor ends after the text as before.
+        std::string row(80, ' ');
+        row.replace(size_t(col - 1), shown.size(), shown);
+        write_at(app, kMessageRow, 1, row);
+        app.plat.screen().locate(kMessageRow, col + int(shown.size()));
+        return;
+    }
+    if (col != 1) write_at(app, kMessageRow, 1, std::string(80, ' '));
+    write_at(app, kMessageRow, col, shown);
 }
 
 void banner(App& app, std::string_view text, int colour) {

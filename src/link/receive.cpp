@@ -143,6 +143,16 @@ void dispatch(App& app, Packet& p) {
         t.status_tag = tag;
         return;
     }
+    // A report in one of today's forms that only they have (compressed,
+    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
+    // "," as its 7th: it goes to its decoder before those rules.
+    bool todays = todays_form_first(app, p);
+    // Mic-E data bytes pass the control test only in a report that decodes
+    // as Mic-E: anywhere else they would reach a name, a text or a file.
+    if (!todays && has_control(p.report)) {
+        t.status_tag = kTagControl;
+        return;
+    }
 
     p.slot = find_beacon_station(t, p.key);
     if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
@@ -150,10 +160,6 @@ void dispatch(App& app, Packet& p) {
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    // A report in one of today's forms that only they have (compressed,
-    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
-    // "," as its 7th: it goes to its decoder before those rules.
-    bool todays = todays_form_first(app, p);
     if (!todays && (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report))) {
         t.status_tag = kTagMessage;
         app.up.message_received(app, p);
@@ -189,7 +195,7 @@ void dispatch(App& app, Packet& p) {
     if (!taken && p.type == '[') taken = take_grid(app, p);
     if (!taken) taken = decode_todays_form(app, p);
     if (!p.new_record.empty()) return;
-    // A Mic-E report that did not decode keeps its data bytes out of the texts.
+    // Data bytes that no decoder took stay out of the texts.
     if (has_control(p.report)) {
         t.status_tag = kTagControl;
         return;
