@@ -67,6 +67,8 @@ public:
     void write(std::string_view text, bool cr) override { inner_->write(text, cr); }
     void close() override { inner_->close(); }
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
+    // The device's coming and going, which the link shows on row 25.
+    PortStatus status() override { return inner_->status(); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;
