@@ -484,6 +484,8 @@ void watch_tnc_port(App& app) {
     // kept: the reports go out again on their own schedule.
     if (lost) row25_message(app, 1, std::string(kPortLost) + " (" + st.why + "), trying again every few seconds");
     else if (st.up) row25_message(app, 1, kPortBack);
+    // The panel shows the TNC absent while its port is down.
+    if (app.screen.mode == DisplayMode::Map) control_panel(app);
 }
 
 void tnc_notes(App& app) {
