@@ -493,6 +493,7 @@ void port_notice(App& app, const std::string& text, bool lost) {
 void watch_tnc_port(App& app) {
     std::string why;
     PortChange c = watch_port(app.channels.tnc.get(), app.channels.tnc_watch, &why);
+    // Mended: a pulled cable went unnoticed until a key wrote to the TNC.
     if (c == PortChange::Lost) {
         // The line in progress is broken; the receive step drops it.
         port_notice(app, port_lost_text("TNC", why), true);
