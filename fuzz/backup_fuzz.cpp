@@ -12,6 +12,7 @@
 #include "base/numbers.h"
 #include "base/trap.h"
 #include "files/backup.h"
+#include "messages/messages.h"
 #include "support/fake_platform.h"
 
 namespace {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(app.tables);
 
     // What was loaded saves and reloads exactly.
-    std::string saved = kova::format_backup(app.tables, kova::current_window(app));
+    std::string saved = kova::format_backup(app.tables, kova::current_window(app), &app.messages);
     {
         std::ofstream f(plat.file("AGAIN.BK"), std::ios::binary | std::ios::trunc);
         f << saved;
@@ -81,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kova::LoadResult r2 = kova::load_backup_file(again, "AGAIN.BK", kova::LoadMode::Replace);
     if (!r2.loaded || !r2.notice.empty()) __builtin_trap();
     check(again.tables);
-    if (kova::format_backup(again.tables, kova::current_window(again)) != saved) __builtin_trap();
+    if (kova::format_backup(again.tables, kova::current_window(again), &again.messages) != saved) __builtin_trap();
     return 0;
 }

@@ -25,6 +25,8 @@
 #include "app/run_state.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -48,10 +50,10 @@ void time_box(App& app) {
     }
     write_at(app, 1, at_col, "At " + std::string(columns(app.time.dtg, 3, 4)) + (app.settings.utc_offset != 0 ? " " : "z"));
     Framebuffer& s = app.plat.screen();
-    s.box(8 * at_col - 12, 0, 639, app.geo.cell, 12);
+    s.box(8 * at_col - 12, 0, kRightEdge, app.geo.cell, kLightRed);
     if (app.tables.tracked >= 0) {
         write_at(app, 1, 23, " AUTO-TRACK MODE IS ON ");
-        s.box(180, 0, 354, app.geo.cell, 14);
+        s.box(180, 0, 354, app.geo.cell, kYellow);
     }
     s.locate(1, 60);
 }

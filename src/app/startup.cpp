@@ -19,6 +19,8 @@
 #include "link/link_state.h"
 #include "map/map_state.h"
 #include "link/transmit.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -36,7 +38,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
-    scr.clear(0);
+    scr.clear(kBlack);
     // From here on every failure goes to the error trap (guarded).
 
     update_dtg(app);
@@ -44,7 +46,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     double now = app.plat.clock().seconds();
     app.xmit.next_beacon = now + 2;
     app.xmit.next_posit = now + 2;
-    write_at(app, 25, 1, kSuspendedBanner);
+    write_at(app, kMessageRow, 1, kSuspendedBanner);
 
     app.screen.text_fg = 15;
     app.screen.text_bg = 0;
@@ -53,7 +55,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
 
     app.settings.config_name = config_name_from_args(args);
 
-    frame_rows(app, 25, 25, 11);
+    frame_rows(app, kMessageRow, kMessageRow, kLightCyan);
     s.tnc_kind = "TNC";
     app.trap.last_error = 0;
     scr.locate(22, 3);
@@ -99,14 +101,14 @@ void start_up(App& app, const std::vector<std::string>& args) {
     if (app.geo.marker == ScreenMarker::Ega) {
         app.screen.text_fg = 15;
         app.screen.text_bg = 0;
-        scr.set_colour(15, 0);
+        scr.set_colour(kWhite, kBlack);
     }
 
     if (s.own_position_unset) {
-        write_at(app, 23, 1,
+        write_at(app, kPromptRow, 1,
                  "** MAP is defaulted to Lat/Long/Rng given on 1st 3 lines of MAPLIST.map file **"
                  "** Use text  editor to customize these lines to your prefered area and range **");
-        frame_rows(app, 23, 24, 14);
+        frame_rows(app, kPromptRow, kPanelRow, kYellow);
     } else {
         control_panel(app);
     }

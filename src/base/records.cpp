@@ -6,10 +6,33 @@
 
 namespace kova {
 
+std::string station_key(std::string_view name) {
+    return pad(columns(name, 1, kKeyLen), kKeyLen) + ' ';
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+    // Compared in place: a missing character counts as a blank.
+    for (size_t i = 0; i < size_t(kKeyLen); ++i) {
+        char ca = i < a.size() ? a[i] : ' ', cb = i < b.size() ? b[i] : ' ';
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+std::string fit(std::string_view rec, int width) {
+    return pad(rec, size_t(width));
+}
+
+bool latest_is_new(std::string_view rec) {
+    std::string r = rtrim(rec);
+    return r.size() >= kNewLatestText.size() &&
+           std::string_view(r).substr(r.size() - kNewLatestText.size()) == kNewLatestText;
+}
+
 MovementNumbers movement_numbers(std::string_view record) {
     MovementNumbers n;
-    n.lat = text_to_number(columns(record, kRecordLatNumber, kRecordLatNumberLen));
-    n.lon = text_to_number(columns(record, kRecordLonNumber, kRecordLonNumberLen));
+    n.lat = text_to_number(columns(record, posits_col::kLatNumber, posits_col::kLatNumberLen));
+    n.lon = text_to_number(columns(record, posits_col::kLonNumber, posits_col::kLonNumberLen));
     return n;
 }
 

@@ -4,6 +4,8 @@
 
 #include "base/numbers.h"
 #include "base/upcalls.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -19,20 +21,22 @@ void write_at(App& app, int row, int col, std::string_view text) {
 }
 
 void frame_rows(App& app, int first, int last, int colour) {
-    app.plat.screen().box(0, app.geo.row_top(first), 639, app.geo.row_bottom(last), colour);
+    app.plat.screen().box(0, app.geo.row_top(first), kRightEdge, app.geo.row_bottom(last), colour);
+}
+
+void prompt_box_frame(App& app, int colour) {
+    app.plat.screen().box(0, app.geo.row_top(kPromptRow) - 1, kRightEdge, app.geo.row_bottom(kPromptRow) + 1, colour);
 }
 
 void open_prompt_box(App& app) {
-    int c = app.geo.cell;
-    write_at(app, 23, 1, std::string(79, ' '));
-    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, 11);
-    app.plat.screen().locate(23, 2);
+    write_at(app, kPromptRow, 1, std::string(79, ' '));
+    prompt_box_frame(app, kLightCyan);
+    app.plat.screen().locate(kPromptRow, 2);
 }
 
 void close_prompt_box(App& app) {
-    int c = app.geo.cell;
-    write_at(app, 23, 1, std::string(80, ' '));
-    app.plat.screen().box(0, 22 * c - 1, 639, 23 * c, app.screen.text_bg);
+    write_at(app, kPromptRow, 1, std::string(kTextColumns, ' '));
+    prompt_box_frame(app, app.screen.text_bg);
 }
 
 double elapsed_since(double start, double now) {
@@ -71,14 +75,25 @@ void delay(App& app, double seconds) {
 
 void row25_message(App& app, int col, std::string_view text) {
     if (app.up.message_line_held(app)) return;
-    if (col != 1) write_at(app, 25, 1, std::string(80, ' '));
     int room = 80 - col;
-    write_at(app, 25, col, text.substr(0, size_t(std::max(room, 0))));
+    std::string_view shown = text.substr(0, size_t(std::max(room, 0)));
+    if (col > 1 && col <= 80) {
+        // The blanked row and the text written as one row, so that cells
+        // already showing what they are to show are not drawn twice; the
+        // cursor ends after the text as before.
+        std::string row(80, ' ');
+        row.replace(size_t(col - 1), shown.size(), shown);
+        write_at(app, kMessageRow, 1, row);
+        app.plat.screen().locate(kMessageRow, col + int(shown.size()));
+        return;
+    }
+    if (col != 1) write_at(app, kMessageRow, 1, std::string(80, ' '));
+    write_at(app, kMessageRow, col, shown);
 }
 
 void banner(App& app, std::string_view text, int colour) {
-    write_at(app, 25, 1, text);
-    frame_rows(app, 25, 25, colour);
+    write_at(app, kMessageRow, 1, text);
+    frame_rows(app, kMessageRow, kMessageRow, colour);
 }
 
 std::string control_panel_text(const Settings& s) {
@@ -98,9 +113,8 @@ std::string control_panel_text(const Settings& s) {
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
     if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
-    write_at(app, 24, 1, control_panel_text(app.settings));
-    int c = app.geo.cell;
-    app.plat.screen().box(0, 23 * c, 639, 24 * c - 1, 14);
+    write_at(app, kPanelRow, 1, control_panel_text(app.settings));
+    frame_rows(app, kPanelRow, kPanelRow, kYellow);
 }
 
 void beeps_switch(App& app) {
@@ -125,15 +139,15 @@ void features_off_notice(App& app, const FeatureFlags& f) {
     }
     if (letters.empty()) return;
     write_at(app, 1, 18, " Features OFF = " + letters);
-    app.plat.screen().box(136, 0, 384, app.geo.cell - 1, 14);
+    app.plat.screen().box(136, 0, 384, app.geo.cell - 1, kYellow);
 }
 
 void resume_notice(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     s.locate(1, 1);
     s.print("KOVA HAS RESUMED PROCESSING...");
-    write_at(app, 23, 1, "Enter next KOVA command...");
+    write_at(app, kPromptRow, 1, "Enter next KOVA command...");
 }
 
 }  // namespace kova

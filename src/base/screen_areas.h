@@ -6,14 +6,17 @@
 #include <string_view>
 
 #include "base/app.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
 // Text at a row and column (1-based) in the current colours.
 void write_at(App& app, int row, int col, std::string_view text);
-// A frame from x = 0 to 639 around text rows first..last.
+// A frame from x = 0 to kRightEdge around text rows first..last.
 void frame_rows(App& app, int first, int last, int colour);
 
+// The prompt box's frame: one pixel outside row 23, across the screen.
+void prompt_box_frame(App& app, int colour);
 void open_prompt_box(App& app);
 void close_prompt_box(App& app);
 

@@ -9,8 +9,11 @@
 #include "base/trap.h"
 #include "files/file_out.h"
 #include "files/track_log.h"
+#include "messages/messages.h"
 #include "files/files_state.h"
 #include "stations/tables.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -86,6 +89,37 @@ void replace_when(StationTables& t, const BackupImage& img) {
     t.hour_slot = int(img.when.size());
 }
 
+// The message queues as they were saved: queued messages are due again at
+// once on their first interval, as when composed.
+void replace_messages(App& app, const MessageImage& mi) {
+    MessageState& m = app.messages;
+    double now = app.plat.clock().seconds();
+    for (size_t k = 1; k < m.queue.size(); ++k) {
+        m.queue[k].clear();
+        m.next_time[k] = 0;
+        m.interval[k] = 0;
+    }
+    m.queue_count = int(mi.queue.size());
+    for (size_t k = 0; k < mi.queue.size(); ++k) {
+        m.queue[k + 1] = mi.queue[k];
+        m.next_time[k + 1] = now - 1;
+        m.interval[k + 1] = kMessageFirst;
+    }
+    for (size_t k = 1; k < m.received.size(); ++k) {
+        m.received[k].clear();
+        m.dupes[k] = 0;
+    }
+    m.received_count = int(mi.received.size());
+    for (size_t k = 0; k < mi.received.size(); ++k) {
+        m.received[k + 1] = mi.received[k];
+        m.dupes[k + 1] = mi.dupes[k];
+    }
+    for (size_t k = 1; k < m.mail.size(); ++k) m.mail[k] = k <= mi.mail.size() ? mi.mail[k - 1] : std::string();
+    m.mail_newest = mi.mail_newest;
+    m.line_number = mi.line_number;
+    m.last_addressee = mi.last_addressee;
+}
+
 std::string load_notice(const std::string& name, const BackupImage& img, LoadMode mode) {
     std::string notice;
     if (img.stopped_line > 0) {
@@ -95,6 +129,7 @@ std::string load_notice(const std::string& name, const BackupImage& img, LoadMod
         if (mode == LoadMode::Replace) {
             if (!img.all_reached) untouched.push_back("ALL");
             if (!img.when_reached) untouched.push_back("WHEN");
+            if (img.messages && !img.messages->whole) untouched.push_back("messages");
         }
         notice = name + " stopped at line " + std::to_string(img.stopped_line) + " (" + img.stopped_why + ")";
         if (!untouched.empty()) {
@@ -166,21 +201,21 @@ bool save_backup_named(App& app, std::string_view default_name) {
     std::string answer = trim(app.plat.input_line());
     std::string name = save_file_name(answer.empty() ? std::string(default_name) : answer);
 
-    write_at(app, 24, 1, blanks(80));
-    s.locate(24, 1);
+    write_at(app, kPanelRow, 1, blanks(80));
+    s.locate(kPanelRow, 1);
     s.print("SAVING BACKUP=" + name);
 
     app.trap.current_file = name;
-    std::string text = format_backup(app.tables, current_window(app));
+    std::string text = format_backup(app.tables, current_window(app), &app.messages);
     // Written whole or not at all: a failed save leaves the old file.
     if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
-        write_at(app, 24, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
-        frame_rows(app, 24, 24, 12);
+        write_at(app, kPanelRow, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
+        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
         return false;
     }
     app.plat.beep();
-    frame_rows(app, 23, 24, 14);
-    s.locate(24, int(("SAVING BACKUP=" + name).size()) + 1);
+    frame_rows(app, kPromptRow, kPanelRow, kYellow);
+    s.locate(kPanelRow, int(("SAVING BACKUP=" + name).size()) + 1);
 
     if (upper(name) != kDefaultBackupName) {
         app.files.save_now = true;
@@ -192,9 +227,9 @@ bool save_backup_named(App& app, std::string_view default_name) {
 }
 
 void save_backup(App& app) {
-    write_at(app, 25, 1, blanks(80));
-    frame_rows(app, 24, 24, 11);
-    write_at(app, 24, 2, kSaveHint);
+    write_at(app, kMessageRow, 1, blanks(80));
+    frame_rows(app, kPanelRow, kPanelRow, kLightCyan);
+    write_at(app, kPanelRow, 2, kSaveHint);
     std::string name = app.files.frequency_file_name;
     if (name.empty()) name = "BK" + app.time.dtg + std::string(kBackupExtension);
     save_backup_named(app, name);
@@ -257,6 +292,9 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
         if (img.posits_reached) replace_posits(t, img.posits);
         if (img.all_reached) replace_all(t, img.all);
         if (img.when_reached) replace_when(t, img);
+        // The queues go together (the received list's room depends on the
+        // queue): a section cut short leaves them as they were.
+        if (img.messages && img.messages->whole) replace_messages(app, *img.messages);
     }
 
     result.loaded = true;
@@ -271,7 +309,7 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
 
 LoadResult load_backup(App& app, LoadMode mode) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"", "The following backup files are available.  Typically you save files for special",

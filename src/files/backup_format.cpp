@@ -128,7 +128,110 @@ bool read_section(Reader& r, Stop& stop, long long count, int room, int width,
 
 }  // namespace
 
-std::string format_backup(const StationTables& t, const MapWindow& w) {
+namespace {
+
+// Message entries are kept byte for byte (the received list is compared
+// whole), only a line end inside one is made a blank.
+std::string entry_line(std::string_view e) {
+    std::string s(e);
+    for (char& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+bool has_messages(const MessageState& m) {
+    if (m.queue_count > 0 || m.received_count > 0) return true;
+    for (const auto& e : m.mail)
+        if (!rtrim(e).empty()) return true;
+    return false;
+}
+
+std::string format_messages(const MessageState& m) {
+    int q = clamped(m.queue_count, 0, kQueueLimit);
+    int r = clamped(m.received_count, 0, kReceivedSlots);
+    std::string out = std::string(kMessagesMarker) + number_display(q) + number_display(r) +
+                      number_display(kMailSlots) + number_display(m.line_number) + number_display(m.mail_newest);
+    out += kLineEnd;
+    (out += entry_line(m.last_addressee)) += kLineEnd;
+    for (int k = 1; k <= q; ++k) (out += entry_line(m.queue[size_t(k)])) += kLineEnd;
+    for (int k = 1; k <= r; ++k) (out += entry_line(m.received[size_t(k)])) += kLineEnd;
+    for (int k = 1; k <= r; ++k) out += number_display(m.dupes[size_t(k)]);
+    out += kLineEnd;
+    for (int k = 1; k <= kMailSlots; ++k) (out += entry_line(m.mail[size_t(k)])) += kLineEnd;
+    return out;
+}
+
+// The numbers of one line, as many as it holds.
+std::vector<double> line_numbers(std::string_view line) {
+    std::vector<double> out;
+    std::string l(line);
+    size_t pos = 0;
+    while (pos < l.size()) {
+        while (pos < l.size() && (l[pos] == ' ' || l[pos] == ',' || l[pos] == '\t')) ++pos;
+        size_t start = pos;
+        while (pos < l.size() && l[pos] != ' ' && l[pos] != ',' && l[pos] != '\t') ++pos;
+        if (pos > start) out.push_back(text_to_number(std::string_view(l).substr(start, pos - start)));
+    }
+    return out;
+}
+
+constexpr size_t kEntryCap = 256;  // no message entry is longer; a longer line is cut
+
+// The message section, when the next line is its marker. The lists take no
+// more than they hold; a section cut short keeps what was whole before it.
+void read_messages(Reader& r, Stop& stop, BackupImage& img) {
+    auto marker = r.line();
+    if (!marker || marker->rfind(kMessagesMarker, 0) != 0) return;
+    std::vector<double> n = line_numbers(std::string_view(*marker).substr(kMessagesMarker.size()));
+    if (n.size() < 5) {
+        img.stopped_line = r.line_no();
+        img.stopped_why = "no number";
+        return;
+    }
+    MessageImage mi;
+    long long q = as_count(n[0]), rc = as_count(n[1]), mc = as_count(n[2]);
+    mi.line_number = int(std::clamp(as_count(n[3]), 0LL, 9LL));
+    mi.mail_newest = int(std::clamp(as_count(n[4]), 0LL, (long long)kMailSlots));
+    auto take = [&](long long count, long long keep, std::vector<std::string>& into) {
+        for (long long i = 0; i < count; ++i) {
+            auto l = r.line();
+            if (!l) {
+                stop.at_missing_line();
+                return false;
+            }
+            if ((long long)into.size() < keep) into.push_back(l->substr(0, kEntryCap));
+        }
+        return true;
+    };
+    auto addressee = r.line();
+    if (!addressee) {
+        stop.at_missing_line();
+        return;
+    }
+    mi.last_addressee = pad(*addressee, kAddresseeWidth);
+    long long keep_q = std::min<long long>(q, kQueueLimit);
+    long long keep_r = std::min<long long>(rc, kReceivedSlots - keep_q);
+    bool whole = take(q, keep_q, mi.queue) && take(rc, keep_r, mi.received);
+    if (whole) {
+        auto d = r.line();
+        if (!d) {
+            stop.at_missing_line();
+            whole = false;
+        } else {
+            std::vector<double> dn = line_numbers(*d);
+            for (size_t k = 0; k < mi.received.size(); ++k)
+                mi.dupes.push_back(k < dn.size() ? int(std::clamp(as_count(dn[k]), 0LL, 32767LL)) : 0);
+        }
+    }
+    if (whole) whole = take(mc, kMailSlots, mi.mail);
+    mi.dupes.resize(mi.received.size(), 0);
+    mi.whole = whole;
+    img.messages = std::move(mi);
+}
+
+}  // namespace
+
+std::string format_backup(const StationTables& t, const MapWindow& w, const MessageState* m) {
     int nb = clamped(t.latest_count, 0, kLatestLast);
     int np = clamped(t.posits_count, 0, kPositsLast);
     int nl = clamped(t.all_index, 0, kAllLast);
@@ -154,6 +257,10 @@ std::string format_backup(const StationTables& t, const MapWindow& w) {
     for (int i = 1; i <= nl; ++i) (out += file_line(t.all[size_t(i)])) += kLineEnd;
     for (int s = 1; s <= nh; ++s)
         for (int j = 0; j <= nb; ++j) out += number_display(t.when[size_t(s)][size_t(j)]);
+    if (m && has_messages(*m)) {
+        if (nh > 0) out += kLineEnd;  // the counts end without one
+        out += format_messages(*m);
+    }
     return out;
 }
 
@@ -215,6 +322,7 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
             if (s < hours_kept && j < entries_kept) img.when[size_t(s)][size_t(j)] = as_int16(v);
         }
     }
+    read_messages(r, stop, img);
     return img;
 }
 

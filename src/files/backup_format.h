@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "messages/messages.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -25,10 +26,28 @@ struct MapWindow {
     double lat = 0, lon = 0, range = 0;
 };
 
+// The message queues after the WHEN counts: a marker line with the counts
+// (queue, received, mail) and the line number given last, the "To:"
+// default, the queued, received and mail entries as they stand, the
+// received entries' duplicate counts. Only when there is something to keep:
+// a file without it is the same as ever, and loads as ever.
+inline constexpr std::string_view kMessagesMarker = "KOVA-MESSAGES";
+
 // The whole file: counts, window, LATEST 1..NB, POSITS 1..NP, ALL 1..NL and
 // the WHEN counts of hour slots 1..NH for entries 0..NB, the last without a
-// line end.
-std::string format_backup(const StationTables& t, const MapWindow& w);
+// line end; then the message queues of m, when given and not empty.
+std::string format_backup(const StationTables& t, const MapWindow& w, const MessageState* m = nullptr);
+
+// The message queues as read (entries as stored, never more than the lists
+// hold).
+struct MessageImage {
+    std::vector<std::string> queue, received, mail;  // mail: ring slots 1..n
+    std::vector<int> dupes;                          // one per received entry
+    int line_number = 0;
+    int mail_newest = 0;
+    std::string last_addressee;
+    bool whole = false;                              // read to its end
+};
 
 // How many lines of each section the tables can take; the rest are skipped.
 struct BackupRoom {
@@ -51,6 +70,7 @@ struct BackupImage {
     int latest_dropped = 0, posits_dropped = 0, all_dropped = 0;  // lines beyond the room
     // when[s - 1][j]: hour slot s, entry j (j = 0 the slot's hour).
     std::vector<std::array<int16_t, kWhenStationLast + 1>> when;
+    std::optional<MessageImage> messages;  // the section, when the file has one
     int stopped_line = 0;     // line where reading stopped early; 0 when it read all
     std::string stopped_why;  // "ends early", "no number"
 };

@@ -13,6 +13,8 @@
 #include "stations/tables.h"
 #include "map/cursor.h"
 #include "map/show.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -20,7 +22,7 @@ namespace {
 
 constexpr const char* kConfigStem = "\\CFIG308.";
 constexpr const char* kDefaultExtension = "KOV";
-constexpr int kNoteColour = 14;     // yellow
+constexpr int kNoteColour = kYellow;
 constexpr double kNoteWait = 2;     // seconds each refused value is shown
 
 // How each line after the first is stored: a text cut at the first comma,
@@ -195,8 +197,8 @@ void read_config(App& app, std::string_view name) {
     app.trap.file3.reset();
     // Each refused value is shown long enough to be read.
     for (const std::string& note : app.files.config_notes) {
-        write_at(app, 25, 1, std::string(80, ' '));
-        banner(app, note.substr(0, 79), kNoteColour);
+        write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+        banner(app, note.substr(0, kTextColumns - 1), kNoteColour);
         delay(app, kNoteWait);
     }
 }
@@ -242,7 +244,7 @@ void ask_periods(App& app) {
     Framebuffer& scr = app.plat.screen();
     open_prompt_box(app);
     scr.print("Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + number_display(s.refresh_period) + ") ");
-    write_at(app, 23, 68, "? ");
+    write_at(app, kPromptRow, 68, "? ");
     std::string a = app.plat.input_line();
     if (!a.empty()) s.refresh_period = text_to_number(a);
     if (s.refresh_period < 4) s.refresh_period = 4;
@@ -252,7 +254,7 @@ void ask_periods(App& app) {
     } else {
         open_prompt_box(app);
         scr.print("Enter transmit period for your POSIT packet in secs (" + number_display(s.posit_period) + ") ");
-        write_at(app, 23, 61, "? ");
+        write_at(app, kPromptRow, 61, "? ");
         a = app.plat.input_line();
         if (!a.empty()) s.posit_period = text_to_number(a);
         if (s.posit_period < 20) s.posit_period = 20;
@@ -296,7 +298,7 @@ void first_run_dialogue(App& app) {
         s.inst_port = a == "1" ? "COM1:" : "COM2:";
         if (s.inst_port == s.tnc_port) {
             // Below the prompt box, so that it stays in sight during the next question.
-            write_at(app, 24, 2, "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
+            write_at(app, kPanelRow, 2, "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
         } else {
             a = upper(ask(app, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + s.inst_port));
             if (a == "W") {
@@ -332,7 +334,7 @@ void first_run_dialogue(App& app) {
     own_row(app) = fit(s.own_call + app.settings.default_tail, kPositsWidth);
     s.own_position_unset = true;
     select_and_draw_map(app);
-    scr.locate(25, 1);
+    scr.locate(kMessageRow, 1);
 }
 
 void configuration_key(App& app) {
@@ -355,9 +357,9 @@ void configuration_key(App& app) {
 void save_configuration(App& app) {
     cursor_to_own_position(app);
     app.screen.mode = DisplayMode::Map;
-    write_at(app, 24, 1, " You may specify a 3 char extension to your CFIG filename so that when you");
-    write_at(app, 25, 1, " invoke KOVA from DOS, you can use a /XXX switch to choose your CFIG file.");
-    frame_rows(app, 24, 25, 14);
+    write_at(app, kPanelRow, 1, " You may specify a 3 char extension to your CFIG filename so that when you");
+    write_at(app, kMessageRow, 1, " invoke KOVA from DOS, you can use a /XXX switch to choose your CFIG file.");
+    frame_rows(app, kPanelRow, kMessageRow, kYellow);
 
     std::string a = ask(app, "Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KOV)");
     std::string name;
@@ -371,12 +373,12 @@ void save_configuration(App& app) {
 
     app.trap.current_file = name;
     std::string saving = "Saving Configuration to " + name + "...";
-    write_at(app, 23, 1, saving);
+    write_at(app, kPromptRow, 1, saving);
     // The blanks that pad a short extension are no part of the file's name.
     // Mended: "DONE!" followed a save that had failed.
     bool saved = write_config(app, rtrim(name));
     // Behind the line above: the trap's report has moved the cursor.
-    write_at(app, 23, int(saving.size()) + 1, saved ? "  DONE!" : "  FAILED!  The old file is kept.");
+    write_at(app, kPromptRow, int(saving.size()) + 1, saved ? "  DONE!" : "  FAILED!  The old file is kept.");
 }
 
 }  // namespace kova

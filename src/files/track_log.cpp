@@ -6,6 +6,8 @@
 #include "files/file_out.h"
 #include "files/files_state.h"
 #include "stations/tables.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -26,7 +28,7 @@ void write_log_file(App& app, const std::string& name, const std::string& conten
     if (ok) {
         last_written = name;
     } else {
-        write_at(app, 25, 1, pad(name + " NOT WRITTEN: disk full or not writable", 79));
+        write_at(app, kMessageRow, 1, pad(name + " NOT WRITTEN: disk full or not writable", 79));
     }
 }
 
@@ -101,7 +103,7 @@ std::string track_choice_name(std::string_view answer) {
 
 std::string choose_track_file(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",

@@ -132,7 +132,7 @@ void read_position(std::string_view text, float& lat, float& lon) {
 }
 
 void read_record_position(std::string_view record, float& lat, float& lon) {
-    read_position(columns(record, kRecordPositionColumn, kLength), lat, lon);
+    read_position(columns(record, posits_col::kPosition, posits_col::kPositionLen), lat, lon);
 }
 
 LatLonFields format_lat_lon(float lat, float lon) {

@@ -16,6 +16,8 @@
 #include "base/upcalls.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -71,7 +73,7 @@ constexpr int kRelayRoom = 64;
 constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
 constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
 constexpr int kBangDot = 5, kBangSlash = 9;  // untimed position: "." and "/" after the "!"
-constexpr int kBeaconRow = 24;
+constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconShown = 75;
 constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
 
@@ -141,6 +143,16 @@ void dispatch(App& app, Packet& p) {
         t.status_tag = tag;
         return;
     }
+    // A report in one of today's forms that only they have (compressed,
+    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
+    // "," as its 7th: it goes to its decoder before those rules.
+    bool todays = todays_form_first(app, p);
+    // Mic-E data bytes pass the control test only in a report that decodes
+    // as Mic-E: anywhere else they would reach a name, a text or a file.
+    if (!todays && has_control(p.report)) {
+        t.status_tag = kTagControl;
+        return;
+    }
 
     p.slot = find_beacon_station(t, p.key);
     if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
@@ -148,10 +160,6 @@ void dispatch(App& app, Packet& p) {
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    // A report in one of today's forms that only they have (compressed,
-    // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
-    // "," as its 7th: it goes to its decoder before those rules.
-    bool todays = todays_form_first(app, p);
     if (!todays && (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report))) {
         t.status_tag = kTagMessage;
         app.up.message_received(app, p);
@@ -168,7 +176,7 @@ void dispatch(App& app, Packet& p) {
     if (p.type == '$') {
         station_nmea_sentence(app, p);
         t.status_tag = std::string(columns(p.report, 4, 3)) + ":";
-        if (app.link.view) frame_rows(app, 24, 25, 14);
+        if (app.link.view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
         return;
     }
 
@@ -187,7 +195,7 @@ void dispatch(App& app, Packet& p) {
     if (!taken && p.type == '[') taken = take_grid(app, p);
     if (!taken) taken = decode_todays_form(app, p);
     if (!p.new_record.empty()) return;
-    // A Mic-E report that did not decode keeps its data bytes out of the texts.
+    // Data bytes that no decoder took stay out of the texts.
     if (has_control(p.report)) {
         t.status_tag = kTagControl;
         return;
@@ -233,7 +241,7 @@ void status_text(App& app, Packet& p) {
         app.up.latest_row_changed(app, p.slot);
     } else if (!p.same_text) {
         write_at(app, kBeaconRow, 1, "Bcn:" + std::string(columns(rec, 1, kBeaconShown)));
-        frame_rows(app, kBeaconRow, kBeaconRow, 10);
+        frame_rows(app, kBeaconRow, kBeaconRow, kLightGreen);
     }
 }
 
@@ -349,10 +357,10 @@ void schedule_replies(App& app, double factor) {
 
 void raw_packet_view(App& app) {
     app.link.view = true;
-    app.plat.screen().clear(0);
+    app.plat.screen().clear(kBlack);
     app.screen.mode = DisplayMode::Other;
-    write_at(app, 25, 1, kViewBanner);
-    frame_rows(app, 25, 25, 12);
+    write_at(app, kMessageRow, 1, kViewBanner);
+    frame_rows(app, kMessageRow, kMessageRow, kLightRed);
 }
 
 }  // namespace kova

@@ -11,6 +11,8 @@
 #include "base/channels.h"
 #include "base/upcalls.h"
 #include "link/link_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -19,12 +21,8 @@ namespace {
 constexpr int kBannerRow = 1;
 constexpr int kBannerCol = 60;
 constexpr int kBannerWidth = 21;
-constexpr int kYellow = 14;
-constexpr int kRed = 12;
 constexpr double kTalkLimit = 240;      // seconds without a key, VHF
 constexpr double kPathWait = 0.1;
-constexpr int kWideCol = 45;            // own row: "WIDE" claim at 45-48
-constexpr int kWideLen = 4;
 constexpr int kViaSearchFrom = 9;       // "VIA" looked for from this position of the answer
 constexpr int kViaSkip = 4;             // the path starts this far after "VIA"
 
@@ -48,7 +46,7 @@ bool ends_with(std::string_view s, std::string_view p) {
 // A row-1 banner from column 60, framed in yellow.
 void banner(App& app, std::string_view text) {
     write_at(app, kBannerRow, kBannerCol, text);
-    app.plat.screen().box(8 * (kBannerCol - 1) - 4, 0, 639, app.geo.cell, kYellow);
+    app.plat.screen().box(8 * (kBannerCol - 1) - 4, 0, kRightEdge, app.geo.cell, kYellow);
 }
 
 // The path as the TNC now holds it: asked with "UN ".
@@ -170,7 +168,8 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf,
 }
 
 void drop_wide_claim(std::string& own) {
-    if (upper(columns(own, kWideCol, kWideLen)) == "WIDE") put_columns(own, kWideCol, "....");
+    using namespace posits_col;
+    if (upper(columns(own, kWide, kWideLen)) == "WIDE") put_columns(own, kWide, "....");
 }
 
 void initialize_tnc(App& app) {
@@ -203,8 +202,8 @@ void gate_warning(App& app) {
     int last_row = kGateFirstRow + int(std::size(kGateLines)) - 1;
     app.plat.beep();
     s.fill_box(8 * (kGateCol - 1), app.geo.row_top(kGateFirstRow), 8 * (kGateCol - 1 + width) - 1,
-               app.geo.row_bottom(last_row), kRed);
-    s.set_colour(15, kRed);
+               app.geo.row_bottom(last_row), kLightRed);
+    s.set_colour(kWhite, kLightRed);
     for (int i = 0; i < int(std::size(kGateLines)); ++i) write_at(app, kGateFirstRow + i, kGateCol, kGateLines[i]);
     s.set_colour(app.screen.text_fg, app.screen.text_bg);
     app.plat.beep();
@@ -344,10 +343,10 @@ void talk_to_tnc(App& app, std::string_view status) {
     attention(app, true);
     read_line(app);
 
-    s.clear(0);
+    s.clear(kBlack);
     s.locate(1, 1);
     s.print(status, true);
-    s.locate(25, 1);
+    s.locate(kMessageRow, 1);
     send_line(app, "Echo ON");
     delay(app, kCommandWait);
     send_line(app, "FLOW on");
@@ -364,7 +363,7 @@ void talk_to_tnc(App& app, std::string_view status) {
 
     L.buffer.clear();
     flush(app);
-    if (app.geo.marker == ScreenMarker::Ega) s.set_colour(15, 1);
+    if (app.geo.marker == ScreenMarker::Ega) s.set_colour(kWhite, kBlue);
     L.talk_cr = false;
     L.backspace_echo = false;
     double limit = talk_inactivity_limit(app.settings);
@@ -418,9 +417,9 @@ void talk_to_instrument(App& app) {
     if (!st.gps_present && !st.wx_present && !st.df_present) return;
     if (!app.channels.inst) return;
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Other;
-    write_at(app, 25, 41, kInstTalkBanner);
+    write_at(app, kMessageRow, 41, kInstTalkBanner);
     app.link.talk_cr = false;
     int echo_row = 25, echo_col = 1;
     for (;;) {
@@ -447,8 +446,8 @@ void talk_to_instrument(App& app) {
             echo_col = 1;
         }
     }
-    s.clear(0);
-    write_at(app, 23, 1, "Enter next KOVA command...");
+    s.clear(kBlack);
+    write_at(app, kPromptRow, 1, "Enter next KOVA command...");
 }
 
 void talk_command(App& app) {
@@ -484,10 +483,8 @@ std::string port_back_text(std::string_view port, bool tnc) {
 }
 
 void port_notice(App& app, const std::string& text, bool lost) {
-    constexpr int kLostColour = 12;  // light red
-    constexpr int kBackColour = 10;  // light green
-    write_at(app, 25, 1, std::string(80, ' '));
-    banner(app, text.substr(0, 79), lost ? kLostColour : kBackColour);
+    write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+    banner(app, text.substr(0, kTextColumns - 1), lost ? kLightRed : kLightGreen);
 }
 
 void watch_tnc_port(App& app) {
@@ -506,7 +503,7 @@ void watch_tnc_port(App& app) {
 
 void tnc_notes(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     const char* const lines[] = {
         "",

@@ -11,16 +11,14 @@
 #include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
 namespace {
 
-constexpr int kLatZeroCol = 26;       // own record: latitude DDMM.mm at 26-32
-constexpr int kLatZeroLen = 7;
-constexpr int kObjectTailFrom = 19;   // object report: the record from its time field
-constexpr int kStampLen = 7;          // time-stamped group, own record columns 18-24
-constexpr int kBeaconRow = 24;
+constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
 constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
 
@@ -33,7 +31,9 @@ bool instrument_in_use(const Settings& s) {
 }
 
 // The own report goes out only once a position has been set.
-bool position_set(std::string_view own) { return columns(own, kLatZeroCol, kLatZeroLen) != "0000.00"; }
+bool position_set(std::string_view own) {
+    return columns(own, posits_col::kLatNumber, posits_col::kLatNumberLen) != "0000.00";
+}
 
 bool object_qualifies(const App& app, int i) {
     if (!app.settings.up) return false;
@@ -49,19 +49,19 @@ double next_beacon_interval(double interval) { return std::min(2 + 2 * interval,
 double next_posit_interval(double interval) { return std::min(2 + 2 * interval, kPositCap); }
 double next_object_interval(double interval) { return std::min(interval * 1.5 + 2, kObjectCap); }
 
-void no_call_notice(App& app) { banner(app, kNoCallNotice, 12); }
+void no_call_notice(App& app) { banner(app, kNoCallNotice, kLightRed); }
 
 bool may_transmit(App& app) { return tnc_usable(app) && !call_unset(app.settings); }
 
 std::string object_report(std::string_view record) {
-    return std::string(columns(record, 1, kKeyLen)) + "*" + rtrim(columns_from(record, kObjectTailFrom));
+    return std::string(columns(record, 1, kKeyLen)) + "*" + rtrim(columns_from(record, posits_col::kReportTime));
 }
 
 void refresh_own_time_fields(App& app) {
     std::string& own = app.tables.posits[0];
     if (rtrim(own).ends_with(kManualMark) || instrument_supplies_position(app.settings)) return;
     put_columns(own, posits_col::kRecvTime, columns(app.time.dtg, 1, posits_col::kRecvTimeLen));
-    put_columns(own, posits_col::kKind, columns(app.time.dtg_stamped, 1, kStampLen));
+    put_columns(own, posits_col::kKind, columns(app.time.dtg_stamped, 1, posits_col::kStampLen));
 }
 
 void restart_schedules_at_midnight(App& app) {
@@ -169,7 +169,7 @@ void show_beacon_text(App& app) {
     write_at(app, kBeaconRow, 1, kBeaconShown);
     write_at(app, kBeaconRow, latest_col::kText, columns(rec, latest_col::kText, kBeaconFirst));
     write_at(app, kBeaconRow + 1, 1, rtrim(columns(columns_from(rec, kBeaconRestCol), 1, 79)));
-    frame_rows(app, kBeaconRow, kBeaconRow + 1, 14);
+    frame_rows(app, kBeaconRow, kBeaconRow + 1, kYellow);
 }
 
 void new_beacon_text(App& app) {

@@ -6,6 +6,8 @@
 #include "base/app.h"
 #include "instruments/coords.h"
 #include "map/projection.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -17,7 +19,7 @@ int screen_coordinate(double v) {
     return int(std::lround(std::clamp(v, -100000.0, 100000.0)));
 }
 
-constexpr int kMarkerRadius = 4, kMarkerColour = 14;
+constexpr int kMarkerRadius = 4, kMarkerColour = kYellow;
 // The patch the outlined marker covers: rings of radius 3 to 5.
 constexpr int kPatchHalfWidth = 6, kPatchHalfHeight = 5;
 
@@ -40,8 +42,8 @@ void draw_cursor_marker(App& app) {
     // Outlined in black, so that it shows over a symbol of its own colour.
     cs.marker_under.clear();
     each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_under.push_back(s.pixel(x, y)); });
-    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius + 1, 0);
-    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius - 1, 0);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius + 1, kBlack);
+    s.circle(cs.marker_x, cs.marker_y, kMarkerRadius - 1, kBlack);
     s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
     cs.marker_over.clear();
     each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_over.push_back(s.pixel(x, y)); });
@@ -53,7 +55,7 @@ void erase_cursor_marker(App& app) {
     if (!cs.marker_drawn) return;
     cs.marker_drawn = false;
     if (!app.settings.tidy_map || cs.marker_under.empty()) {
-        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, 0);
+        s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kBlack);
         return;
     }
     // Pixels drawn over since stay as they are now.
@@ -87,7 +89,7 @@ void show_position_readout(App& app) {
         s.print(r.lat);
         s.locate(3, 1);
         s.print(r.lon);
-        s.box(0, 0, 126, app.geo.row_bottom(3), 12);
+        s.box(0, 0, 126, app.geo.row_bottom(kReadoutLastRow), kLightRed);
         cs.readout_pending = false;
     } else {
         cs.readout_pending = true;

@@ -8,6 +8,8 @@
 #include "base/dtg.h"
 #include "instruments/coords.h"
 #include "map/map_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -22,7 +24,7 @@ constexpr double kScreenLines = 350;
 // Lines with both ends this near the screen are drawn as they stand.
 constexpr double kNear = 4096;
 
-bool road_colour(int c) { return c == 12 || c == 4 || c == 7; }
+bool road_colour(int c) { return c == kLightRed || c == kRed || c == kLightGrey; }
 
 const MapSlot* current_slot(const App& app) {
     int s = app.map.current_slot;
@@ -69,9 +71,9 @@ VectorPen attribute_pen(int colour, const DisplayFlags& flags, bool borders) {
     pen.colour = colour;
     pen.on = true;
     if (!flags.road && road_colour(colour)) pen.on = false;
-    if (!flags.water && colour == 11) pen.on = false;
-    if (!flags.boarder && colour == 6) pen.on = false;
-    if ((flags.dim || borders) && colour > 8) pen.colour = colour - 8;
+    if (!flags.water && colour == kLightCyan) pen.on = false;
+    if (!flags.boarder && colour == kBrown) pen.on = false;
+    if ((flags.dim || borders) && colour > kDarkGrey) pen.colour = colour - 8;  // the bright colours' dark halves
     return pen;
 }
 
@@ -163,13 +165,13 @@ void draw_vectors(App& app) {
 }
 
 void scale_bar(App& app) {
-    write_at(app, 25, 16, "|<--" + number_display(app.settings.map_range) + "Statute Mi -->");
-    write_at(app, 25, 40, "|");
-    app.plat.screen().box(120, rows_scaled(app, 348), 320, rows_scaled(app, 349), 14);
+    write_at(app, kMessageRow, 16, "|<--" + number_display(app.settings.map_range) + "Statute Mi -->");
+    write_at(app, kMessageRow, 40, "|");
+    app.plat.screen().box(120, rows_scaled(app, 348), 320, rows_scaled(app, 349), kYellow);
 }
 
 void track_memory_indicator(App& app) {
-    write_at(app, 25, 54, track_memory_text(table_count(app.tables, "TRACK")));
+    write_at(app, kMessageRow, 54, track_memory_text(table_count(app.tables, "TRACK")));
 }
 
 void first_run_hint(App& app) {
@@ -177,12 +179,12 @@ void first_run_hint(App& app) {
     write_at(app, 3, 51, "Move cursor to your  QTH with");
     write_at(app, 4, 51, "(shift)arrows, NumLok off and");
     write_at(app, 5, 51, "(ctrl) PgDn.  Then press INS.");
-    scr.box(396, rows_scaled(app, 28), 639, rows_scaled(app, 70), 10);
+    scr.box(396, rows_scaled(app, 28), kRightEdge, rows_scaled(app, 70), kLightGreen);
     write_at(app, 20, 67, "ALT-M to show");
     write_at(app, 21, 67, "map  boarders");
-    scr.box(524, rows_scaled(app, 266), 639, rows_scaled(app, 294), 15);
-    write_at(app, 25, 1, "*****  Hit H for Help...                    ");
-    scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, 14);
+    scr.box(524, rows_scaled(app, 266), kRightEdge, rows_scaled(app, 294), kWhite);
+    write_at(app, kMessageRow, 1, "*****  Hit H for Help...                    ");
+    scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, kYellow);
 }
 
 void redraw_map_window(App& app) {

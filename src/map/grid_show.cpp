@@ -8,6 +8,7 @@
 #include "instruments/coords.h"
 #include "map/map_state.h"
 #include "stations/tables.h"
+#include "base/colours.h"
 
 namespace kova {
 
@@ -16,8 +17,8 @@ namespace {
 constexpr double kFieldRange = 600;
 constexpr double kFieldWidth = 20, kSquareWidth = 2;
 constexpr double kStopPixels = 9999;
-constexpr int kGridColour = 1;
-constexpr int kReadoutColour = 10;
+constexpr int kGridColour = kBlue;
+constexpr int kReadoutColour = kLightGreen;
 // A flat projection (a centre at a pole) makes no step on the screen; a
 // grid of one turn of the earth is all there is to draw.
 constexpr double kMostDegrees = 360;

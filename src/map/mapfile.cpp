@@ -8,6 +8,8 @@
 #include "base/trap.h"
 #include "map/fields.h"
 #include "map/maplist.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -15,7 +17,7 @@ namespace {
 
 constexpr double kMissingFileWait = 1;
 constexpr double kNoticeWait = 2;
-constexpr int kLoadingFrameColour = 11;
+constexpr int kLoadingFrameColour = kLightCyan;
 constexpr double kEndCode = -1;
 
 // Records are 16-bit: values beyond that range are held at its ends instead
@@ -209,8 +211,8 @@ void load_current_map(App& app) {
     }
     const std::string name = m.list[size_t(m.current_map)].name;
     make_room(m);
-    write_at(app, 25, 1, loading_text(name));
-    frame_rows(app, 25, 25, kLoadingFrameColour);
+    write_at(app, kMessageRow, 1, loading_text(name));
+    frame_rows(app, kMessageRow, kMessageRow, kLoadingFrameColour);
 
     app.trap.current_file = name;
     if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(name); }) || !app.trap.file3) {
@@ -235,8 +237,8 @@ void load_current_map(App& app) {
     if (r.cut()) m.notice = map_cut_text(name, r);
     if (!slot_drawable(slot)) m.notice = no_scale_text(name);
     if (!m.notice.empty()) {
-        write_at(app, 25, 1, std::string(80, ' '));
-        write_at(app, 25, 1, m.notice);
+        write_at(app, kMessageRow, 1, std::string(80, ' '));
+        write_at(app, kMessageRow, 1, m.notice);
         delay(app, kNoticeWait);
     }
 }

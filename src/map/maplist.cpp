@@ -7,6 +7,8 @@
 #include "base/trap.h"
 #include "map/fields.h"
 #include "instruments/coords.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -136,11 +138,11 @@ void load_map_list(App& app) {
 
     if (!r.begin_found) {
         m.notice = no_begin_text();
-        write_at(app, 25, 1, m.notice);
+        write_at(app, kMessageRow, 1, m.notice);
         delay(app, kNoticeWait);
     }
     if (r.too_many) {
-        app.plat.screen().clear(0);
+        app.plat.screen().clear(kBlack);
         write_at(app, 12, 25, "Too many MAPS in MAPLIST.map file");
         write_at(app, 14, 16, "Remove mapnames for maps you dont need from the file.");
         delay(app, kTooManyWait);

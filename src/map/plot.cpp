@@ -12,6 +12,7 @@
 #include "stations/tables.h"
 #include "map/map_state.h"
 #include "map/cursor.h"
+#include "base/colours.h"
 
 namespace kova {
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace col = posits_col;
 
-constexpr int kWideColumn = 45, kWideLen = 4;
-constexpr int kReportTimeColumn = 18, kReportTimeLen = 7;  // kind character and DDHHMM
 constexpr uint16_t kSolid = 0xFFFF;
 constexpr int kColourOld = 7, kColourDeadReckoned = 11, kColourDf = 14, kColourVector = 15;
 constexpr double kOldHours = 2;
@@ -167,7 +166,7 @@ PlotEntry unpack_entry(std::string_view rec, double mark) {
     PlotEntry e;
     e.call = rtrim(columns(rec, col::kKey, kKeyLen));
     e.heard = "@" + std::string(columns(rec, col::kRecvTime, col::kRecvTimeLen));
-    e.report_time = std::string(columns(rec, kReportTimeColumn, kReportTimeLen));
+    e.report_time = std::string(columns(rec, posits_col::kKind, posits_col::kStampLen));
     std::string_view kind = columns(rec, col::kKind, 1);
     e.kind = kind.empty() ? ' ' : kind[0];
     std::string_view sym = columns(rec, col::kSymbol, 1);
@@ -181,7 +180,7 @@ PlotEntry unpack_entry(std::string_view rec, double mark) {
     read_record_position(rec, e.lat, e.lon);
     e.course = field_number(columns(rec, col::kCourse, col::kCourseLen));
     e.speed = field_number(columns(rec, col::kSpeed, col::kSpeedLen));
-    e.wide = upper(columns(rec, kWideColumn, kWideLen)) == "WIDE";
+    e.wide = upper(columns(rec, posits_col::kWide, posits_col::kWideLen)) == "WIDE";
     e.marked = truth(mark);
     return e;
 }
@@ -311,7 +310,7 @@ void show_filter_caption(App& app) {
     write_at(app, 1, 18, "Displaying Just     Symbols");
     const std::string& sym = app.map.plot.selected_symbol;
     if (!sym.empty()) draw_symbol(app, sym[0], 276, 8, 15);
-    app.plat.screen().box(132, 0, 356, app.geo.cell, 14);
+    app.plat.screen().box(132, 0, 356, app.geo.cell, kYellow);
 }
 
 }  // namespace kova

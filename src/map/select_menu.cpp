@@ -12,6 +12,8 @@
 #include "map/show.h"
 #include "base/upcalls.h"
 #include "map/map_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -49,8 +51,8 @@ void show_selected_type_list(App& app) {
                     std::string(columns(rec, posits_col::kRecvTime, kPositsWidth - posits_col::kRecvTime + 1)),
                 true);
     }
-    write_at(app, 24, 1, kJustTypesNotice);
-    frame_rows(app, 24, 24, 14);
+    write_at(app, kPanelRow, 1, kJustTypesNotice);
+    frame_rows(app, kPanelRow, kPanelRow, kYellow);
 }
 
 }  // namespace

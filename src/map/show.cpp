@@ -13,6 +13,8 @@
 #include "map/cursor.h"
 #include "map/map_state.h"
 #include "base/upcalls.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -20,7 +22,7 @@ namespace {
 
 constexpr double kMinBorderFloor = 0.25;
 constexpr double kRingDivisor1 = 51, kRingDivisor2 = 102;
-constexpr int kRingColour = 7;
+constexpr int kRingColour = kLightGrey;
 
 // The window set to a stored view, and the map for it shown.
 void show_view(App& app, double lat, double lon, double range) {
@@ -85,13 +87,13 @@ void show_previous_map(App& app) {
 }
 
 int border_colour(double range) {
-    int colour = 15;
-    if (range > 8) colour = 9;
-    if (range > 16) colour = 10;
-    if (range > 32) colour = 14;
-    if (range > 64) colour = 12;
-    if (range > 128) colour = 11;
-    if (range > 256) colour = 13;
+    int colour = kWhite;
+    if (range > 8) colour = kLightBlue;
+    if (range > 16) colour = kLightGreen;
+    if (range > 32) colour = kYellow;
+    if (range > 64) colour = kLightRed;
+    if (range > 128) colour = kLightCyan;
+    if (range > 256) colour = kLightMagenta;
     return colour;
 }
 
@@ -124,9 +126,9 @@ void border_overview(App& app) {
             if (e.range > window / 4) scr.print(e.name);
         }
     }
-    write_at(app, 24, 1, borders_caption(m.min_border_range));
-    write_at(app, 25, 1, " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
-    frame_rows(app, 24, 25, 14);
+    write_at(app, kPanelRow, 1, borders_caption(m.min_border_range));
+    write_at(app, kMessageRow, 1, " Use SPACE BAR to cancel.  Use F3 to see smaller maps and F4 to see larger maps.");
+    frame_rows(app, kPanelRow, kMessageRow, kYellow);
 }
 
 void toggle_borders(App& app) {
@@ -184,7 +186,7 @@ void redraw_moved_stations(App& app) {
     Framebuffer& scr = app.plat.screen();
     const bool rings = m.rings_shown, grid = m.grid_shown;
     // The control panel or the NETCON caution on row 24 stays.
-    std::string row24 = scr.row_text(24);
+    std::string row24 = scr.row_text(kPanelRow);
     bool panel = row24 == pad(control_panel_text(s), 80);
     bool netcon = row24.find("NETCON is enabled") != std::string::npos;
     int fg = scr.fg(), bg = scr.bg();
@@ -203,8 +205,8 @@ void redraw_moved_stations(App& app) {
     }
     if (panel) control_panel(app);
     if (netcon) {
-        write_at(app, 24, 1, rtrim(row24));
-        frame_rows(app, 24, 24, 12);
+        write_at(app, kPanelRow, 1, rtrim(row24));
+        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
     }
     scr.set_colour(fg, bg);
 }

@@ -2,6 +2,7 @@
 
 #include "base/app.h"
 #include "base/screen_areas.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -12,8 +13,8 @@ constexpr std::string_view kObjectSymbols = "@'[o#!:&)},+.]x/;-=~\\(>W%Yz";
 static_assert(kObjectSymbols.size() == size_t('Z' - '@' + 1));
 
 void show_menu(App& app, std::string_view row1, std::string_view row2) {
-    write_at(app, 24, 1, row1);
-    write_at(app, 25, 1, row2);
+    write_at(app, kPanelRow, 1, row1);
+    write_at(app, kMessageRow, 1, row2);
 }
 
 std::string ask(App& app) {

@@ -7,6 +7,7 @@
 #include "base/app.h"
 #include "base/numbers.h"
 #include "map/map_state.h"
+#include "base/colours.h"
 
 namespace kova {
 
@@ -103,11 +104,11 @@ void stage_one(const Pen& p, char c) {
         p.line(-35, 2, 17, 2); p.line(-12, 0, 41, 0);
         break;
     case ':':
-        p.fill_box_in(12, -16, -3, 16, 0);
-        p.fill_box_in(6, -2, -22, 4, 0);
-        p.circle_in(6, -9, -8, 6); p.fill_in(6, -9, -8);
-        p.circle_in(6, 9, -6, 5); p.fill_in(6, 9, -6);
-        p.circle_in(4, 0, -6, 6); p.fill_in(4, 0, -6);
+        p.fill_box_in(kLightRed, -16, -3, 16, 0);
+        p.fill_box_in(kBrown, -2, -22, 4, 0);
+        p.circle_in(kBrown, -9, -8, 6); p.fill_in(kBrown, -9, -8);
+        p.circle_in(kBrown, 9, -6, 5); p.fill_in(kBrown, 9, -6);
+        p.circle_in(kRed, 0, -6, 6); p.fill_in(kRed, 0, -6);
         p.arc_in(14, -20, -20, 30, 5.5, 1); p.arc_in(14, 20, -20, 26, 2.2, 4);
         p.arc_in(14, -22, -14, 20, 5.5, 1); p.arc_in(14, 7, -16, 22, 2.2, 4);
         p.arc_in(14, 21, -14, 15, 2.2, 4); p.arc_in(14, -3, -14, 17, 5.5, 1);
@@ -126,12 +127,12 @@ void stage_one(const Pen& p, char c) {
             p.arc(dx, dy, 10, 3.1, 0);
         break;
     case '$':
-        p.circle_in(14, 0, 0, 20);
-        p.line_in(14, -25, -20, -20, -15); p.line_in(14, 25, -20, 20, -15); p.line_in(14, 0, -27, 0, -20);
+        p.circle_in(kYellow, 0, 0, 20);
+        p.line_in(kYellow, -25, -20, -20, -15); p.line_in(kYellow, 25, -20, 20, -15); p.line_in(kYellow, 0, -27, 0, -20);
         break;
     case 'a': case 'g':
-        p.line_in(12, -10, -20, 10, 20); p.line_in(12, -10, -20, 10, -20); p.line_in(12, 10, -20, -4, -10);
-        p.fill_in(12, -5, -15);
+        p.line_in(kLightRed, -10, -20, 10, 20); p.line_in(kLightRed, -10, -20, 10, -20); p.line_in(kLightRed, 10, -20, -4, -10);
+        p.fill_in(kLightRed, -5, -15);
         break;
     case '*': case 'e':
         snowflake(p, 0, 0); snowflake(p, 25, 0); snowflake(p, -22, 0);
@@ -149,13 +150,13 @@ void stage_two(const Pen& p, char c, bool tint) {
     if (c == 'Y') { p.line(5, -8, 5, 3); p.line(5, -8, -6, 3); }
     if (c == '~') { p.fill_box(-2, -1, 6, 3); p.line(8, 3, 2, -5); }
     if (c == 'g') {
-        p.line_in(12, -4, -10, 16, -10); p.line_in(12, 16, -10, 0, 0);
-        p.fill_in(12, 5, -5);
+        p.line_in(kLightRed, -4, -10, 16, -10); p.line_in(kLightRed, 16, -10, 0, 0);
+        p.fill_in(kLightRed, 5, -5);
     }
     if (c == '$' || c == 'p') {
         p.arc_in(14, 0, 0, 20, 3.1, 0);
-        p.line_in(14, -38, 0, -30, 0); p.line_in(14, 30, 0, 38, 0); p.line_in(14, -25, 20, -20, 15);
-        p.line_in(14, 25, 20, 20, 15); p.line_in(14, 0, 27, 0, 20);
+        p.line_in(kYellow, -38, 0, -30, 0); p.line_in(kYellow, 30, 0, 38, 0); p.line_in(kYellow, -25, 20, -20, 15);
+        p.line_in(kYellow, 25, 20, 20, 15); p.line_in(kYellow, 0, 27, 0, 20);
     }
     if (is_one_of(c, "\"eT")) {
         for (int x = -30; x <= 40; x += 14) p.line(x, 8, x - 5, 15);
@@ -192,7 +193,7 @@ void draw_overlay(Framebuffer& screen, char overlay, int x, int y, int colour) {
     screen.fill_box(x - 2, y - 3, x + 2, y + 3, colour);
     for (int row = 0; row < 5; ++row)
         for (int c = 0; c < 3; ++c)
-            if (kOverlayGlyphs[index][row] & (4 >> c)) screen.pset(x - 1 + c, y - 2 + row, 0);
+            if (kOverlayGlyphs[index][row] & (4 >> c)) screen.pset(x - 1 + c, y - 2 + row, kBlack);
 }
 
 void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, bool tint) {

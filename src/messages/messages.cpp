@@ -12,6 +12,8 @@
 #include "link/transmit.h"
 #include "stations/tables.h"
 #include "link/morse.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -21,9 +23,8 @@ constexpr int kTextCol = 11;          // report: the text starts here
 constexpr int kAckDigitCol = 14;      // report: the digit after "ack"
 constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
 constexpr int kDupeWarnAfter = 4;
-constexpr int kWarningRow = 24;
+constexpr int kWarningRow = kPanelRow;
 constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
-constexpr int kRed = 12;
 
 std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     std::string r = ":" + std::string(word);
@@ -115,7 +116,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             app.plat.tone(500, 2);
             write_at(app, kWarningRow, 1,
                      "Your ACKS to " + p.name + "may not be routed correctly.  Check your outgoing VIA path");
-            frame_rows(app, kWarningRow, kWarningRow, kRed);
+            frame_rows(app, kWarningRow, kWarningRow, kLightRed);
             app.plat.tone(500, 2);
         }
     } else {
@@ -297,13 +298,13 @@ void compose_message(App& app) {
     if (m.queue_count >= kQueueLimit) erase_done_entry(app);
     if (m.queue_count >= kQueueLimit || m.queue_count + m.received_count > kReceivedSlots - 1) {
         write_at(app, kWarningRow, 1, kBufferFull);
-        frame_rows(app, kWarningRow, kWarningRow, kRed);
+        frame_rows(app, kWarningRow, kWarningRow, kLightRed);
         return;
     }
     m.queue_count += 1;
     int slot = m.queue_count;
     m.queue[size_t(slot)].clear();
-    banner(app, kRagChewNotice, kRed);
+    banner(app, kRagChewNotice, kLightRed);
     show_message_window(app);
     if (call_unset(app.settings)) no_call_notice(app);
 
@@ -375,15 +376,15 @@ void message_key(App& app) {
 void read_mail(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     app.screen.mode = DisplayMode::Mail;
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
         write_at(app, i + 1, 1, columns(m.mail[size_t(k)], 1, 80));
     }
-    write_at(app, 24, 1, kMailBanner);
-    frame_rows(app, 24, 24, kWindowColour);
+    write_at(app, kPanelRow, 1, kMailBanner);
+    frame_rows(app, kPanelRow, kPanelRow, kWindowColour);
 }
 
 bool message_window_shown(App& app) {
@@ -397,7 +398,7 @@ void show_message_window(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
     if (app.screen.mode == DisplayMode::Mail) {
-        s.clear(0);
+        s.clear(kBlack);
         app.screen.mode = DisplayMode::Other;
         m.window_rows = 0;
     }

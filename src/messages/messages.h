@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "base/colours.h"
 
 namespace kova {
 
@@ -31,7 +32,7 @@ constexpr int kAddresseeWidth = 9;
 constexpr int kMarkCol = 10;           // ":" of a message; "*ACK* " of a done entry at 10-15
 constexpr int kDoneCol = 14;           // "* " here marks an entry done
 constexpr int kWindowWidth = 77;
-constexpr int kWindowColour = 13;
+constexpr int kWindowColour = kLightMagenta;
 constexpr double kMessageCap = 750;
 constexpr double kMessageFirst = 8;
 

@@ -259,18 +259,6 @@ double Platform::random() {
 
 namespace key {
 
-namespace {
-// BIOS scan codes of the Alt-letters, A to Z.
-constexpr unsigned char kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-}  // namespace
-
-unsigned char alt_scan(char letter) {
-    letter = char(std::toupper((unsigned char)letter));
-    if (letter < 'A' || letter > 'Z') return 0;
-    return kAltScan[letter - 'A'];
-}
-
 char letter_of_alt_scan(unsigned char s) {
     for (int i = 0; i < 26; ++i)
         if (kAltScan[i] == s) return char('A' + i);

@@ -205,9 +205,17 @@ constexpr unsigned char kShiftF1 = 84;  // Shift-F1..F10 are 84..93
 constexpr unsigned char kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
                         kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr unsigned char kCtrlPgDn = 118, kCtrlPgUp = 132;
-// Alt-letter scan codes, indexed by letter.
-unsigned char alt_scan(char letter);      // 'A'..'Z' -> scan code, 0 if none
+// BIOS scan codes of the Alt-letters, A to Z.
+inline constexpr unsigned char kAltScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// 'A'..'Z' (either case) -> scan code, 0 if none.
+constexpr unsigned char alt_scan(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    return letter >= 'A' && letter <= 'Z' ? kAltScan[letter - 'A'] : 0;
+}
 char letter_of_alt_scan(unsigned char s); // reverse, 0 if not an Alt-letter
+// Shift-F1..F10.
+constexpr unsigned char shift_f(int n) { return (unsigned char)(kShiftF1 + n - 1); }
 inline std::string extended(unsigned char scan) { return std::string(1, '\0') + char(scan); }
 // Parses a key name of the scenario scripts ("Enter", "Alt-C", "x") to the
 // key form above; "" when the name is unknown.

@@ -212,14 +212,15 @@ struct SdlPlatform::Impl {
     WallClock clock;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // The picture scaled to its frame in the window, kept in a streaming
-    // texture of the frame's size: a change of a few framebuffer rows
-    // rescales and uploads only the window rows that show them.
+    // The picture scaled to the height of its frame in the window, kept in
+    // a streaming texture 640 wide and as high as the frame: a change of a
+    // few framebuffer rows uploads only the window rows that show them, and
+    // copying those rows stretches them only along the row, so a part copied
+    // lands exactly where a copy of the whole would put it.
     SDL_Texture* texture = nullptr;
     SDL_Rect frame{};          // where the picture sits in the window
     int out_w = 0, out_h = 0;  // the window's size in pixels
     int source_h = 0;          // framebuffer height the texture was made for
-    std::vector<int> source_x; // framebuffer column of each texture column
     // The renderer draws into the window's own picture buffer, which keeps
     // what was drawn: a present then needs to copy only the changed rows.
     bool keeps_picture = false;
@@ -379,22 +380,20 @@ struct SdlPlatform::Impl {
         if (!texture || r.w != frame.w || r.h != frame.h || h != source_h) {
             if (texture) SDL_DestroyTexture(texture);
             texture = r.w > 0 && r.h > 0 ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                            SDL_TEXTUREACCESS_STREAMING, r.w, r.h)
+                                                            SDL_TEXTUREACCESS_STREAMING, fb.width(), r.h)
                                          : nullptr;
             if (!texture) {
                 frame = {};
                 return;
             }
             source_h = h;
-            source_x.resize(size_t(r.w));
-            for (int x = 0; x < r.w; ++x) source_x[size_t(x)] = x * fb.width() / r.w;
             band = {0, h};  // a new texture holds nothing yet
             dirty = true;
         }
         if (r.x != frame.x || r.y != frame.y) dirty = true;
         frame = r;
         // Window rows y show framebuffer row y * h / frame.h.
-        SDL_Rect rows{0, 0, r.w, 0};
+        SDL_Rect rows{0, 0, fb.width(), 0};
         if (!band.empty()) {
             rows.y = (band.first * r.h + h - 1) / h;
             rows.h = (band.last * r.h + h - 1) / h - rows.y;
@@ -439,7 +438,7 @@ struct SdlPlatform::Impl {
         return r;
     }
 
-    // Scales the framebuffer rows that window rows `rows` show into the
+    // Puts the framebuffer rows that window rows `rows` show into the
     // texture, in the texture's colours.
     bool upload(const Framebuffer& fb, const SDL_Rect& rows) {
         void* dst = nullptr;
@@ -461,7 +460,7 @@ struct SdlPlatform::Impl {
             last_source = sy;
             const uint8_t* src = pix + size_t(sy) * size_t(w);
             auto* o = reinterpret_cast<uint32_t*>(out);
-            for (int x = 0; x < rows.w; ++x) o[x] = colours[src[source_x[size_t(x)]] & 15];
+            for (int x = 0; x < rows.w; ++x) o[x] = colours[src[x] & 15];
         }
         SDL_UnlockTexture(texture);
         return true;

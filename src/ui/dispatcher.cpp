@@ -20,6 +20,8 @@
 #include "ui/lists.h"
 #include "link/link_state.h"
 #include "map/map_state.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -55,7 +57,7 @@ void cmd_uplink(App& app) {
 
 void cmd_netcon(App& app) {
     app.link.netcon = !app.link.netcon;
-    if (!app.link.netcon) write_at(app, 24, 1, std::string(79, ' '));
+    if (!app.link.netcon) write_at(app, kPanelRow, 1, std::string(79, ' '));
 }
 
 // ---- map-view keys: the cursor moves by so many pixels of latitude
@@ -106,7 +108,7 @@ void show_loaded(App& app, const LoadResult& r) {
     if (!r.loaded) return;
     after_load_screen_state(app);
     show_list(app, 'L');
-    if (!r.notice.empty()) write_at(app, 25, 1, r.notice);
+    if (!r.notice.empty()) write_at(app, kMessageRow, 1, r.notice);
 }
 void cmd_save(App& app) { save_backup(app); }
 void cmd_load(App& app) { show_loaded(app, load_backup(app, LoadMode::Replace)); }
@@ -187,20 +189,20 @@ const SingleKey kSingleKeys[] = {
 
 // Every command of an extended key, by scan code.
 const ExtendedKey kExtendedKeys[] = {
-    {46, cmd_config, "save the configuration (the first-run answers) or delete it"},     // Alt-C
-    {48, new_beacon_text, "change the beacon text"},                                      // Alt-B
-    {31, cmd_periods, "instrument refresh and posit transmit periods"},                   // Alt-S
-    {33, select_menu, "map features: calls, labels, headings, roads, water, borders"},    // Alt-F
-    {44, cmd_zero_memory, "zero memory: empty the station lists"},                        // Alt-Z
-    {47, raw_packet_view, "view the raw packets (any key ends it)"},                     // Alt-V
-    {87, cmd_beeps, "beeps off or on"},                                                   // Shift-F4
+    {key::alt_scan('C'), cmd_config, "save the configuration (the first-run answers) or delete it"},
+    {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
+    {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
+    {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
+    {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
     {key::kLeft, cmd_left, "cursor west"},
     {key::kUp, cmd_up, "cursor north; on a list the row pointer, with F1 the on-screen help"},
     {key::kDown, cmd_down, "cursor south; on a list the row pointer, with F1 the on-screen help"},
     {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
-    {50, cmd_borders, "borders of all listed maps on or off (space bar cancels)"},      // Alt-M
-    {38, cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},  // Alt-L
+    {key::alt_scan('M'), cmd_borders, "borders of all listed maps on or off (space bar cancels)"},
+    {key::alt_scan('L'), cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},
     {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
     {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };
@@ -222,8 +224,8 @@ constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a li
 void common_end(App& app) {
     app.screen.last_key_time = app.plat.clock().seconds();
     if (app.link.netcon) {
-        write_at(app, 24, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
-        frame_rows(app, 24, 24, 12);
+        write_at(app, kPanelRow, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
     }
     if (app.screen.mode != DisplayMode::Map) {
         app.map.hooked = false;

@@ -1,10 +1,12 @@
 #include "ui/lists.h"
 
 #include "base/app.h"
+#include "base/colours.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "stations/tables.h"
 #include "ui/dispatcher.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -23,7 +25,7 @@ void show_posits_list_head(App& app) {
     s.clear(app.screen.text_bg);
     app.screen.mode = DisplayMode::Posits;
     bool ten_yards = app.settings.posit_filter;
-    s.fill_box(0, 0, 639, int(round_even(32 * app.geo.cell_factor)), ten_yards ? 1 : 3);
+    s.fill_box(0, 0, kRightEdge, int(round_even(32 * app.geo.cell_factor)), ten_yards ? kBlue : kCyan);
     write_at(app, 2, 4,
              ten_yards ? " PosFilter = 10 yds & all WX data will be saved "
                        : " POSITIONS!  (80 yard Pos filter is on) ");

@@ -4,6 +4,8 @@
 #include "base/screen_areas.h"
 #include "base/channels.h"
 #include "files/backup.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -28,7 +30,7 @@ void print_lines(Framebuffer& s, std::initializer_list<const char*> lines) {
 void quit_screen(App& app) {
     Framebuffer& s = app.plat.screen();
     double f = app.geo.cell_factor;
-    s.clear(0);
+    s.clear(kBlack);
     // The map is gone from the screen.
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
@@ -41,7 +43,7 @@ void quit_screen(App& app) {
                     "",
                     "",
                     " Hit RETURN to go back to program.  Hit Q to quit.."});
-    s.box(0, 0, 639, int(98 * f), 10);
+    s.box(0, 0, kRightEdge, int(98 * f), kLightGreen);
 
     if (upper(wait_for_key(app)) != "Q") {
         resume_notice(app);
@@ -50,7 +52,7 @@ void quit_screen(App& app) {
 
     tnc_send(app, "\x03", false);
     app.plat.beep();
-    s.fill_box(0, int(114 * f), 639, int(164 * f), 14);
+    s.fill_box(0, int(114 * f), kRightEdge, int(164 * f), kYellow);
     write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
     write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
     write_at(app, 11, 74, "? ");
@@ -70,7 +72,7 @@ void quit_screen(App& app) {
                     "   Echo off    MStamp off   HEAderln off    LFadd  off    FLow off",
                     "   MRPt off    MCOM off     BKonDel  off    AUTOlf off    SCRn 0",
                     ""});
-    s.box(0, int(194 * f), 639, int(280 * f), 12);
+    s.box(0, int(194 * f), kRightEdge, int(280 * f), kLightRed);
 
     app.trap.current_file = "BACKUP.BK";
     save_quit_backup(app);

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "base/screen_areas.h"
+#include "base/colours.h"
 
 namespace kova {
 
@@ -40,14 +41,14 @@ void draw_polyline(App& app, std::string_view pts, int colour) {
 
 void title_screen(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(0);
+    s.clear(kBlack);
     for (std::string_view letter : kLetters) draw_polyline(app, letter, 11);
     write_at(app, 14, 8, "S T A T I O N   T R A C K I N G   F O R   P A C K E T   R A D I O");
     write_at(app, 16, 12, "HAM Radio Version " + app.settings.version);
     const std::string warning = "*** WARNING!   NOT TO BE USED AS AN AID TO NAVIGATION! ***";
     write_at(app, 18, 12, warning);
     int x1 = 8 * 11 - 4, x2 = 8 * (11 + int(warning.size())) + 3;
-    s.box(x1, app.geo.row_top(18) - 2, x2, app.geo.row_bottom(18) + 2, 14);
+    s.box(x1, app.geo.row_top(18) - 2, x2, app.geo.row_bottom(18) + 2, kYellow);
 }
 
 }  // namespace kova

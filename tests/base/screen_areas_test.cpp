@@ -128,6 +128,34 @@ TEST_F(ScreenAreasTest, Row25Message) {
     }
 }
 
+// The row is written at once, not blanked first and then written: the
+// screen and the cursor end as they did with the blanking.
+TEST_F(ScreenAreasTest, Row25MessageEndsAsBlankingThenWriting) {
+    FakePlatform plat2;
+    App old{plat2};
+    choose_screen_mode(old);
+    plat.screen().set_colour(14, 1);
+    plat2.screen().set_colour(14, 1);
+    const std::pair<int, std::string> messages[] = {
+        {5, "N0CALL-7>KOVA,WIDE*:@231200/3854.00N/07700.00W>090/010/moving"},
+        {1, "Pos:"},
+        {5, "W1AW>KOVA:short"},
+        {5, std::string(90, 'z')},
+        {1, "Bcn:"},
+        {80, "cut away"},
+        {5, ""},
+    };
+    for (const auto& [col, text] : messages) {
+        row25_message(app, col, text);
+        if (col != 1) write_at(old, 25, 1, std::string(80, ' '));
+        write_at(old, 25, col, std::string_view(text).substr(0, size_t(std::max(80 - col, 0))));
+        EXPECT_EQ(plat.row(25), plat2.row(25)) << text;
+        EXPECT_TRUE(plat.screen().pixels() == plat2.screen().pixels()) << text;
+        EXPECT_EQ(plat.screen().cursor_col(), plat2.screen().cursor_col()) << text;
+        EXPECT_EQ(plat.screen().cursor_row(), plat2.screen().cursor_row()) << text;
+    }
+}
+
 TEST_F(ScreenAreasTest, BannerIsFramed) {
     banner(app, "****  VIEW IS ON  ****", 12);
     EXPECT_EQ(plat.at(25, 1, 22), "****  VIEW IS ON  ****");

@@ -10,6 +10,7 @@
 #include "base/trap.h"
 #include "files/track_log.h"
 #include "support/fake_platform.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -187,7 +188,7 @@ struct BackupTest : ::testing::Test {
     App app{plat};
     BackupTest() {
         choose_screen_mode(app);
-        app.time.dtg = "241530";
+        test::set_time_group(app, "241530");
         app.settings.map_lat = 40.5;
         app.settings.map_lon = -10.125;
         app.settings.map_range = 2;
@@ -417,6 +418,153 @@ TEST_F(BackupTest, UnusableWindowLeavesTheMapWhereItIs) {
     EXPECT_DOUBLE_EQ(app.settings.map_lat, 40.5);
     EXPECT_DOUBLE_EQ(app.settings.map_range, 2);
     EXPECT_EQ(r.notice, "W.BK: map window out of range, not moved");
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+void some_messages(MessageState& m) {
+    m.queue_count = 2;
+    m.queue[1] = "K1ABC    :See you at the field day{3";
+    m.queue[2] = "W2XYZ-9  :*ACK* * done one{2";
+    m.received_count = 1;
+    m.received[1] = "K1ABC    :Roger, 73 ";  // a trailing blank is kept: duplicates compare whole
+    m.dupes[1] = 2;
+    m.mail_newest = 1;
+    m.mail[1] = "N0AAA>N0B:Mail between two others";
+    m.line_number = 3;
+    m.last_addressee = "K1ABC    ";
+}
+
+TEST_F(BackupTest, MessageQueuesFollowTheCountsAndComeBack) {
+    small_situation(app.tables);
+    some_messages(app.messages);
+    ASSERT_TRUE(save_as("MSGS"));
+    std::string text = read_file(plat.file("MSGS.BK"));
+    // The file as ever up to the counts, then the section on a line of its own.
+    ASSERT_EQ(text.substr(0, std::string(kSmallFile).size()), kSmallFile);
+    EXPECT_EQ(text.substr(std::string(kSmallFile).size(), 2 + kMessagesMarker.size()), "\r\nKOVA-MESSAGES");
+
+    FakePlatform plat2;
+    App fresh{plat2};
+    choose_screen_mode(fresh);
+    std::filesystem::copy_file(plat.file("MSGS.BK"), plat2.file("MSGS.BK"));
+    LoadResult r = load_backup_file(fresh, "MSGS.BK", LoadMode::Replace);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.notice, "");
+    const MessageState& m = fresh.messages;
+    EXPECT_EQ(m.queue_count, 2);
+    EXPECT_EQ(m.queue[1], app.messages.queue[1]);
+    EXPECT_EQ(m.queue[2], app.messages.queue[2]);
+    EXPECT_DOUBLE_EQ(m.interval[1], kMessageFirst);  // due again on the first interval
+    EXPECT_EQ(m.received_count, 1);
+    EXPECT_EQ(m.received[1], "K1ABC    :Roger, 73 ");
+    EXPECT_EQ(m.dupes[1], 2);
+    EXPECT_EQ(m.mail[1], app.messages.mail[1]);
+    EXPECT_EQ(m.mail_newest, 1);
+    EXPECT_EQ(m.line_number, 3);
+    EXPECT_EQ(m.last_addressee, "K1ABC    ");
+    EXPECT_EQ(format_backup(fresh.tables, current_window(fresh), &fresh.messages),
+              format_backup(app.tables, current_window(app), &app.messages).replace(text.find("+241150"), 1, "*"));
+    EXPECT_TRUE(messages_waiting(fresh));
+}
+
+TEST_F(BackupTest, NoMessagesNoSectionAndOldFilesLeaveTheQueues) {
+    small_situation(app.tables);
+    EXPECT_EQ(format_backup(app.tables, current_window(app), &app.messages), kSmallFile);
+    // A file of before keeps the queues of this run.
+    some_messages(app.messages);
+    write_file(plat.file("OLD.BK"), kSmallFile);
+    ASSERT_TRUE(load_backup_file(app, "OLD.BK", LoadMode::Replace).loaded);
+    EXPECT_EQ(app.messages.queue_count, 2);
+    EXPECT_EQ(app.messages.received_count, 1);
+}
+
+TEST_F(BackupTest, MessageSectionWithoutHourSlotsAndCutShort) {
+    app.tables.hour_slot = 0;
+    some_messages(app.messages);
+    std::string text = format_backup(app.tables, current_window(app), &app.messages);
+    EXPECT_EQ(text.find(" 0             0             0             0 \r\n 40.5 -10.125  2 \r\nKOVA-MESSAGES"), 0u);
+    BackupImage img = parse_backup(lines_of(text), BackupRoom{});
+    ASSERT_TRUE(img.messages);
+    EXPECT_TRUE(img.messages->whole);
+    EXPECT_EQ(img.messages->queue.size(), 2u);
+    EXPECT_EQ(img.messages->mail.size(), size_t(kMailSlots));
+
+    BackupImage cut = parse_backup(lines_of(text.substr(0, text.find("K1ABC    :Roger"))), BackupRoom{});
+    ASSERT_TRUE(cut.messages);
+    EXPECT_FALSE(cut.messages->whole);
+    EXPECT_EQ(cut.messages->queue.size(), 2u);
+    EXPECT_TRUE(cut.messages->received.empty());
+    EXPECT_GT(cut.stopped_line, 0);
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(BackupTest, CutMessageSectionLeavesTheQueues) {
+    some_messages(app.messages);
+    app.tables.hour_slot = 0;
+    std::string text = format_backup(app.tables, current_window(app), &app.messages);
+    write_file(plat.file("CUTMSG.BK"), text.substr(0, text.find("K1ABC    :Roger")));
+    app.messages.queue_count = 1;
+    LoadResult r = load_backup_file(app, "CUTMSG.BK", LoadMode::Replace);
+    EXPECT_EQ(r.notice, "CUTMSG.BK stopped at line 7 (ends early); messages unchanged");
+    EXPECT_EQ(app.messages.queue_count, 1);
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(BackupTest, FailedSaveKeepsTheOldFileAndSaysSo) {
+    write_file(plat.file("SITE1.BK"), kSmallFile);
+    small_situation(app.tables);
+    app.tables.latest[1] = latest("K1ABC", "/changed");
+    app.tables.track_index = 1;
+    app.tables.track[1] = app.tables.posits[1];
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;  // the disk stays full
+    EXPECT_FALSE(save_as("SITE1"));
+    EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
+    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (disk full or not writable); old file kept");
+    EXPECT_EQ(plat.beeps, 0);
+    EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
+    for (const auto& e : std::filesystem::directory_iterator(plat.dir()))
+        EXPECT_EQ(e.path().filename(), "SITE1.BK") << "a temporary file left behind";
+}
+
+TEST_F(BackupTest, AFaultAtAnyStepOnceIsRepeatedAndTheSaveCompletes) {
+    small_situation(app.tables);
+    for (long step = 1; step <= 4; ++step) {
+        write_file(plat.file("BACKUP.BK"), "old");
+        plat.file_steps = 0;
+        plat.fail_step_from = step;
+        plat.fail_step_count = 1;
+        EXPECT_TRUE(save_as("")) << step;
+        EXPECT_EQ(read_file(plat.file("BACKUP.BK")), kSmallFile) << step;
+    }
+}
+
+TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
+    test::StillPlatform plat;
+    App app{plat};
+    choose_screen_mode(app);
+    app.time.dtg = "241530";
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: disk full or not writable");
+    EXPECT_EQ(app.tables.all_index, 10);
 }
 
 }  // namespace

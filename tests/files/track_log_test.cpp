@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/trap.h"
 #include "support/fake_platform.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -42,7 +43,7 @@ struct TrackLogTest : ::testing::Test {
     StationTables& t = app.tables;
     TrackLogTest() {
         choose_screen_mode(app);
-        app.time.dtg = "241530";
+        test::set_time_group(app, "241530");
     }
     std::filesystem::path track_file() { return plat.file("TK241530.HST"); }
     std::filesystem::path log_file() { return plat.file("BL241530.LOG"); }
@@ -126,7 +127,7 @@ TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppends) {
     // Another minute is another file; a file of the same name left from
     // an earlier run is replaced, as names repeat every month.
     std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
-    app.time.dtg = "241531";
+    test::set_time_group(app, "241531");
     add_log_line(app, "now");
     write_beacon_log(app);
     EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), std::vector<std::string>{"now"});

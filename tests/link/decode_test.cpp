@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "support/fake_platform.h"
 #include "stations/tables.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -28,8 +29,7 @@ struct DecodeTest : ::testing::Test {
     void SetUp() override { reset(); }
     void reset() {
         app.tables = StationTables();
-        app.time.dtg_blank = std::string(kDtg);
-        app.time.dtg = "151200";
+        test::set_time_group(app, "151200");
         app.tables.posits[0] = fit(station_key(kOwn) + "140900 z140900/3830.00N/07715.00W>Home", kPositsWidth);
         app.tables.latest[0] = fit(station_key(kOwn) + "140900 z140900/KOVA 3.08 on line.", kLatestWidth);
     }
@@ -191,7 +191,7 @@ TEST_F(DecodeTest, FirstReportAddsPositsAndHandsTheCommentToLatest) {
 TEST_F(DecodeTest, KnownStationWithSameCommentIsHeardNow) {
     decode("N1ABC", "@011230/4012.34N/10530.12W>045/030/Mobile");
     int j = hear("N1ABC", "@011230/Mobile");
-    app.time.dtg_blank = "151215 ";
+    test::set_time_group(app, "151215");
     DecodeResult r = decode("N1ABC", "@011245/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(app.tables.status_tag, "Pos:");
     EXPECT_EQ(r.new_record, posits_of("N1ABC"));

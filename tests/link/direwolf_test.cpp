@@ -36,6 +36,7 @@
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
 #include "base/channels.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -214,9 +215,7 @@ protected:
         s.own_call = "W1ABC    ";
         s.tnc_present = true;
         s.unproto_path = "RELAY,WIDE";
-        app.time.dtg = "151200";
-        app.time.dtg_blank = "151200 ";
-        app.time.dtg_stamped = "z151200";
+        test::set_time_group(app, "151200");
         auto& t = app.tables;
         t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
         t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);

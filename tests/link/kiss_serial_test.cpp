@@ -16,6 +16,7 @@
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
 #include "base/channels.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -96,7 +97,7 @@ TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
     app.settings.own_call = "W1ABC-9  ";
     app.settings.tnc_present = true;
     app.settings.unproto_path = "RELAY,WIDE2-1";
-    app.time.dtg_blank = "230715 ";
+    test::set_time_group(app, "230715");
     app.channels.tnc = open_channel(options, device_string("COM1:", "4800"), kTncBuffer, plat.clk, plat.notices.hook());
     KissPeer peer(pty.open_b());
 

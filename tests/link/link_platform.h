@@ -16,6 +16,7 @@
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 #include "support/fake_platform.h"
+#include "support/app_setup.h"
 
 namespace kova::test {
 
@@ -77,9 +78,7 @@ struct LinkRig {
         s.own_call = call + std::string(call.size() < 9 ? 9 - call.size() : 0, ' ');
         s.tnc_present = true;
         app.channels.tnc = plat.channel_to(tnc);
-        app.time.dtg = "151200";
-        app.time.dtg_blank = "151200 ";
-        app.time.dtg_stamped = "z151200";
+        test::set_time_group(app, "151200");
         auto& t = app.tables;
         t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
         t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);

@@ -19,6 +19,7 @@
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
 #include "base/channels.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -114,7 +115,7 @@ protected:
         app.settings.own_call = "W1ABC    ";
         app.settings.tnc_present = true;
         app.settings.unproto_path = "RELAY,WIDE";
-        app.time.dtg_blank = "230715 ";
+        test::set_time_group(app, "230715");
         app.channels.tnc = open_channel(options, device_string("COM1:", "9600"), 2048, plat.clk, plat.notices.hook());
         peer = std::make_unique<PeerTnc>(pty.open_b());
     }

@@ -5,6 +5,7 @@
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "stations/tables.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -21,7 +22,7 @@ TEST(DecodeThroughReception, FirstReportGivesPositsAndLatest) {
     EXPECT_EQ(record_of(rig.app, "N1ABC"), "N1ABC     151200 @011230/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(rtrim(rig.app.tables.latest[1]), "N1ABC     151200 @011230/Mobile");
     // Heard again with the same comment: the position is stored, the text stays.
-    rig.app.time.dtg_blank = "151210 ";
+    test::set_time_group(rig.app, "151210");
     process_monitor_line(rig.app, "N1ABC>KOVA,WIDE*:@011240/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(record_of(rig.app, "N1ABC"), "N1ABC     151210 @011240/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(rtrim(rig.app.tables.latest[1]), "N1ABC     151210 @011230/Mobile");

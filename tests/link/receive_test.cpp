@@ -6,6 +6,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "stations/tables.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(ReceiveTest, AGluedPromptIsIgnored) {
 
 TEST_F(ReceiveTest, ARepeatedBeaconUpdatesItsTimeButIsLoggedOnce) {
     process_monitor_line(app, "W1AW>BEACON:Same old text");
-    app.time.dtg_blank = "151230 ";
+    test::set_time_group(app, "151230");
     rig.plat.tones.clear();
     write_at(app, 24, 1, std::string(80, ' '));
     process_monitor_line(app, "W1AW>BEACON:Same old text");
@@ -214,7 +215,7 @@ TEST_F(ReceiveTest, TheIdRuleKeepsAKnownText) {
     process_monitor_line(app, "W1AW>ID:First text");  // a new station takes any text
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     std::string before = snapshot();
-    app.time.dtg_blank = "151230 ";
+    test::set_time_group(app, "151230");
     process_monitor_line(app, "W1AW>ID:W1AW/R RELAY/D");
     EXPECT_EQ(latest(1), "W1AW      151200 First text");
     EXPECT_EQ(t.all_index, 1);
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, Bcns,
                                            BcnsCase{"APRS", 0, "BCN:", 0}));
 
 TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
-    app.screen.mode = DisplayMode::Latest;
+    test::show_screen(app, DisplayMode::Latest);
     process_monitor_line(app, "W1AW>BEACON:Hello there");
     EXPECT_EQ(rig.plat.row(24).substr(0, 4), "    ");
 }
@@ -309,7 +310,7 @@ TEST_F(ReceiveTest, APingIsIgnored) {
     EXPECT_EQ(t.all_index, 0);
 }
 
-// ------------------------------------------------------------ hand-offs
+// ------------------------------------------------------------ reports handed on
 
 TEST_F(ReceiveTest, AMessageIsHandedOnWithoutAText) {
     process_monitor_line(app, "W1AW>KOVA:N0CALL   :Hello{3");

@@ -257,6 +257,19 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
         EXPECT_EQ(r2.app.tables.status_tag, kTagControl);
         EXPECT_EQ(r2.app.tables.latest_count, 0);
     }
+    // Bytes where Mic-E keeps them, in a report that does not decode as
+    // Mic-E: never a relayed object's name, a message or a text (found by
+    // the fuzz target).
+    for (std::string odd : {"N0MC0>U1S30.PTR:`\x1cNEW\\2*** CO0:o !4012.34N/185Mw",
+                            "N0MC0>APRS:`\x1c" "ABCDEF:hello", "N0MC0>SXUX8T:`\x1c" "ABCDEF:hello"}) {
+        SCOPED_TRACE(odd);
+        EXPECT_TRUE(mic_e_control_bytes_only(odd));
+        LinkRig r4;
+        process_monitor_line(r4.app, odd);
+        EXPECT_EQ(r4.app.tables.status_tag, kTagControl);
+        EXPECT_EQ(r4.app.tables.posits_count, 0);
+        EXPECT_EQ(r4.app.tables.latest_count, 0);
+    }
     // A Mic-E report with data bytes whose destination is no Mic-E
     // destination decodes to nothing and is turned away as a text.
     LinkRig r3;

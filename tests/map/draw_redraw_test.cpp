@@ -6,6 +6,7 @@
 #include "map/draw.h"
 #include "map/draw_fixture.h"
 #include "map/show.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -166,7 +167,7 @@ struct RedrawTest : DrawFixture {
     void SetUp() override {
         DrawFixture::SetUp();
         window(0, 0, 8);
-        app->screen.mode = DisplayMode::Map;
+        test::show_screen(*app, DisplayMode::Map);
         // A key has just come: the readout waits, rows 1 to 3 keep the redraw's text.
         app->screen.last_key_time = plat.clk.now;
     }

@@ -10,6 +10,7 @@
 #include "map/projection.h"
 #include "map/symbols.h"
 #include "stations/tables.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -486,7 +487,7 @@ TEST_F(PlotTest, ColourOfTheDrawnSymbol) {
     };
     for (const auto& c : cases) {
         screen().clear();
-        app.time.dtg = c.now;
+        test::set_time_group(app, c.now);
         plot_entry_record(record("X", c.heard, c.tail));
         EXPECT_EQ(int(px(323, 178)), c.colour) << c.now << " " << c.heard << " " << c.tail;
     }

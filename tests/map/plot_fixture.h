@@ -10,6 +10,7 @@
 #include "base/geometry.h"
 #include "map/plot.h"
 #include "map/projection.h"
+#include "support/app_setup.h"
 
 namespace kova::test {
 
@@ -26,8 +27,8 @@ struct PlotFixture {
         app.settings.map_lon = kLon;
         app.map.centre_cos = std::cos(kLat / 57.296);
         set_range(kRange);
-        app.time.dtg = "151200";
-        app.screen.mode = DisplayMode::Map;
+        test::set_time_group(app, "151200");
+        test::show_screen(app, DisplayMode::Map);
     }
 
     // The factors a redraw at this range makes (no map slot needed here).

@@ -12,6 +12,7 @@
 #include "map/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/dispatcher.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(KeysTest, ChooseSymbolThroughTheWeatherMenu) {
 }
 
 TEST_F(KeysTest, SymbolFilterOnTheMap) {
-    app.screen.mode = DisplayMode::Map;
+    test::show_screen(app, DisplayMode::Map);
     plat.press("y");
     symbol_filter(app);
     EXPECT_FALSE(app.map.show_all);
@@ -172,7 +173,7 @@ TEST_F(KeysTest, SymbolFilterWithoutAnswerTurnsNothingOn) {
 }
 
 TEST_F(KeysTest, SymbolFilterOnThePositsList) {
-    app.screen.mode = DisplayMode::Posits;
+    test::show_screen(app, DisplayMode::Posits);
     StationTables& t = app.tables;
     t.posits[0] = record("OWN", "+151200/3900.00N/07700.00W-");
     t.posits[1] = record("BOAT1", "@151200/3901.00N/07700.00WY090/005/");
@@ -221,11 +222,11 @@ TEST_F(KeysTest, SwitchesPlotOnlyWhenTurnedOnOverTheMap) {
         EXPECT_EQ(px(323, 178), 14);
 
         screen().clear();
-        app.screen.mode = DisplayMode::Latest;
+        test::show_screen(app, DisplayMode::Latest);
         c.run(app);
         c.run(app);
         EXPECT_EQ(count_lit(), 0);  // not over a list screen
-        app.screen.mode = DisplayMode::Map;
+        test::show_screen(app, DisplayMode::Map);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "map/projection.h"
 #include "sim/demo_traffic.h"
 #include "base/dtg.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -35,7 +36,7 @@ struct DemoMap {
         app.settings.map_range = 32;
         app.map.centre_cos = std::cos(38.9 / 57.296);
         app.map.proj = make_projection(38.9, 77.0, 32, app.map.centre_cos, app.geo, 0, 0, 0);
-        app.screen.mode = DisplayMode::Map;
+        test::show_screen(app, DisplayMode::Map);
         app.tables.posits[0] = fit("N0DEMO    151200 @151200/3854.00N/07700.00W-KOVA demo station", 80);
         // A quarter of an hour of the demo's channel.
         sim::DemoTraffic demo(rig.plat.clk, sim::DemoOptions{});

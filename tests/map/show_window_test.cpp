@@ -9,6 +9,7 @@
 #include "map/show.h"
 #include "ui/dispatcher.h"
 #include "map/projection.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(ShowTest, WindowRangeHeldBetweenItsLimits) {
 }
 
 TEST_F(ShowTest, ShowPutsTheCursorAtTheCentreAndMarksTheMapScreen) {
-    app->screen.mode = DisplayMode::Latest;
+    test::show_screen(*app, DisplayMode::Latest);
     app->coords.cursor_lat = 10;
     app->coords.cursor_lon = 20;
     choose_and_show(*app);
@@ -65,13 +66,13 @@ TEST_F(ShowTest, ShowPutsTheCursorAtTheCentreAndMarksTheMapScreen) {
 
 TEST_F(ShowTest, ProjectToScreenOnlyWhileTheMapIsShown) {
     double x = 0, y = 0;
-    app->screen.mode = DisplayMode::Map;
+    test::show_screen(*app, DisplayMode::Map);
     EXPECT_FALSE(project_to_screen(*app, 39, 76.5, x, y)) << "no redraw yet";
     choose_and_show(*app);
     ASSERT_TRUE(project_to_screen(*app, 39.1f, 76.5f, x, y));
     EXPECT_NEAR(x, 320, 1e-3);
     EXPECT_NEAR(y, 175 - 0.1 * 156.25, 1e-3);
-    app->screen.mode = DisplayMode::Posits;
+    test::show_screen(*app, DisplayMode::Posits);
     EXPECT_FALSE(project_to_screen(*app, 39, 76.5, x, y));
 }
 

@@ -263,6 +263,47 @@ TEST_F(SdlPlatformTest, TonesAndBeepsQueueWithoutBlocking) {
     EXPECT_LT(c.monotonic() - t0, 5.0);
 }
 
+// The window's picture as the renderer left it.
+std::vector<uint32_t> window_pixels() {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 10000 && !w; ++id) w = SDL_GetWindowFromID(id);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s || s->format->BytesPerPixel != 4) return {};
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// Presents of a few changed rows at a time leave the window exactly as a
+// repaint of the whole picture does, in both picture heights.
+TEST_F(SdlPlatformTest, PresentsOfChangedRowsAddUpToTheWholePicture) {
+    for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Cga640x200x16}) {
+        plat->set_screen_mode(mode);
+        Framebuffer& fb = plat->screen();
+        fb.clear(1);
+        plat->present();
+        for (int i = 0; i < 200; ++i) {
+            fb.set_colour(i % 16, (i / 16) % 16);
+            fb.locate(1 + i * 7 % 25, 1 + i * 13 % 70);
+            fb.print("KOVA " + std::to_string(i));
+            if (i % 3 == 0) fb.line(i * 3 % 640, i * 5 % fb.height(), i * 11 % 640, i * 7 % fb.height(), i % 15 + 1);
+            if (i % 17 == 0) fb.fill_box(100, i % fb.height(), 200, i % fb.height() + 3, 12);
+            plat->present();
+        }
+        std::vector<uint32_t> pieces = window_pixels();
+        if (pieces.empty()) GTEST_SKIP() << "no window surface to read on this video driver";
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        plat->present();  // the whole picture again
+        EXPECT_TRUE(pieces == window_pixels()) << "mode " << int(mode);
+    }
+}
+
 // The sound device costs nothing while there is nothing to play: it opens
 // for a tone, pauses once its tones have played, closes after a few quiet
 // seconds, and a later tone opens it again.

@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "base/trap.h"
 #include "stations/tables.h"
+#include "support/app_setup.h"
 
 namespace kova {
 namespace {
@@ -25,7 +26,7 @@ struct DispatcherTest : ::testing::Test {
     DispatcherTest() {
         choose_screen_mode(app);
         app.settings.tnc_present = true;
-        app.screen.mode = DisplayMode::Map;
+        test::show_screen(app, DisplayMode::Map);
     }
     void press(const std::string& k) {
         plat.press(k);
@@ -128,7 +129,7 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
-    app.screen.mode = DisplayMode::Latest;
+    test::show_screen(app, DisplayMode::Latest);
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
     EXPECT_EQ(app.lists.first_latest, 0);
     press(ext(key::kPgDn));
@@ -136,14 +137,14 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
     EXPECT_EQ(app.screen.last_command, "L");
     press(ext(key::kHome));  // the last step again
     EXPECT_EQ(app.lists.first_latest, 32);
-    app.screen.mode = DisplayMode::Posits;
+    test::show_screen(app, DisplayMode::Posits);
     press(ext(key::kPgUp));
     EXPECT_EQ(app.lists.first_posits, -16);
     EXPECT_EQ(app.screen.last_command, "P");
-    app.screen.mode = DisplayMode::When;
+    test::show_screen(app, DisplayMode::When);
     press(ext(key::kPgDn));
     EXPECT_EQ(app.screen.last_command, "W");
-    app.screen.mode = DisplayMode::Digis;
+    test::show_screen(app, DisplayMode::Digis);
     press(ext(key::kPgDn));
     EXPECT_EQ(app.screen.last_command, "D");
     EXPECT_EQ(app.settings.map_range, 0);  // the map was left alone
@@ -162,7 +163,7 @@ TEST_F(DispatcherTest, CommonEnd) {
     press("z");
     EXPECT_EQ(app.help.position, 0);
 
-    app.screen.mode = DisplayMode::Latest;
+    test::show_screen(app, DisplayMode::Latest);
     app.map.hooked = true;
     app.map.show_all = false;
     plat.clk.advance(5);
