@@ -11,7 +11,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "full disk test: $*"; [ -f "$tmp/out.txt" ] && sed 's/^/  /' "$tmp/out.txt"; exit 1; }
 mkdir -p "$tmp/station"
-cp "$src/tests/scenarios/core_config_roundtrip.files/"* "$tmp/station/"
+cp "$src/tests/scenarios/files_config_roundtrip.files/"* "$tmp/station/"
 cp "$tmp/station/CFIG308.KOV" "$tmp/old.kov"
 cat >"$tmp/save.kova" <<'K'
 clock 12-23-2026 07:15:00
