@@ -18,7 +18,9 @@ constexpr const char* kSatnavDevice = "COM2:600,n,8,1,cs0,ds0,cd0";
 std::string device_string(std::string_view port, std::string_view speed);
 
 // Opening under the error trap; a refused device string leaves the channel
-// closed and the program goes on without its data.
+// closed and the program goes on without its data. A port that does not
+// open is also told on the terminal and on row 25 (port_failure_text).
+std::string port_failure_text(std::string_view what, std::string_view port, std::string_view why);
 void open_tnc_channel(App& app);
 void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
 void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash

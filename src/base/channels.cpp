@@ -14,6 +14,11 @@ int waiting_on(App& app, std::unique_ptr<SerialChannel>& ch) {
 }
 }  // namespace
 
+bool tnc_port_down(const App& app) {
+    if (!app.settings.tnc_present) return false;
+    return !app.channels.tnc || !app.channels.tnc->status().up;
+}
+
 SerialChannel& tnc_channel(App& app) {
     if (!app.channels.tnc) throw PlatformError(kErrBadFileNumber, "TNC channel not open");
     return *app.channels.tnc;

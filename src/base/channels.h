@@ -41,6 +41,10 @@ bool port_up(const std::unique_ptr<SerialChannel>& channel);
 SerialChannel& tnc_channel(App& app);
 SerialChannel& inst_channel(App& app);
 
+// The TNC is configured but its port is not there: it did not open, or
+// its device went away (until the port comes back).
+bool tnc_port_down(const App& app);
+
 // Writes to the TNC under the error trap.
 void tnc_send(App& app, std::string_view text, bool cr);
 // Characters waiting on a channel, under the trap; 0 for a channel not open.

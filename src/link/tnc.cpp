@@ -499,6 +499,8 @@ void watch_tnc_port(App& app) {
         flush(app);  // its answers to the commands, as at start-up
         port_notice(app, port_back_text("TNC", true), false);
     }
+    // The panel shows the TNC absent while its port is down.
+    if (c != PortChange::None && app.screen.mode == DisplayMode::Map) control_panel(app);
 }
 
 void tnc_notes(App& app) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,24 @@ std::string Platform::input_line(int max_len) {
     }
     present();
     return text;
+}
+
+void Platform::tell_terminal(std::string_view text) {
+    std::fprintf(stderr, "kova: %.*s\n", int(text.size()), text.data());
+    std::fflush(stderr);
+}
+
+std::string Platform::map_generator() const {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        if (fs::exists(dir / "kova-mapgen", ec)) return (dir / "kova-mapgen").string();
+        // A build folder inside the source tree (build/kova): tools/mapgen.
+        fs::path tool = dir.parent_path() / "tools" / "mapgen";
+        if (fs::exists(tool, ec) && fs::exists(dir / "CMakeCache.txt", ec)) return tool.lexically_normal().string();
+    }
+    return "kova-mapgen";
 }
 
 double Platform::random() {

@@ -182,6 +182,14 @@ public:
     };
     virtual void attach_probe(Probe*) {}
 
+    // A line for the person at the terminal (standard error, after
+    // "kova: "): why the program cannot start, a port that did not open.
+    virtual void tell_terminal(std::string_view text);
+    // How the map generator is started here: kova-mapgen next to the
+    // program when installed, tools/mapgen of the source tree beside its
+    // build, else kova-mapgen from the PATH.
+    virtual std::string map_generator() const;
+
     // Random numbers in [0, 1).
     double random();
     void seed(uint64_t s) { rng_ = s ? s : 0x9E3779B97F4A7C15ull; }
