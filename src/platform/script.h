@@ -30,7 +30,11 @@
 //                              the program has taken the last and waits again.
 //   tnc LINE                   the TNC says LINE and CR LF (a monitor line as
 //                              heard, or anything else); fails when the
-//                              program has no simulated TNC open
+//                              program has no simulated TNC open. The
+//                              simulated KISS TNC (com1 kiss:sim:kiss) sends
+//                              a monitor line as the frame it stands for,
+//                              anything else as a frame's bytes; its sent
+//                              lines are the frames it got, as monitor lines
 //   aux TEXT                   bytes arrive on the instrument port (an open
 //                              sim:aux); escapes \r \n \\ \xNN
 //   tnc-echo on|off            the TNC hears its own packets back through the
