@@ -1,5 +1,7 @@
 #include "app/ports.h"
 
+#include "link/tnc.h"
+
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
@@ -73,6 +75,18 @@ void open_satnav_channel(App& app) {
         if (app.channels.inst) throw PlatformError(kErrFileAlreadyOpen, "instrument channel already open");
         app.channels.inst = app.plat.open_serial(kSatnavDevice, kSatnavBuffer);
     });
+}
+
+void watch_instrument_port(App& app) {
+    std::string why;
+    PortChange c = watch_port(app.channels.inst.get(), app.channels.inst_watch, &why);
+    if (c == PortChange::Lost) port_notice(app, port_lost_text("GPS/LORAN/WX/DF", why), true);
+    if (c == PortChange::Back) port_notice(app, port_back_text("GPS/LORAN/WX/DF", false), false);
+}
+
+void watch_ports(App& app) {
+    if (app.settings.tnc_present) watch_tnc_port(app);
+    watch_instrument_port(app);
 }
 
 }  // namespace kova

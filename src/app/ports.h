@@ -25,4 +25,9 @@ void open_tnc_channel(App& app);
 void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
 void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash
 
+// The instrument port going away and coming back, said once each on row 25
+// (the TNC's: watch_tnc_port in link/tnc.h). Each main-loop pass.
+void watch_instrument_port(App& app);
+void watch_ports(App& app);
+
 }  // namespace kova

@@ -72,8 +72,8 @@ public:
                 break;
             }
             if (c == '\n') break;
-            // Past the cap the line is only skipped: no file can make a
-            // reader hold more than a few KB.
+            // Mended: a file of one huge line was read whole. Past the cap
+            // the line is only skipped: no line holds more than a few KB.
             if (line.size() < kMaxFileLine) line += char(c);
         }
         return line;

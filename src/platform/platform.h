@@ -33,6 +33,9 @@ public:
 // away (hang-up, end of stream, adapter unplugged, TCP peer gone) is
 // noticed by the channel's reader at once and reopened by the platform
 // every few seconds with the same settings; the logic only looks here.
+// How long a lost device waits before each try to reopen it.
+constexpr double kPortRetrySeconds = 3;
+
 struct PortStatus {
     bool up = true;          // the device is there
     uint64_t losses = 0;     // times it went away
