@@ -11,7 +11,12 @@ std::string station_key(std::string_view name) {
 }
 
 bool same_key(std::string_view a, std::string_view b) {
-    return pad(columns(a, 1, kKeyLen), kKeyLen) == pad(columns(b, 1, kKeyLen), kKeyLen);
+    // Compared in place: a missing character counts as a blank.
+    for (size_t i = 0; i < size_t(kKeyLen); ++i) {
+        char ca = i < a.size() ? a[i] : ' ', cb = i < b.size() ? b[i] : ' ';
+        if (ca != cb) return false;
+    }
+    return true;
 }
 
 std::string fit(std::string_view rec, int width) {

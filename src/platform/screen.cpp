@@ -119,10 +119,23 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
     // starts off screen is walked there too; absurd lengths are refused.
     long long dx = std::llabs((long long)x2 - x1), dy = -std::llabs((long long)y2 - y1);
     if (std::max(dx, -dy) > 1000000) return;
+    uint8_t c = uint8_t(map_colour(colour));
+    if (style == 0xFFFF && (dx == 0 || dy == 0)) {
+        // A solid line along a row or a column: the pixels the walk below
+        // would set, set at once (frames and boxes are made of these).
+        int lo_x = std::max(std::min(x1, x2), 0), hi_x = std::min(std::max(x1, x2), kWidth - 1);
+        int lo_y = std::max(std::min(y1, y2), 0), hi_y = std::min(std::max(y1, y2), height_ - 1);
+        if (lo_x > hi_x || lo_y > hi_y) return;
+        for (int y = lo_y; y <= hi_y; ++y) {
+            uint8_t* row = &pix_[size_t(y) * kWidth];
+            std::fill(row + lo_x, row + hi_x + 1, c);
+        }
+        touch(lo_y, hi_y);
+        return;
+    }
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long long err = dx + dy;
     long long x = x1, y = y1;
-    uint8_t c = uint8_t(map_colour(colour));
     unsigned bit = 0;
     for (;;) {
         bool on = (style >> (bit & 15)) & 1;
@@ -251,7 +264,9 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
     uint8_t b = uint8_t(map_colour(border)), c = uint8_t(map_colour(colour));
     if (pixel(x, y) == b) return;
-    std::vector<bool> seen(pix_.size(), false);
+    // Kept between fills and cleared again over the rows this one reached.
+    std::vector<bool>& seen = fill_seen_;
+    if (seen.size() != pix_.size()) seen.assign(pix_.size(), false);
     std::vector<std::pair<int, int>> stack{{x, y}};
     int top = y, bottom = y;
     auto open = [&](int px, int py) {
@@ -282,6 +297,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
             }
         }
     }
+    std::fill(seen.begin() + long(top) * kWidth, seen.begin() + long(bottom + 1) * kWidth, false);
     touch(top, bottom);
 }
 
@@ -438,8 +454,9 @@ Font load_cp437_font(int height, const std::string& dir_in) {
         patch = load_psf(extra);
     } catch (const PlatformError& e) {
         throw std::runtime_error("cannot load the screen font " + std::string(e.what()) +
-                                 ": install the Debian package console-data "
-                                 "(scripts/install-deps.sh does)");
+                                 ". Install the Debian package console-data (sudo apt-get install "
+                                 "console-data; scripts/install-deps.sh does), or name the folder that "
+                                 "holds cp865-8x14.psf.gz with --font-dir DIR.");
     }
     if (font.height != height || patch.height != height)
         throw std::runtime_error("screen font " + base + " has the wrong cell height");

@@ -123,6 +123,7 @@ private:
     std::vector<uint64_t> cell_stamp_;
     std::array<uint64_t, kRows> row_stamp_{};
     uint64_t next_stamp_ = 1;
+    std::vector<bool> fill_seen_;  // flood fill's marks, all clear between fills
 };
 
 // Loads a PSF1 or PSF2 font, gzip-compressed or plain. Throws PlatformError 53.

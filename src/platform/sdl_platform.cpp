@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,9 @@ namespace kova {
 namespace {
 
 constexpr double kTicksPerSecond = 18.2;
+constexpr const char* kNoDisplayHelp =
+    "Start KOVA on the desktop, or over ssh with X forwarding (ssh -X); without a display, "
+    "scenario scripts run with: kova --headless --script FILE";
 constexpr int kSampleRate = 44100;
 constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
 // Long Morse read-outs queue many tones; beyond this the queue stops growing.
@@ -67,6 +71,8 @@ public:
     void write(std::string_view text, bool cr) override { inner_->write(text, cr); }
     void close() override { inner_->close(); }
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
+    // The device's coming and going, which the link shows on row 25.
+    PortStatus status() override { return inner_->status(); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;
@@ -212,14 +218,15 @@ struct SdlPlatform::Impl {
     WallClock clock;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    // The picture scaled to its frame in the window, kept in a streaming
-    // texture of the frame's size: a change of a few framebuffer rows
-    // rescales and uploads only the window rows that show them.
+    // The picture scaled to the height of its frame in the window, kept in
+    // a streaming texture 640 wide and as high as the frame: a change of a
+    // few framebuffer rows uploads only the window rows that show them, and
+    // copying those rows stretches them only along the row, so a part copied
+    // lands exactly where a copy of the whole would put it.
     SDL_Texture* texture = nullptr;
     SDL_Rect frame{};          // where the picture sits in the window
     int out_w = 0, out_h = 0;  // the window's size in pixels
     int source_h = 0;          // framebuffer height the texture was made for
-    std::vector<int> source_x; // framebuffer column of each texture column
     // The renderer draws into the window's own picture buffer, which keeps
     // what was drawn: a present then needs to copy only the changed rows.
     bool keeps_picture = false;
@@ -379,22 +386,20 @@ struct SdlPlatform::Impl {
         if (!texture || r.w != frame.w || r.h != frame.h || h != source_h) {
             if (texture) SDL_DestroyTexture(texture);
             texture = r.w > 0 && r.h > 0 ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                            SDL_TEXTUREACCESS_STREAMING, r.w, r.h)
+                                                            SDL_TEXTUREACCESS_STREAMING, fb.width(), r.h)
                                          : nullptr;
             if (!texture) {
                 frame = {};
                 return;
             }
             source_h = h;
-            source_x.resize(size_t(r.w));
-            for (int x = 0; x < r.w; ++x) source_x[size_t(x)] = x * fb.width() / r.w;
             band = {0, h};  // a new texture holds nothing yet
             dirty = true;
         }
         if (r.x != frame.x || r.y != frame.y) dirty = true;
         frame = r;
         // Window rows y show framebuffer row y * h / frame.h.
-        SDL_Rect rows{0, 0, r.w, 0};
+        SDL_Rect rows{0, 0, fb.width(), 0};
         if (!band.empty()) {
             rows.y = (band.first * r.h + h - 1) / h;
             rows.h = (band.last * r.h + h - 1) / h - rows.y;
@@ -439,7 +444,7 @@ struct SdlPlatform::Impl {
         return r;
     }
 
-    // Scales the framebuffer rows that window rows `rows` show into the
+    // Puts the framebuffer rows that window rows `rows` show into the
     // texture, in the texture's colours.
     bool upload(const Framebuffer& fb, const SDL_Rect& rows) {
         void* dst = nullptr;
@@ -461,7 +466,7 @@ struct SdlPlatform::Impl {
             last_source = sy;
             const uint8_t* src = pix + size_t(sy) * size_t(w);
             auto* o = reinterpret_cast<uint32_t*>(out);
-            for (int x = 0; x < rows.w; ++x) o[x] = colours[src[source_x[size_t(x)]] & 15];
+            for (int x = 0; x < rows.w; ++x) o[x] = colours[src[x] & 15];
         }
         SDL_UnlockTexture(texture);
         return true;
@@ -484,8 +489,20 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string why = SDL_GetError();
+        throw std::runtime_error("cannot open the window (" + why + "). " + kNoDisplayHelp);
+    }
+    // Without a display SDL falls back to drawing off the screen, which
+    // looks like a hang; unless that driver was asked for, say so instead.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && *asked)) {
+        SDL_Quit();
+        throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                             "set). ") + kNoDisplayHelp);
+    }
     m.waker->event_type = SDL_RegisterEvents(1);
 
     // A 4:3 window of 720 lines, smaller when the display is.

@@ -1,6 +1,8 @@
 #include "stations/tables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "base/app.h"
@@ -35,11 +37,15 @@ int after_swap(int idx, int a, int b) {
 
 // ---- POSITS entries with their companions
 
-void copy_posits(StationTables& t, int to, int from) {
-    t.posits[to] = t.posits[from];
-    t.send_time[to] = t.send_time[from];
-    t.send_interval[to] = t.send_interval[from];
-    t.mark[to] = t.mark[from];
+// Entries from..last move down to `to` (< from) with their companions; the
+// records are handed over, not copied. The caller blanks the rows left.
+void move_posits_down(StationTables& t, int to, int from, int last) {
+    if (from > last) return;
+    auto move = [&](auto& a) { std::move(a.begin() + from, a.begin() + last + 1, a.begin() + to); };
+    move(t.posits);
+    move(t.send_time);
+    move(t.send_interval);
+    move(t.mark);
 }
 
 void blank_posits(StationTables& t, int k) {
@@ -79,17 +85,17 @@ void zero_when_column(StationTables& t, int j) {
     for (auto& slot : t.when) slot[size_t(j)] = 0;
 }
 
-// The whole column moves, every hour slot, so the counts stay with their
-// station whatever slot is current.
-void copy_latest(StationTables& t, int to, int from) {
-    t.latest[to] = t.latest[from];
-    t.raw_header[to] = t.raw_header[from];
-    if (to > kWhenStationLast) return;
-    if (from > kWhenStationLast) {
-        zero_when_column(t, to);
-        return;
-    }
-    for (auto& slot : t.when) slot[size_t(to)] = slot[size_t(from)];
+// Entries from..last move down to `to` (< from) with their raw headers and
+// their whole WHEN columns, every hour slot, so the counts stay with their
+// station whatever slot is current; a row past the WHEN table's columns
+// brings no counts. The caller blanks the rows left.
+void move_latest_down(StationTables& t, int to, int from, int last) {
+    if (from > last) return;
+    std::move(t.latest.begin() + from, t.latest.begin() + last + 1, t.latest.begin() + to);
+    std::move(t.raw_header.begin() + from, t.raw_header.begin() + last + 1, t.raw_header.begin() + to);
+    for (auto& slot : t.when)
+        for (int i = 0; i <= last - from && to + i <= kWhenStationLast; ++i)
+            slot[size_t(to + i)] = from + i > kWhenStationLast ? 0 : slot[size_t(from + i)];
 }
 
 void blank_latest(StationTables& t, int k) {
@@ -106,10 +112,23 @@ void swap_latest(StationTables& t, int a, int b) {
     t.current_latest = after_swap(t.current_latest, a, b);
 }
 
+// The compared part of a key as the rows hold it: 9 characters, blank-padded.
+std::array<char, kKeyLen> key_of(std::string_view s) {
+    std::array<char, kKeyLen> k;
+    k.fill(' ');
+    std::memcpy(k.data(), s.data(), std::min(s.size(), k.size()));
+    return k;
+}
+
 int find_in(const auto& rows, int count, int last, std::string_view key) {
     int n = bounded(count, last);
-    for (int i = 0; i <= n; ++i)
-        if (same_key(rows[size_t(i)], key)) return i;
+    const std::array<char, kKeyLen> k = key_of(key);
+    for (int i = 0; i <= n; ++i) {
+        const std::string& row = rows[size_t(i)];
+        // Rows are kept at their full width; a short one is compared padded.
+        if (row.size() >= k.size() ? std::memcmp(row.data(), k.data(), k.size()) == 0 : key_of(row) == k)
+            return i;
+    }
     return -1;
 }
 
@@ -157,7 +176,7 @@ int add_position(StationTables& t, std::string_view key, std::string_view dtg_bl
     if (count >= kPositsFull) {
         // Drop the oldest so that, with the new one, kPositsKeep remain.
         int drop = count - kPositsKeep;
-        for (int i = 1; i + drop <= old; ++i) copy_posits(t, i, i + drop);
+        move_posits_down(t, 1, 1 + drop, old);
         for (int i = old - drop + 1; i <= old; ++i) blank_posits(t, i);
         follow_posits_removal(t, 1, drop);
         count = kPositsKeep;
@@ -205,7 +224,7 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
 void delete_position(StationTables& t, int k) {
     int count = bounded(t.posits_count, kPositsLast);
     if (k < 1 || k > count) return;  // the own station is never deleted
-    for (int i = k; i < count; ++i) copy_posits(t, i, i + 1);
+    move_posits_down(t, k, k + 1, count);
     blank_posits(t, count);
     t.posits_count = count - 1;
     follow_posits_removal(t, k, k);
@@ -223,7 +242,7 @@ int add_beacon_station(StationTables& t, std::string_view key, std::string_view 
     int count = old + 1;
     if (count >= kLatestFull) {
         int drop = count - kLatestKeep;
-        for (int i = 1; i + drop <= old; ++i) copy_latest(t, i, i + drop);
+        move_latest_down(t, 1, 1 + drop, old);
         for (int i = old - drop + 1; i <= old; ++i) blank_latest(t, i);
         count = kLatestKeep;
     }
@@ -240,7 +259,7 @@ int add_beacon_station(StationTables& t, std::string_view key, std::string_view 
 void delete_beacon_station(StationTables& t, int k) {
     int count = bounded(t.latest_count, kLatestLast);
     if (k < 1 || k > count) return;
-    for (int i = k; i < count; ++i) copy_latest(t, i, i + 1);
+    move_latest_down(t, k, k + 1, count);
     // The vacated last slot must not pass its counts to the next station added.
     blank_latest(t, count);
     t.latest_count = count - 1;

@@ -52,6 +52,29 @@ TEST(ControlPanel, FieldsInEachState) {
         c.set(s);
         EXPECT_EQ(control_panel_text(s), c.text) << c.what;
     }
+    // The TNC's port down: "tnc" (an instrument still names itself) and "xmt".
+    EXPECT_EQ(control_panel_text(base, true).substr(0, 12), "| tnc | xmt ");
+    Settings gps = base;
+    gps.gps_present = true;
+    EXPECT_EQ(control_panel_text(gps, true).substr(0, 12), "| GPS | xmt ");
+}
+
+TEST(WrapWords, BreaksAtBlanksOnly) {
+    std::string text = "MAPLIST.map is not in the station directory /home/someone/kova. KOVA needs its "
+                       "map list there to start.";
+    std::vector<std::string> lines = wrap_words(text, 40);
+    std::string joined;
+    for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), 40u) << l;
+        EXPECT_NE(l.front(), ' ');
+        EXPECT_NE(l.back(), ' ');
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, text);  // no word cut, none lost
+    EXPECT_EQ(lines[0], "MAPLIST.map is not in the station");
+    // A word longer than a line is cut, the rest goes on.
+    EXPECT_EQ(wrap_words("ab abcdefghij cd", 4), (std::vector<std::string>{"ab", "abcd", "efgh", "ij", "cd"}));
+    EXPECT_TRUE(wrap_words("   ", 10).empty());
 }
 
 TEST_F(ScreenAreasTest, ControlPanelForcesXmtOffWithoutTnc) {
@@ -125,6 +148,34 @@ TEST_F(ScreenAreasTest, Row25Message) {
         row25_message(app, 1, "held");
         EXPECT_EQ(plat.at(25, 1, 4), "    ");
         *flag = false;
+    }
+}
+
+// The row is written at once, not blanked first and then written: the
+// screen and the cursor end as they did with the blanking.
+TEST_F(ScreenAreasTest, Row25MessageEndsAsBlankingThenWriting) {
+    FakePlatform plat2;
+    App old{plat2};
+    choose_screen_mode(old);
+    plat.screen().set_colour(14, 1);
+    plat2.screen().set_colour(14, 1);
+    const std::pair<int, std::string> messages[] = {
+        {5, "N0CALL-7>KOVA,WIDE*:@231200/3854.00N/07700.00W>090/010/moving"},
+        {1, "Pos:"},
+        {5, "W1AW>KOVA:short"},
+        {5, std::string(90, 'z')},
+        {1, "Bcn:"},
+        {80, "cut away"},
+        {5, ""},
+    };
+    for (const auto& [col, text] : messages) {
+        row25_message(app, col, text);
+        if (col != 1) write_at(old, 25, 1, std::string(80, ' '));
+        write_at(old, 25, col, std::string_view(text).substr(0, size_t(std::max(80 - col, 0))));
+        EXPECT_EQ(plat.row(25), plat2.row(25)) << text;
+        EXPECT_TRUE(plat.screen().pixels() == plat2.screen().pixels()) << text;
+        EXPECT_EQ(plat.screen().cursor_col(), plat2.screen().cursor_col()) << text;
+        EXPECT_EQ(plat.screen().cursor_row(), plat2.screen().cursor_row()) << text;
     }
 }
 

@@ -46,6 +46,33 @@ TEST_F(ScreenTest, LinesClipAtTheEdges) {
     EXPECT_EQ(count(3), 0);
 }
 
+// Solid lines along a row or a column set exactly their span cut to the
+// page, in either direction, from off the page too.
+TEST_F(ScreenTest, SolidRowAndColumnLinesSetTheirClippedSpan) {
+    struct Case {
+        int x1, y1, x2, y2;
+        int lo_x, lo_y, hi_x, hi_y;  // the pixels set; lo > hi for none
+    } cases[] = {
+        {10, 20, 30, 20, 10, 20, 30, 20},       {30, 20, 10, 20, 10, 20, 30, 20},
+        {-50, 7, 700, 7, 0, 7, 639, 7},         {600, 349, 900, 349, 600, 349, 639, 349},
+        {5, -30, 5, 400, 5, 0, 5, 349},         {639, 300, 639, 100, 639, 100, 639, 300},
+        {8, 8, 8, 8, 8, 8, 8, 8},               {-5, 10, -1, 10, 1, 1, 0, 0},
+        {10, 350, 20, 350, 1, 1, 0, 0},         {640, 0, 640, 349, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fb.clear(0);
+        fb.line(c.x1, c.y1, c.x2, c.y2, 13);
+        int n = 0;
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                bool in = x >= c.lo_x && x <= c.hi_x && y >= c.lo_y && y <= c.hi_y;
+                n += in;
+                ASSERT_EQ(fb.pixel(x, y), in ? 13 : 0) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+            }
+        EXPECT_EQ(count(13), n);
+    }
+}
+
 TEST_F(ScreenTest, BoxAndFilledBox) {
     fb.box(10, 10, 20, 15, 6);
     EXPECT_EQ(fb.pixel(10, 10), 6);

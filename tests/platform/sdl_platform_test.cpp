@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +266,47 @@ TEST_F(SdlPlatformTest, TonesAndBeepsQueueWithoutBlocking) {
     EXPECT_LT(c.monotonic() - t0, 5.0);
 }
 
+// The window's picture as the renderer left it.
+std::vector<uint32_t> window_pixels() {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 10000 && !w; ++id) w = SDL_GetWindowFromID(id);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s || s->format->BytesPerPixel != 4) return {};
+    std::vector<uint32_t> out;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// Presents of a few changed rows at a time leave the window exactly as a
+// repaint of the whole picture does, in both picture heights.
+TEST_F(SdlPlatformTest, PresentsOfChangedRowsAddUpToTheWholePicture) {
+    for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Cga640x200x16}) {
+        plat->set_screen_mode(mode);
+        Framebuffer& fb = plat->screen();
+        fb.clear(1);
+        plat->present();
+        for (int i = 0; i < 200; ++i) {
+            fb.set_colour(i % 16, (i / 16) % 16);
+            fb.locate(1 + i * 7 % 25, 1 + i * 13 % 70);
+            fb.print("KOVA " + std::to_string(i));
+            if (i % 3 == 0) fb.line(i * 3 % 640, i * 5 % fb.height(), i * 11 % 640, i * 7 % fb.height(), i % 15 + 1);
+            if (i % 17 == 0) fb.fill_box(100, i % fb.height(), 200, i % fb.height() + 3, 12);
+            plat->present();
+        }
+        std::vector<uint32_t> pieces = window_pixels();
+        if (pieces.empty()) GTEST_SKIP() << "no window surface to read on this video driver";
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+        plat->present();  // the whole picture again
+        EXPECT_TRUE(pieces == window_pixels()) << "mode " << int(mode);
+    }
+}
+
 // The sound device costs nothing while there is nothing to play: it opens
 // for a tone, pauses once its tones have played, closes after a few quiet
 // seconds, and a later tone opens it again.
@@ -331,6 +375,44 @@ TEST_F(SdlSerial, InputArrivingOutsideWaitsIsKept) {
     EXPECT_EQ(ch->take(100), line);
     ch->write("K", true);
     EXPECT_EQ(test::read_fd(peer, 2), "K\r");
+}
+
+// The window's channel passes on what its device does: a TCP peer (a KISS
+// software TNC) that goes away shows as down, and as back once it listens
+// again.
+TEST_F(SdlPlatformTest, ATcpPeerGoingAwayShowsInTheChannelStatus) {
+    int srv = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(srv, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen(srv, 4);
+    socklen_t len = sizeof a;
+    getsockname(srv, reinterpret_cast<sockaddr*>(&a), &len);
+    options.ports = {{"COM1:", "kiss:tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port))}};
+    plat.reset();
+    plat = std::make_unique<SdlPlatform>(options);
+    auto ch = plat->open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    int peer = accept4(srv, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    EXPECT_TRUE(ch->status().up);
+    close(peer);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ch->status().up && std::chrono::steady_clock::now() < until) plat->wait_event(0.2);
+    EXPECT_FALSE(ch->status().up);
+    EXPECT_EQ(ch->status().losses, 1u);
+    // The reader connects again by itself.
+    pollfd p{srv, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 20000), 1);
+    peer = accept4(srv, nullptr, nullptr, SOCK_CLOEXEC);
+    while (!ch->status().up && std::chrono::steady_clock::now() < until + std::chrono::seconds(10))
+        plat->wait_event(0.2);
+    EXPECT_TRUE(ch->status().up);
+    EXPECT_EQ(ch->status().returns, 1u);
+    close(peer);
+    close(srv);
 }
 
 TEST_F(SdlSerial, ChannelMayOutliveThePlatform) {

@@ -26,6 +26,7 @@ struct DispatcherTest : ::testing::Test {
     DispatcherTest() {
         choose_screen_mode(app);
         app.settings.tnc_present = true;
+        app.channels.tnc = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
         test::show_screen(app, DisplayMode::Map);
     }
     void press(const std::string& k) {
@@ -97,6 +98,16 @@ TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
     press("c");
     EXPECT_EQ(plat.at(24, 1, 6), "| TNC ");
     EXPECT_EQ(app.screen.last_command, "C");
+}
+
+TEST_F(DispatcherTest, CShowsTheTncAbsentWhileItsPortIsDown) {
+    app.channels.tnc.reset();  // the port did not open
+    press("c");
+    EXPECT_EQ(plat.at(24, 1, 12), "| tnc | xmt ");
+    EXPECT_TRUE(app.settings.xmt);  // the switch is kept for when the port is back
+    app.channels.tnc = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    press("c");
+    EXPECT_EQ(plat.at(24, 1, 12), "| TNC | XMT ");
 }
 
 TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
