@@ -143,7 +143,7 @@ bool main_loop_pass(App& app) {
         busy |= app.instruments.pending_fix_time != before;
     }
 
-    if (app.settings.tnc_present) watch_tnc_port(app);
+    watch_ports(app);
     if (app.settings.tnc_present && app.settings.tnc_kind == "TNC") {
         int waiting = tnc_waiting(app);
         // Lines the command-mode exchange kept wait in the buffer already.
