@@ -4,7 +4,10 @@
 # first start writes the station's configuration, so that the demo goes
 # straight to the map as station N0DEMO at the centre. KOVA_DEMO_CENTRE
 # ("LAT,LON", east positive; default 38.9,-77.0) moves the whole demo;
-# KOVA names another build of the program. Arguments go to the program.
+# KOVA names another build of the program. KOVA_DEMO_INSTRUMENT=gps adds a
+# simulated GPS on COM2 (a car driving a loop round the centre): the demo
+# then runs as N0DEMO-9 from its own configuration CFIG308.GPS, and the own
+# station moves. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${KOVA_DEMO_DIR:-demo-station}
@@ -39,4 +42,16 @@ if [ ${#config[@]} -eq 0 ]; then
         printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n%s\r\n 0 \r\n", num(offset(zone))
     }' > "$station/CFIG308.KOV"
 fi
-exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@"
+instrument=${KOVA_DEMO_INSTRUMENT:-}
+case "$instrument" in
+    "") exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@" ;;
+    gps)
+        # A GPS on COM2 at 4800 baud, polled every 5 s, the own report every 60 s.
+        if [ ! -e "$station/CFIG308.GPS" ]; then
+            sed -e '1s/^N0DEMO   /N0DEMO-9 /' -e '1s/-KOVA demo station/>KOVA demo car/' \
+                -e '13s/.*/-1 \r/' -e '16s/.*/4800\r/' -e '20s/.*/ 5 \r/' -e '21s/.*/ 60 \r/' \
+                "${config[0]:-$station/CFIG308.KOV}" > "$station/CFIG308.GPS"
+        fi
+        exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 "sim:gps@$centre" /GPS "$@" ;;
+    *) echo "demo: KOVA_DEMO_INSTRUMENT is gps or nothing, not \"$instrument\"" >&2; exit 2 ;;
+esac

@@ -74,6 +74,16 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
             open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify), sim), buffer_size);
     }
     std::string host, port;
+    if (upper(target.substr(0, 5)) == "GPSD:" || upper(target) == "GPSD") {
+        if (!split_gpsd(target, host, port)) bad_device(device_string, "gpsd takes gpsd[:HOST[:PORT]]");
+        // The watch is asked for again at every connection, so a gpsd that
+        // went away and came back sends its sentences again.
+        StreamOptions o;
+        o.buffer_size = buffer_size;
+        o.notify = std::move(notify);
+        o.greeting = std::string(kGpsdWatch);
+        return open_tcp_channel(host, port, o);
+    }
     bool is_path = target[0] == '/' || target[0] == '.';
     if (!is_path && split_host_port(target, host, port))
         return open_tcp_channel(host, port, buffer_size, std::move(notify));

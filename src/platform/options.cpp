@@ -92,8 +92,41 @@ std::string usage_text() {
            "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
            "  sim:tnc:demo@LAT,LON  the same around LAT,LON (east positive), e.g. sim:tnc:demo@47.6,-122.3\n"
            "  sim:aux           a simulated instrument port fed by a scenario script\n"
+           "  sim:gps[@LAT,LON] a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
+           "  gpsd[:HOST[:PORT]]  the GPS that gpsd serves (default localhost:2947), as raw NMEA\n"
            "  none              nothing on that port\n"
            "Keys: kova --keys.  Quit: Q, then Q again.\n";
+}
+
+bool split_gpsd(std::string_view device, std::string& host, std::string& port) {
+    host = "localhost";
+    port = "2947";
+    if (lower(device) == "gpsd") return true;
+    if (lower(device.substr(0, 5)) != "gpsd:") return false;
+    std::string_view rest = device.substr(5);
+    if (rest.empty()) return false;
+    std::string_view h = rest, p;
+    if (rest.front() == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string_view::npos || close < 2) return false;
+        h = rest.substr(1, close - 1);
+        std::string_view after = rest.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':' || after.size() < 2) return false;
+            p = after.substr(1);
+        }
+    } else if (size_t colon = rest.find(':'); colon != std::string_view::npos) {
+        // More than one colon without brackets is an IPv6 address alone.
+        if (rest.find(':', colon + 1) == std::string_view::npos) {
+            h = rest.substr(0, colon);
+            p = rest.substr(colon + 1);
+            if (p.empty()) return false;
+        }
+    }
+    if (h.empty()) return false;
+    host = std::string(h);
+    if (!p.empty()) port = std::string(p);
+    return true;
 }
 
 std::string device_problem(std::string_view device) {
@@ -101,7 +134,18 @@ std::string device_problem(std::string_view device) {
     std::string low = lower(device);
     if (low == "none") return "";
     if (low.compare(0, 4, "sim:") == 0) {
-        if (low == "sim:aux" || low == "sim:tnc") return "";
+        if (low == "sim:aux" || low == "sim:tnc" || low == "sim:gps") return "";
+        if (low.compare(0, 8, "sim:gps@") == 0) {
+            std::string_view arg = device.substr(8);
+            size_t comma = arg.find(',');
+            double lat = 0, lon = 0;
+            if (comma == std::string_view::npos || !whole_number(arg.substr(0, comma), lat) ||
+                !whole_number(arg.substr(comma + 1), lon))
+                return "the simulated GPS's centre is written sim:gps@LAT,LON (east positive), e.g. sim:gps@47.6,-122.3";
+            if (std::fabs(lat) > 80 || std::fabs(lon) > 180)
+                return "the simulated GPS's centre needs a latitude within 80 and a longitude within 180 degrees";
+            return "";
+        }
         if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
         if (low.compare(0, 8, "sim:tnc:") == 0) {
             std::string_view arg = device.substr(8);
@@ -110,7 +154,7 @@ std::string device_problem(std::string_view device) {
                 return demo_problem(arg);
             return "";  // a traffic file, looked up when the port opens
         }
-        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux)";
+        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:gps[@LAT,LON])";
     }
     if (low.compare(0, 5, "kiss:") == 0) {
         std::string_view rest = device.substr(5);
@@ -119,6 +163,13 @@ std::string device_problem(std::string_view device) {
         if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none")
             return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
         return device_problem(rest);
+    }
+    if (low == "gpsd" || low.compare(0, 5, "gpsd:") == 0) {
+        std::string host, port;
+        if (!split_gpsd(device, host, port)) return "gpsd takes gpsd, gpsd:HOST or gpsd:HOST:PORT, not " + quoted(device);
+        long n = all_digits(port) && port.size() <= 5 ? std::atol(port.c_str()) : 0;
+        if (!all_digits(port) || n < 1 || n > 65535) return "gpsd's port " + quoted(port) + " is not within 1 to 65535";
+        return "";
     }
     if (device[0] == '/' || device[0] == '.') return "";  // a serial device path
     std::string_view hp = device;

@@ -58,4 +58,12 @@ std::string usage_text();
 // the port is opened.
 std::string device_problem(std::string_view device);
 
+// gpsd's address in "gpsd", "gpsd:HOST", "gpsd:HOST:PORT" or
+// "gpsd:[V6ADDR]:PORT"; localhost and 2947 where not given. False when
+// the device is not written so.
+bool split_gpsd(std::string_view device, std::string& host, std::string& port);
+// What the program asks gpsd for at every connection: its sentences as
+// the receiver sends them.
+inline constexpr std::string_view kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+
 }  // namespace kova

@@ -1,5 +1,7 @@
 #include "sim/sim_channel.h"
 
+#include "sim/sim_gps.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -221,6 +223,11 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
     for (char& c : head) c = char(std::tolower((unsigned char)c));
     if (head == "sim:aux" && s.size() == 7)
         return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
+    if (head.substr(0, 7) == "sim:gps" && (s.size() == 7 || s[7] == '@')) {
+        auto gps = std::make_shared<AuxDevice>(clock);
+        gps->add_traffic(std::make_unique<GpsTraffic>(clock, parse_gps_name(s.substr(4))));
+        return std::make_unique<SimChannel>(gps, buffer_size);
+    }
     if (head == "sim:kiss" && s.size() == 8)
         return std::make_unique<SimChannel>(std::make_shared<SimKiss>(clock), buffer_size);
     if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {

@@ -59,7 +59,7 @@ TEST(Options, DeviceForms) {
         {"tcp:127.0.0.1:0", "not within 1 to 65535"},
         {"tcp::8001", "no host"},
         {"tcp:host:", "no port"},
-        {"sim:gps", "no simulated device"},
+        {"sim:gpx", "no simulated device"},
         {"sim:tnc:", "traffic file"},
         {"sim:tnc:demo@abc", "written sim:tnc:demo@LAT,LON"},
         {"sim:tnc:demo@95,0", "latitude within 80"},
@@ -128,6 +128,35 @@ TEST(Options, ExportAndRecordValues) {
     EXPECT_EQ(refusal({"--month", "2026-13"}).rfind("--month takes YYYY-MM", 0), 0u);
     EXPECT_EQ(refusal({"--utc-offset", "x"}).rfind("--utc-offset takes hours", 0), 0u);
     EXPECT_EQ(refusal({"--export-gpx", "--headless"}).rfind("--export-gpx and --export-kml write", 0), 0u);
+}
+
+TEST(Options, GpsdAndSimulatedGpsForms) {
+    struct Case { const char* device; const char* host; const char* port; } ok[] = {
+        {"gpsd", "localhost", "2947"},
+        {"GPSD", "localhost", "2947"},
+        {"gpsd:127.0.0.1", "127.0.0.1", "2947"},
+        {"gpsd:127.0.0.1:29470", "127.0.0.1", "29470"},
+        {"gpsd:gps.local:2947", "gps.local", "2947"},
+        {"gpsd:[::1]:2948", "::1", "2948"},
+        {"gpsd:[::1]", "::1", "2947"},
+        {"gpsd:fe80::1", "fe80::1", "2947"},
+    };
+    for (const auto& c : ok) {
+        std::string host, port;
+        EXPECT_TRUE(split_gpsd(c.device, host, port)) << c.device;
+        EXPECT_EQ(host, c.host) << c.device;
+        EXPECT_EQ(port, c.port) << c.device;
+        EXPECT_EQ(device_problem(c.device), "") << c.device;
+    }
+    for (const char* bad : {"gpsd:", "gpsd::2947", "gpsd:host:", "gpsd:[::1", "gpsd:[]:1", "gpsd:[::1]2947"})
+        EXPECT_NE(device_problem(bad), "") << bad;
+    EXPECT_NE(device_problem("gpsd:host:99999").find("not within 1 to 65535"), std::string::npos);
+    EXPECT_NE(device_problem("gpsd:host:http").find("not within 1 to 65535"), std::string::npos);
+    for (const char* good : {"sim:gps", "SIM:GPS", "sim:gps@47.6,-122.3"}) EXPECT_EQ(device_problem(good), "") << good;
+    for (const char* bad : {"sim:gps@", "sim:gps@47.6", "sim:gps@95,0", "sim:gps@a,b", "sim:gpsx"})
+        EXPECT_NE(device_problem(bad), "") << bad;
+    std::string u = usage_text();
+    for (const char* form : {"sim:gps[@LAT,LON]", "gpsd[:HOST[:PORT]]"}) EXPECT_NE(u.find(form), std::string::npos) << form;
 }
 
 TEST(Options, UsageListsEveryDeviceForm) {

@@ -1,0 +1,119 @@
+#include "sim/sim_gps.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/errors.h"
+
+namespace kova::sim {
+
+namespace {
+
+constexpr double kLoopMiles = 4;     // radius of the loop, nautical miles
+constexpr double kRoadKnots = 45;    // about 50 miles an hour
+constexpr int kRmcEvery = 5;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+bool number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// ddmm.mmmm or dddmm.mmmm and the hemisphere letter.
+std::string angle(double v, int degree_digits, char pos, char neg) {
+    char h = v < 0 ? neg : pos;
+    double a = std::fabs(v);
+    long ten_thousandths = std::lround(a * 60 * 10000);
+    long deg = ten_thousandths / (60 * 10000);
+    double min = double(ten_thousandths % (60 * 10000)) / 10000;
+    char b[32];
+    std::snprintf(b, sizeof b, "%0*ld%07.4f,%c", degree_digits, deg, min, h);
+    return b;
+}
+
+std::string sentence(const std::string& body) { return "$" + body + nmea_checksum(body); }
+
+}  // namespace
+
+GpsOptions parse_gps_name(std::string_view arg) {
+    std::string s(arg);
+    std::string head = s.substr(0, 3);
+    for (char& c : head) c = char(std::tolower((unsigned char)c));
+    GpsOptions o;
+    if (head != "gps") throw PlatformError(kErrBadFileNumber, "no simulated device sim:" + s);
+    if (s.size() == 3) return o;
+    size_t comma = s.find(',');
+    double lat = 0, lon = 0;
+    if (s[3] != '@' || comma == std::string::npos || !number(s.substr(4, comma - 4), lat) ||
+        !number(s.substr(comma + 1), lon) || std::fabs(lat) > 80 || std::fabs(lon) > 180)
+        throw PlatformError(kErrBadFileNumber,
+                            "sim:" + s + ": the loop's centre is written sim:gps@LAT,LON (east positive, latitude within 80)");
+    o.latitude = lat;
+    o.longitude = lon;
+    return o;
+}
+
+std::string nmea_checksum(std::string_view body) {
+    unsigned x = 0;
+    for (char c : body) x ^= (unsigned char)c;
+    char b[8];
+    std::snprintf(b, sizeof b, "*%02X", x & 0xFF);
+    return b;
+}
+
+GpsTraffic::GpsTraffic(Clock& clock, GpsOptions options)
+    : clock_(clock), options_(options), origin_(clock.monotonic()) {
+    // A rounded loop: sixteen corners on a circle around the centre.
+    route_.loop = true;
+    route_.knots = kRoadKnots;
+    for (int i = 0; i < 16; ++i) {
+        double a = i * 2 * M_PI / 16;
+        route_.points.push_back({kLoopMiles * std::sin(a), kLoopMiles * std::cos(a)});
+    }
+}
+
+std::optional<double> GpsTraffic::next_time() {
+    if (!queue_.empty()) return origin_ + double(second_ - 1);
+    return origin_ + double(second_);
+}
+
+std::string GpsTraffic::take_line() {
+    if (queue_.empty()) {
+        for (auto& s : sentences_at(double(second_), clock_.date_text(), clock_.time_text())) queue_.push_back(s);
+        ++second_;
+    }
+    std::string line = queue_.front();
+    queue_.pop_front();
+    return line;
+}
+
+std::vector<std::string> GpsTraffic::sentences_at(double seconds, std::string_view date_text,
+                                                  std::string_view time_text) {
+    TrackFix f = track_fix(route_, seconds);
+    double lat = options_.latitude + f.at.north / 60;
+    double lon = options_.longitude + f.at.east / (60 * std::cos(lat / kDegreesPerRadian));
+    // The clock's time of day, as the receiver's UTC (the demo runs at offset 0).
+    std::string hms = std::string(time_text.substr(0, 2)) + std::string(time_text.substr(3, 2)) +
+                      std::string(time_text.substr(6, 2)) + ".00";
+    std::string pos = angle(lat, 2, 'N', 'S') + "," + angle(lon, 3, 'E', 'W');
+    int course = f.course == 0 ? 360 : f.course;
+    char cs[64];
+    std::snprintf(cs, sizeof cs, "%05.1f", double(course % 360));
+    char kn[16], kmh[16];
+    std::snprintf(kn, sizeof kn, "%05.1f", double(f.speed));
+    std::snprintf(kmh, sizeof kmh, "%05.1f", f.speed * 1.852);
+    std::vector<std::string> out;
+    out.push_back(sentence("GPGGA," + hms + "," + pos + ",1,08,0.9,45.0,M,-33.0,M,,"));
+    out.push_back(sentence(std::string("GPVTG,") + cs + ",T,,M," + kn + ",N," + kmh + ",K,A"));
+    if (long(seconds) % kRmcEvery == 0) {
+        std::string ddmmyy = std::string(date_text.substr(3, 2)) + std::string(date_text.substr(0, 2)) +
+                             std::string(date_text.substr(8, 2));
+        out.push_back(sentence("GPRMC," + hms + ",A," + pos + "," + kn + "," + cs + "," + ddmmyy + ",,,A"));
+    }
+    return out;
+}
+
+}  // namespace kova::sim
