@@ -12,6 +12,7 @@ PKGS=(
   socat python3
   libxml2-dev libxml2-utils
   direwolf multimon-ng
+  gpsd gpsd-clients
   clang
   gmt gmt-gshhg gmt-dcw
   tzdata
