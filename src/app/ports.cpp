@@ -26,6 +26,8 @@ std::string port_failure_text(std::string_view what, std::string_view port, std:
     text += ".";
     if (why.find("ermission denied") != std::string_view::npos)
         text += " A serial device needs its user in the dialout group: sudo adduser $USER dialout, then log in again.";
+    else if (why.find("port set to none") != std::string_view::npos)
+        text += " The port is set to none: name its device with --com1 or --com2.";
     else if (why.find("o such file") != std::string_view::npos)
         text += " Is the device plugged in? Name it with --com1 or --com2 (e.g. --com1 /dev/ttyUSB0).";
     return text;

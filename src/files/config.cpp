@@ -322,11 +322,16 @@ void first_run_dialogue(App& app) {
         s.inst_port = "NONE";
     }
 
+    // Beyond the original: the default is the machine's own time zone,
+    // shown in parentheses when it is not UTC; an empty answer takes it.
+    double zone = machine_utc_offset(app);
+    std::string question = "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)";
+    if (zone != 0) question += " (" + trim(number_to_text(zone)) + ")";
     for (;;) {
-        a = ask(app, "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)");
+        a = ask(app, question);
         if (trim(a).empty() || is_number_text(a)) break;
     }
-    double offset = text_to_number(a);
+    double offset = trim(a).empty() ? zone : text_to_number(a);
     s.utc_offset = (offset > -12 && offset < 12) ? offset : 0;
 
     app.screen.mode = DisplayMode::Map;
@@ -335,6 +340,29 @@ void first_run_dialogue(App& app) {
     s.own_position_unset = true;
     select_and_draw_map(app);
     scr.locate(kMessageRow, 1);
+}
+
+double machine_utc_offset(App& app) {
+    double h = app.plat.clock().utc_offset_hours();
+    if (!std::isfinite(h)) return 0;
+    return std::round(h * 4) / 4;  // zones are whole quarter hours
+}
+
+std::string utc_offset_warning(double configured, double machine) {
+    if (std::fabs(configured - machine) < 0.01) return "";
+    return "Configured UTC offset " + trim(number_to_text(configured)) + ", computer's time zone " +
+           trim(number_to_text(machine)) + ": report times are wrong";
+}
+
+void warn_utc_offset(App& app) {
+    std::string w = utc_offset_warning(app.settings.utc_offset, machine_utc_offset(app));
+    if (w.empty()) return;
+    row25_message(app, 1, pad(w.substr(0, 79), 79));
+    std::string name = app.settings.config_name;
+    if (!name.empty() && name[0] == '\\') name.erase(0, 1);
+    app.plat.tell_terminal(w + ". Change line 22 of " + name +
+                           " in the station directory, or delete the configuration with Alt-C, D and answer "
+                           "the first-run questions again.");
 }
 
 void configuration_key(App& app) {

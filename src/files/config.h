@@ -42,6 +42,15 @@ bool write_config(App& app, std::string_view name);
 // The first-run questions; ends with the own row set to the call sign and
 // the default position and the map drawn.
 void first_run_dialogue(App& app);
+
+// The machine's time zone as a UTC offset (hours, negative west), in
+// quarter hours: the first-run default.
+double machine_utc_offset(App& app);
+// "" when the configured offset is the machine's, else the warning.
+std::string utc_offset_warning(double configured, double machine);
+// At start: the warning on row 25 and the terminal when they differ
+// (reports would carry a wrong time).
+void warn_utc_offset(App& app);
 // The refresh-period and posit-period questions (also Alt-S).
 void ask_periods(App& app);
 

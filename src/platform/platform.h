@@ -26,6 +26,9 @@ public:
     // Seconds since the platform started, never going back; deadlines of
     // simulated devices and waits are kept on it.
     virtual double monotonic() = 0;
+    // The machine's time zone now: hours its local time is ahead of UTC
+    // (-5 for EST, 5.5 for India).
+    virtual double utc_offset_hours() { return 0; }
 };
 
 // ---------------------------------------------------------------- serial

@@ -13,7 +13,9 @@
 // or trailing blanks (the quotes are removed, nothing inside is escaped).
 //
 // Set-up, before the first event (the program starts at the first event):
-//   clock MM-DD-YYYY HH:MM:SS  date and time at start (01-15-2026 12:00:00)
+//   clock MM-DD-YYYY HH:MM:SS [ZONE]  date and time at start (01-15-2026
+//                              12:00:00), and the machine's time zone in
+//                              hours ahead of UTC (default 0, e.g. -5)
 //   args WORD...               the program's command line, such as /WX
 //   com1 DEVICE, com2 DEVICE   what the ports are: sim:tnc, sim:tnc:FILE,
 //                              sim:aux, none, ... (default: com1 sim:tnc,
@@ -139,6 +141,7 @@ struct Script {
     std::vector<Step> steps;
     // Set-up.
     std::optional<std::string> date, time;
+    std::optional<double> zone;  // the machine's time zone, hours ahead of UTC
     std::optional<std::vector<std::string>> args;
     std::optional<std::string> com1, com2;
     std::optional<int> refuse_modes;

@@ -99,4 +99,8 @@ for dev in /dev/nonexistent tcp:127.0.0.1:1; do
     run port 0 "$kova" --headless --dir "$station" --script "$tmp/port.kova"
     said port "the TNC port COM1: did not open: "
 done
+# A configured UTC offset that is not the machine's time zone: warned.
+printf 'clock 12-23-2026 12:00:00 -4\ncom1 none\nwait 1\n' >"$tmp/zone.kova"
+run zone 0 "$kova" --headless --dir "$station" --script "$tmp/zone.kova"
+said zone "Configured UTC offset 0, computer's time zone -4: report times are wrong. Change line 22 of CFIG308.KOV"
 echo "startup failures: ok"

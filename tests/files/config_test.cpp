@@ -47,6 +47,35 @@ struct ConfigTest : ::testing::Test {
     }
 };
 
+TEST(UtcOffset, WarningOnlyWhenTheZoneDisagrees) {
+    EXPECT_EQ(utc_offset_warning(-5, -5), "");
+    EXPECT_EQ(utc_offset_warning(5.5, 5.5), "");
+    EXPECT_EQ(utc_offset_warning(0, -4),
+              "Configured UTC offset 0, computer's time zone -4: report times are wrong");
+    EXPECT_NE(utc_offset_warning(-5, -4), "");  // the configuration of winter in summer
+    EXPECT_LE(utc_offset_warning(-11.5, 5.75).size(), 79u);  // fits row 25
+}
+
+TEST(UtcOffset, MachineZoneInQuarterHours) {
+    test::FakePlatform plat;
+    App app(plat);
+    struct Zone : test::FakeClock {
+        double h = 0;
+        double utc_offset_hours() override { return h; }
+    };
+    Zone z;
+    struct P : test::FakePlatform {
+        Clock* c = nullptr;
+        Clock& clock() override { return *c; }
+    } p;
+    p.c = &z;
+    App a(p);
+    for (auto [in, out] : {std::pair{-5.0, -5.0}, {5.5, 5.5}, {5.7501, 5.75}, {-3.49, -3.5}, {0.01, 0.0}}) {
+        z.h = in;
+        EXPECT_DOUBLE_EQ(machine_utc_offset(a), out) << in;
+    }
+}
+
 TEST(ConfigName, FromTheCommandLine) {
     const struct {
         std::vector<std::string> args;

@@ -51,3 +51,27 @@ TEST(WallClock, MonotonicStartsNearZeroAndNeverGoesBack) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+// The machine's time zone as hours ahead of UTC, from TZ like any program.
+TEST(WallClock, UtcOffsetFollowsTheTimeZone) {
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    struct Case { const char* tz; double hours; } cases[] = {
+        {"UTC0", 0}, {"EST5", -5}, {"IST-5:30", 5.5}, {"NPT-5:45", 5.75}, {"PST8", -8},
+    };
+    WallClock c;
+    for (const auto& k : cases) {
+        setenv("TZ", k.tz, 1);
+        tzset();
+        EXPECT_DOUBLE_EQ(c.utc_offset_hours(), k.hours) << k.tz;
+    }
+    if (old) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace
+}  // namespace kova
