@@ -3,7 +3,16 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build test demo bench clean maps
+# Where `make install` puts the program: PREFIX (default /usr/local) under
+# DESTDIR (for packaging; default nothing).
+PREFIX ?= /usr/local
+DESTDIR ?=
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MANDIR = $(DESTDIR)$(PREFIX)/share/man/man1
+APPDIR = $(DESTDIR)$(PREFIX)/share/applications
+ICONDIR = $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps
+
+.PHONY: deps build test demo bench clean maps install uninstall
 
 deps:
 	@./scripts/install-deps.sh
@@ -25,6 +34,21 @@ demo: build
 
 bench: build
 	$(BUILD)/kova_bench
+
+# Builds the program if needed (no packages are installed here), then
+# copies it, the map generator, the manual page (with the program's own key
+# list), the desktop entry and the icon into place.
+install: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target kova
+	install -D -m 755 $(BUILD)/kova $(BINDIR)/kova
+	install -D -m 755 tools/mapgen $(BINDIR)/kova-mapgen
+	./scripts/manpage.py $(BUILD)/kova docs/kova.1.in $(BUILD)/kova.1
+	install -D -m 644 $(BUILD)/kova.1 $(MANDIR)/kova.1
+	install -D -m 644 data/kova.desktop $(APPDIR)/kova.desktop
+	install -D -m 644 data/kova.svg $(ICONDIR)/kova.svg
+
+uninstall:
+	rm -f $(BINDIR)/kova $(BINDIR)/kova-mapgen $(MANDIR)/kova.1 $(APPDIR)/kova.desktop $(ICONDIR)/kova.svg
 
 clean:
 	rm -rf $(BUILD)

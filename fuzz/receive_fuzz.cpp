@@ -1,7 +1,8 @@
 // Random TNC output through the receive step: the bytes arrive on the TNC
 // channel in a few bursts and the receive step runs until the port is
 // empty, as the main loop would call it. The first byte chooses the
-// switches the step looks at.
+// switches the step looks at, and whether messages of our own wait for
+// their acknowledgements (so that acks in the input find entries to mark).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 
 namespace {
@@ -33,6 +35,19 @@ void check_tables(const kova::StationTables& t) {
     if (t.all_index < 0 || t.all_index > kova::kAllLast) __builtin_trap();
 }
 
+void check_messages(const kova::MessageState& m) {
+    if (m.queue_count < 0 || m.queue_count > kova::kQueueSlots) __builtin_trap();
+    if (m.received_count < 0 || m.received_count > kova::kReceivedSlots - m.queue_count) __builtin_trap();
+    for (int k = 1; k <= m.received_count; ++k) {
+        if (m.received[size_t(k)].size() > size_t(kova::kReceivedWidth)) __builtin_trap();
+        for (int j = 1; j < k; ++j)
+            if (m.received[size_t(j)] == m.received[size_t(k)]) __builtin_trap();  // stored twice
+    }
+    if (m.mail_newest < 0 || m.mail_newest > kova::kMailSlots) __builtin_trap();
+    for (const auto& e : m.mail)
+        if (e.size() > size_t(kova::kMailWidth)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.settings.hf = (sw & 8) != 0;
     app.settings.cw = (sw & 16) != 0;
     if (sw & 32) app.screen.mode = kova::DisplayMode::Latest;
+    if (sw & 64) {
+        // Messages of our own waiting for their acks, two to one station.
+        const char* queued[] = {"W1AW     :first{1", "W1AW     :second{2", "K2XYZ    :other{3"};
+        for (const char* e : queued) {
+            kova::MessageState& m = app.messages;
+            m.queue_count += 1;
+            m.queue[size_t(m.queue_count)] = e;
+            m.interval[size_t(m.queue_count)] = 8;
+        }
+    }
+    if (sw & 128) app.screen.mode = kova::DisplayMode::Mail;
     // An Escape for a connect that opens talk mode.
     rig.plat.press("\x1b", 30);
 
@@ -64,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.plat.wait_event(0.5);
         if (app.channels.tnc->waiting() > 0 || app.link.buffer.find('\r') != std::string::npos) kova::receive_packet(app);
         check_tables(app.tables);
+        check_messages(app.messages);
         if (!rig.tnc->next_output_time() && app.channels.tnc->waiting() == 0 &&
             app.link.buffer.find('\r') == std::string::npos)
             break;

@@ -19,19 +19,24 @@ if [ ${#config[@]} -eq 0 ]; then
     # present, speed, SATNAV, map centre and range, reserved, path, HF, GPS,
     # instrument port, SPM, instrument speed, WX, DF, rain gauge, refresh
     # and posit periods, UTC offset, beeps off.
-    awk -v lat="${centre%,*}" -v lon="${centre#*,}" '
+    # The UTC offset of this computer's time zone, as the first run offers it.
+    awk -v lat="${centre%,*}" -v lon="${centre#*,}" -v zone="$(date +%z)" '
     function dm(v, w, p, n,   h, a) {
         h = (v < 0) ? n : p; a = (v < 0) ? -v : v
         a = int(a * 6000 + 0.5)
         return sprintf("%0" w "d%05.2f%s", int(a / 6000), (a % 6000) / 100, h)
     }
     function num(v) { return (v < 0 ? "" : " ") v " " }
+    function offset(z,   h) {
+        h = substr(z, 2, 2) + substr(z, 4, 2) / 60
+        return substr(z, 1, 1) == "-" ? -h : h
+    }
     BEGIN {
         lat += 0; lon += 0
         printf "N0DEMO    000000 @000000/%s/%s-KOVA demo station\r\n", dm(lat, 2, "N", "S"), dm(lon, 3, "E", "W")
         printf "COM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n"
         printf "%s\r\n%s\r\n 16 \r\n\r\nRELAY,WIDE\r\n", num(lat), num(-lon)
-        printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n 0 \r\n 0 \r\n"
+        printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n%s\r\n 0 \r\n", num(offset(zone))
     }' > "$station/CFIG308.KOV"
 fi
 exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@"

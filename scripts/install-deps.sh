@@ -15,6 +15,7 @@ PKGS=(
   clang
   gmt gmt-gshhg gmt-dcw
   tzdata
+  desktop-file-utils
 )
 
 missing=()

@@ -1,6 +1,9 @@
 #include "app/ports.h"
 
+#include "link/tnc.h"
+
 #include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "base/trap.h"
 #include "files/traffic_record.h"
 #include "files/files_state.h"
@@ -16,9 +19,48 @@ std::string device_string(std::string_view port, std::string_view speed) {
     return std::string(port) + std::string(speed) + ",N,8,1,CS0,DS0,CD0";
 }
 
+std::string port_failure_text(std::string_view what, std::string_view port, std::string_view why) {
+    std::string text = "the " + std::string(what) + " port " + std::string(port) + " did not open: " + std::string(why) +
+                       ". KOVA goes on without it";
+    if (what == "TNC") text += " (the control panel shows \"tnc\" and \"xmt\" while the port is down)";
+    text += ".";
+    if (why.find("ermission denied") != std::string_view::npos)
+        text += " A serial device needs its user in the dialout group: sudo adduser $USER dialout, then log in again.";
+    else if (why.find("port set to none") != std::string_view::npos)
+        text += " The port is set to none: name its device with --com1 or --com2.";
+    else if (why.find("o such file") != std::string_view::npos)
+        text += " Is the device plugged in? Name it with --com1 or --com2 (e.g. --com1 /dev/ttyUSB0).";
+    return text;
+}
+
+namespace {
+// Opens under the error trap as before; a port that does not open is also
+// told on the terminal and on row 25, naming the port and why.
+std::unique_ptr<SerialChannel> open_told(App& app, std::string_view what, std::string_view port,
+                                         const std::string& dev, int buffer) {
+    std::unique_ptr<SerialChannel> ch;
+    std::string why;
+    guarded(app, [&] {
+        try {
+            ch = app.plat.open_serial(dev, buffer);
+        } catch (const PlatformError& e) {
+            why = e.what();
+            throw;
+        }
+    });
+    if (!ch && !why.empty()) {
+        std::string text = port_failure_text(what, port, why);
+        app.plat.tell_terminal(text);
+        std::string line = std::string(what) + " port " + std::string(port) + " did not open: " + why;
+        row25_message(app, 1, pad(line.substr(0, 79), 79));
+    }
+    return ch;
+}
+}  // namespace
+
 void open_tnc_channel(App& app) {
     std::string dev = device_string(app.settings.tnc_port, app.settings.tnc_speed);
-    guarded(app, [&] { app.channels.tnc = app.plat.open_serial(dev, kTncBuffer); });
+    app.channels.tnc = open_told(app, "TNC", app.settings.tnc_port, dev, kTncBuffer);
     app.channels.tnc = record_traffic(app.plat, app.files, std::move(app.channels.tnc));
 }
 
@@ -26,7 +68,8 @@ void open_instrument_channel(App& app) {
     const Settings& s = app.settings;
     if (!s.gps_present && !s.wx_present && !s.df_present) return;
     std::string dev = device_string(s.inst_port, s.inst_speed);
-    guarded(app, [&] { app.channels.inst = app.plat.open_serial(dev, kInstBuffer); });
+    const char* what = s.gps_present ? "GPS" : s.wx_present ? "weather station" : "DF unit";
+    app.channels.inst = open_told(app, what, s.inst_port, dev, kInstBuffer);
 }
 
 void open_satnav_channel(App& app) {
@@ -34,6 +77,18 @@ void open_satnav_channel(App& app) {
         if (app.channels.inst) throw PlatformError(kErrFileAlreadyOpen, "instrument channel already open");
         app.channels.inst = app.plat.open_serial(kSatnavDevice, kSatnavBuffer);
     });
+}
+
+void watch_instrument_port(App& app) {
+    std::string why;
+    PortChange c = watch_port(app.channels.inst.get(), app.channels.inst_watch, &why);
+    if (c == PortChange::Lost) port_notice(app, port_lost_text("GPS/LORAN/WX/DF", why), true);
+    if (c == PortChange::Back) port_notice(app, port_back_text("GPS/LORAN/WX/DF", false), false);
+}
+
+void watch_ports(App& app) {
+    if (app.settings.tnc_present) watch_tnc_port(app);
+    watch_instrument_port(app);
 }
 
 }  // namespace kova

@@ -18,9 +18,16 @@ constexpr const char* kSatnavDevice = "COM2:600,n,8,1,cs0,ds0,cd0";
 std::string device_string(std::string_view port, std::string_view speed);
 
 // Opening under the error trap; a refused device string leaves the channel
-// closed and the program goes on without its data.
+// closed and the program goes on without its data. A port that does not
+// open is also told on the terminal and on row 25 (port_failure_text).
+std::string port_failure_text(std::string_view what, std::string_view port, std::string_view why);
 void open_tnc_channel(App& app);
 void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
 void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash
+
+// The instrument port going away and coming back, said once each on row 25
+// (the TNC's: watch_tnc_port in link/tnc.h). Each main-loop pass.
+void watch_instrument_port(App& app);
+void watch_ports(App& app);
 
 }  // namespace kova

@@ -113,6 +113,9 @@ void start_up(App& app, const std::vector<std::string>& args) {
         control_panel(app);
     }
     if (call_unset(s)) no_call_notice(app);
+    // A configuration read from its file: its UTC offset against the
+    // machine's time zone (the first run took the zone as its default).
+    if (!s.own_position_unset) warn_utc_offset(app);
     app.trap.current_file = "COMM";
 }
 

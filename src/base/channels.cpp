@@ -14,6 +14,11 @@ int waiting_on(App& app, std::unique_ptr<SerialChannel>& ch) {
 }
 }  // namespace
 
+bool tnc_port_down(const App& app) {
+    if (!app.settings.tnc_present) return false;
+    return !app.channels.tnc || !app.channels.tnc->status().up;
+}
+
 SerialChannel& tnc_channel(App& app) {
     if (!app.channels.tnc) throw PlatformError(kErrBadFileNumber, "TNC channel not open");
     return *app.channels.tnc;
@@ -25,7 +30,23 @@ SerialChannel& inst_channel(App& app) {
 }
 
 void tnc_send(App& app, std::string_view text, bool cr) {
+    // A cable that is out: nothing to repeat or report each time, the
+    // notice on row 25 said it once.
+    if (!port_up(app.channels.tnc)) return;
     guarded(app, [&] { tnc_channel(app).write(text, cr); });
+}
+
+bool port_up(const std::unique_ptr<SerialChannel>& channel) { return !channel || channel->status().up; }
+
+PortChange watch_port(SerialChannel* channel, PortWatch& w, std::string* why) {
+    if (!channel) return PortChange::None;
+    PortStatus st = channel->status();
+    if (why) *why = st.why;
+    if (st.losses == w.losses && st.returns == w.returns) return PortChange::None;
+    w.losses = st.losses;
+    w.returns = st.returns;
+    w.down = !st.up;
+    return st.up ? PortChange::Back : PortChange::Lost;
 }
 
 int tnc_waiting(App& app) { return waiting_on(app, app.channels.tnc); }

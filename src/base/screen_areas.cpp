@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/channels.h"
 #include "base/numbers.h"
 #include "base/upcalls.h"
 #include "base/colours.h"
@@ -18,6 +19,38 @@ void write_at(App& app, int row, int col, std::string_view text) {
     Framebuffer& s = app.plat.screen();
     s.locate(row, col);
     s.print(text);
+}
+
+std::vector<std::string> wrap_words(std::string_view text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        size_t j = text.find(' ', i);
+        std::string_view word = text.substr(i, j == std::string_view::npos ? text.size() - i : j - i);
+        i += word.size();
+        while (word.size() > width) {  // cut a word that fits no line
+            if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+            lines.emplace_back(word.substr(0, width));
+            word.remove_prefix(width);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::move(line)), line.clear();
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+int write_wrapped(App& app, int row, std::string_view text) {
+    // Lines of 79, so that none ends in the last column and wraps by itself.
+    for (const std::string& l : wrap_words(text, 79)) {
+        if (row > 25) break;
+        write_at(app, row++, 1, pad(l, 79));  // over what the row held
+    }
+    return row;
 }
 
 void frame_rows(App& app, int first, int last, int colour) {
@@ -44,7 +77,9 @@ double elapsed_since(double start, double now) {
     return d < 0 ? d + kDaySeconds : d;
 }
 
-std::string key_wait(App& app) {
+std::string key_wait(App& app) { return key_wait_for(app, kKeyWaitSeconds); }
+
+std::string key_wait_for(App& app, double seconds) {
     Clock& clock = app.plat.clock();
     double start = clock.seconds();
     for (;;) {
@@ -53,9 +88,9 @@ std::string key_wait(App& app) {
         // Counted across midnight: a plain difference turns negative there
         // and would hold the program for most of a day.
         double waited = elapsed_since(start, clock.seconds());
-        if (waited > kKeyWaitSeconds) return {};
+        if (waited > seconds) return {};
         app.plat.present();
-        app.plat.wait_event(kKeyWaitSeconds - waited + 0.01);
+        app.plat.wait_event(seconds - waited + 0.01);
     }
 }
 
@@ -96,14 +131,14 @@ void banner(App& app, std::string_view text, int colour) {
     frame_rows(app, kMessageRow, kMessageRow, colour);
 }
 
-std::string control_panel_text(const Settings& s) {
-    std::string inst = "| TNC ";
+std::string control_panel_text(const Settings& s, bool tnc_down) {
+    std::string inst = tnc_down ? "| tnc " : "| TNC ";
     if (s.wx_present) inst = "| WX  ";
     if (s.df_present) inst = "| DF  ";
     if (s.spm) inst = "| SPM ";
     if (s.gps_present) inst = "| GPS ";
     auto field = [](bool v, const char* on, const char* off) { return std::string(v ? on : off); };
-    return inst + field(s.xmt, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
+    return inst + field(s.xmt && !tnc_down, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
            field(s.dr, "| DR ", "| dr ") + field(s.log, "| LOG ", "| log ") +
            field(s.df, "| DF ", "| df ") + field(s.bcns, "| BCNS ", "| othr ") +
            field(s.cw, "| CW ", "| cw ") + field(s.hf, "| HF  ", "| VHF ") + "| " +
@@ -113,7 +148,7 @@ std::string control_panel_text(const Settings& s) {
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
     if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
-    write_at(app, kPanelRow, 1, control_panel_text(app.settings));
+    write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app)));
     frame_rows(app, kPanelRow, kPanelRow, kYellow);
 }
 

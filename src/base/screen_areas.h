@@ -4,6 +4,7 @@
 // waits (key wait and delay).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/app.h"
 #include "base/screen_layout.h"
@@ -12,6 +13,11 @@ namespace kova {
 
 // Text at a row and column (1-based) in the current colours.
 void write_at(App& app, int row, int col, std::string_view text);
+// Text broken into lines of at most width characters at its blanks (a
+// word longer than width is cut).
+std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
+// The text from column 1 of row on, broken at its blanks; the next free row.
+int write_wrapped(App& app, int row, std::string_view text);
 // A frame from x = 0 to kRightEdge around text rows first..last.
 void frame_rows(App& app, int first, int last, int colour);
 
@@ -23,6 +29,8 @@ void close_prompt_box(App& app);
 // Waits at most 15 seconds for one key; the key in upper case, "" on Enter
 // or time-out.
 std::string key_wait(App& app);
+// The same with a wait of the given seconds.
+std::string key_wait_for(App& app, double seconds);
 // Waits the given seconds (counted again from midnight when it falls in it).
 void delay(App& app, double seconds);
 
@@ -35,7 +43,10 @@ void row25_message(App& app, int col, std::string_view text);
 void banner(App& app, std::string_view text, int colour);
 
 // The row-24 fields in order; pure, for the panel and its tests.
-std::string control_panel_text(const Settings& s);
+// tnc_down: the TNC's port is not there (tnc_port_down); the panel then
+// shows "tnc" and "xmt" whatever the XMT switch says, and the switch is
+// kept for when the port is back.
+std::string control_panel_text(const Settings& s, bool tnc_down = false);
 // Redraws row 24 and clears the refresh flag.
 void control_panel(App& app);
 

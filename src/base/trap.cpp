@@ -90,6 +90,10 @@ void crash_report(App& app, int number) {
     zoned("X,Y,X1,Y1", {v.x, v.y, v.x1, v.y1});
     s.print("A$" + v.input, true);
     s.print("Program crashed.  Sorry.  Hit RETURN to return to DOS? ");
+    // The terminal hears of it too: a window may be gone before it is read.
+    app.plat.tell_terminal("the program crashed with error number " + std::to_string(number) +
+                           " (the crash report is on the screen; press Enter there to end). The station's "
+                           "last situation is in BACKUP.BK when it was saved before.");
     app.plat.input_line();
     throw ProgramExit{1};
 }

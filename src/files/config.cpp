@@ -1,6 +1,11 @@
 #include "files/config.h"
 
+#include "files/files_state.h"
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 #include "base/numbers.h"
 #include "base/screen_areas.h"
@@ -17,6 +22,8 @@ namespace {
 
 constexpr const char* kConfigStem = "\\CFIG308.";
 constexpr const char* kDefaultExtension = "KOV";
+constexpr int kNoteColour = kYellow;
+constexpr double kNoteWait = 2;     // seconds each refused value is shown
 
 // How each line after the first is stored: a text cut at the first comma,
 // a text taken whole, a number, or a switch written as a number (-1 on,
@@ -100,7 +107,55 @@ std::vector<std::string> config_lines(const App& app) {
     return lines;
 }
 
-void apply_config_line(App& app, int n, std::string_view line) {
+namespace {
+
+struct NumberMeaning {
+    int line;
+    const char* name;
+    double low, high;  // allowed range
+    bool low_open, high_open;  // the bound itself is not allowed
+    double minimum;    // raised to this (periods); NaN for none
+};
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Each number line with what its numbers mean. Switches take any number.
+const NumberMeaning kMeanings[] = {
+    {7, "latitude", -90, 90, false, false, kNone},
+    {8, "longitude", -180, 180, false, false, kNone},
+    {9, "map range", 0, kInf, true, true, kNone},
+    {20, "refresh period", -kInf, kInf, true, true, 4},
+    {21, "posit period", -kInf, kInf, true, true, 20},
+    {22, "UTC offset", -12, 12, true, true, kNone},
+};
+
+}  // namespace
+
+ConfigValue check_config_number(int line, std::string_view field, double fallback, std::string_view file) {
+    const NumberMeaning* m = nullptr;
+    for (const auto& k : kMeanings)
+        if (k.line == line) m = &k;
+    std::string what = m ? m->name : "switch";
+    std::string shown = std::string(field).substr(0, 20);
+    auto refuse = [&](const char* why) {
+        return ConfigValue{fallback, std::string(file) + " line " + std::to_string(line) + ": " + what + " \"" +
+                                         shown + "\" " + why + "; using " + trim(number_to_text(fallback))};
+    };
+    // Mended: text that is no number read as 0, and 0 is a place (and an
+    // infinity or NaN as whatever it became).
+    if (!is_number_text(field)) return refuse("is not a number");
+    double v = text_to_number(field);
+    if (!std::isfinite(v)) return refuse("is out of range");
+    if (!m) return {v, ""};
+    if (!std::isnan(m->minimum)) return {std::max(v, m->minimum), ""};
+    bool below = m->low_open ? v <= m->low : v < m->low;
+    bool above = m->high_open ? v >= m->high : v > m->high;
+    if (below || above) return refuse("is out of range");
+    return {v, ""};
+}
+
+void apply_config_line(App& app, int n, std::string_view line, std::string_view file) {
     if (n == 1) {
         std::string row = fit(line, kPositsWidth);
         put_columns(row, posits_col::kRecvTime, app.time.dtg);
@@ -113,9 +168,20 @@ void apply_config_line(App& app, int n, std::string_view line) {
     switch (rule.form) {
     case LineForm::Whole: app.settings.*rule.text = std::string(line); break;
     case LineForm::Field: app.settings.*rule.text = field_of(line); break;
-    case LineForm::Number: app.settings.*rule.number = text_to_number(field_of(line)); break;
+    case LineForm::Number: {
+        ConfigValue v = check_config_number(n, field_of(line), app.settings.*rule.number, file);
+        app.settings.*rule.number = v.value;
+        if (!v.note.empty()) app.files.config_notes.push_back(v.note);
+        break;
+    }
     // Any number but 0 is on; it is written back as -1 (see docs/QUIRKS.md).
-    case LineForm::Switch: app.settings.*rule.flag = truth(text_to_number(field_of(line))); break;
+    case LineForm::Switch: {
+        double before = as_truth(app.settings.*rule.flag);
+        ConfigValue v = check_config_number(n, field_of(line), before, file);
+        app.settings.*rule.flag = truth(v.value);
+        if (!v.note.empty()) app.files.config_notes.push_back(v.note);
+        break;
+    }
     }
 }
 
@@ -126,18 +192,23 @@ void read_config(App& app, std::string_view name) {
         // A short file: the first read past its end is skipped by the trap
         // and records the error; the lines after it would fail the same way.
         if (!guarded(app, [&] { line = app.trap.file3->read_line(); }) || !app.trap.file3) break;
-        apply_config_line(app, n, line);
+        apply_config_line(app, n, line, name);
     }
     app.trap.file3.reset();
+    // Each refused value is shown long enough to be read.
+    for (const std::string& note : app.files.config_notes) {
+        write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+        banner(app, note.substr(0, kTextColumns - 1), kNoteColour);
+        delay(app, kNoteWait);
+    }
 }
 
-void write_config(App& app, std::string_view name) {
-    std::unique_ptr<OutFile> out;
-    if (!guarded(app, [&] { out = app.plat.create(name); }) || !out) return;
-    for (const std::string& line : config_lines(app)) {
-        if (!guarded(app, [&] { out->write_line(line); })) return;
-    }
-    guarded(app, [&] { out->close(); });
+bool write_config(App& app, std::string_view name) {
+    // Mended: the file was truncated and written line by line, so a full
+    // disk or a crash left a short file and the next start asked the
+    // first-run questions again.
+    std::vector<std::string> lines = config_lines(app);
+    return guarded(app, [&] { app.plat.write_file(name, lines); });
 }
 
 bool is_number_text(std::string_view s) {
@@ -251,11 +322,16 @@ void first_run_dialogue(App& app) {
         s.inst_port = "NONE";
     }
 
+    // Beyond the original: the default is the machine's own time zone,
+    // shown in parentheses when it is not UTC; an empty answer takes it.
+    double zone = machine_utc_offset(app);
+    std::string question = "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)";
+    if (zone != 0) question += " (" + trim(number_to_text(zone)) + ")";
     for (;;) {
-        a = ask(app, "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)");
+        a = ask(app, question);
         if (trim(a).empty() || is_number_text(a)) break;
     }
-    double offset = text_to_number(a);
+    double offset = trim(a).empty() ? zone : text_to_number(a);
     s.utc_offset = (offset > -12 && offset < 12) ? offset : 0;
 
     app.screen.mode = DisplayMode::Map;
@@ -264,6 +340,29 @@ void first_run_dialogue(App& app) {
     s.own_position_unset = true;
     select_and_draw_map(app);
     scr.locate(kMessageRow, 1);
+}
+
+double machine_utc_offset(App& app) {
+    double h = app.plat.clock().utc_offset_hours();
+    if (!std::isfinite(h)) return 0;
+    return std::round(h * 4) / 4;  // zones are whole quarter hours
+}
+
+std::string utc_offset_warning(double configured, double machine) {
+    if (std::fabs(configured - machine) < 0.01) return "";
+    return "Configured UTC offset " + trim(number_to_text(configured)) + ", computer's time zone " +
+           trim(number_to_text(machine)) + ": report times are wrong";
+}
+
+void warn_utc_offset(App& app) {
+    std::string w = utc_offset_warning(app.settings.utc_offset, machine_utc_offset(app));
+    if (w.empty()) return;
+    row25_message(app, 1, pad(w.substr(0, 79), 79));
+    std::string name = app.settings.config_name;
+    if (!name.empty() && name[0] == '\\') name.erase(0, 1);
+    app.plat.tell_terminal(w + ". Change line 22 of " + name +
+                           " in the station directory, or delete the configuration with Alt-C, D and answer "
+                           "the first-run questions again.");
 }
 
 void configuration_key(App& app) {
@@ -301,10 +400,13 @@ void save_configuration(App& app) {
     close_prompt_box(app);
 
     app.trap.current_file = name;
-    write_at(app, kPromptRow, 1, "Saving Configuration to " + name + "...");
+    std::string saving = "Saving Configuration to " + name + "...";
+    write_at(app, kPromptRow, 1, saving);
     // The blanks that pad a short extension are no part of the file's name.
-    write_config(app, rtrim(name));
-    app.plat.screen().print("  DONE!");
+    // Mended: "DONE!" followed a save that had failed.
+    bool saved = write_config(app, rtrim(name));
+    // Behind the line above: the trap's report has moved the cursor.
+    write_at(app, kPromptRow, int(saving.size()) + 1, saved ? "  DONE!" : "  FAILED!  The old file is kept.");
 }
 
 }  // namespace kova

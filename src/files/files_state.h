@@ -1,6 +1,7 @@
 #pragma once
 // State of the file commands, one member of App.
 #include <string>
+#include <vector>
 
 namespace kova {
 
@@ -21,6 +22,9 @@ struct FilesState {
     std::string traffic_record;
     bool record_started = false;
     double record_origin = 0, record_offset = 0;
+
+    // What reading the configuration refused, one message a value.
+    std::vector<std::string> config_notes;
 };
 
 }  // namespace kova

@@ -19,8 +19,6 @@ struct LinkState {
     std::string tnc_call;         // own call as the TNC knows it
     bool view = false;            // raw packet view on
     bool netcon = false;          // NETCON switch
-    uint64_t port_losses = 0;     // the TNC port's losses and returns already shown
-    uint64_t port_returns = 0;
     // After a gap in the input (bytes lost, or the port gone and back) the
     // broken line is thrown away and what follows up to the next line end.
     uint64_t breaks_seen = 0;     // the channel's gaps already acted on

@@ -472,18 +472,35 @@ void connected_mode(App& app, std::string_view status_line) {
     talk_to_tnc(app, app.link.status_text);
 }
 
+std::string port_lost_text(std::string_view port, std::string_view why) {
+    std::string w = why.empty() ? std::string("it went away") : std::string(why);
+    return std::string(port) + " port lost (" + w + ").  Reopening it every " +
+           std::to_string(int(kPortRetrySeconds)) + " secs...";
+}
+
+std::string port_back_text(std::string_view port, bool tnc) {
+    return std::string(port) + " port back." + (tnc ? "  TNC initialized again." : "");
+}
+
+void port_notice(App& app, const std::string& text, bool lost) {
+    write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+    banner(app, text.substr(0, kTextColumns - 1), lost ? kLightRed : kLightGreen);
+}
+
 void watch_tnc_port(App& app) {
-    if (!app.channels.tnc) return;
-    LinkState& L = app.link;
-    PortStatus st = app.channels.tnc->status();
-    if (st.losses == L.port_losses && st.returns == L.port_returns) return;
-    bool lost = st.losses != L.port_losses && !st.up;
-    L.port_losses = st.losses;
-    L.port_returns = st.returns;
-    // What is sent meanwhile fails at once under the error trap and is not
-    // kept: the reports go out again on their own schedule.
-    if (lost) row25_message(app, 1, std::string(kPortLost) + " (" + st.why + "), trying again every few seconds");
-    else if (st.up) row25_message(app, 1, kPortBack);
+    std::string why;
+    PortChange c = watch_port(app.channels.tnc.get(), app.channels.tnc_watch, &why);
+    // Mended: a pulled cable went unnoticed until a key wrote to the TNC.
+    if (c == PortChange::Lost) {
+        // The line in progress is broken; the receive step drops it.
+        port_notice(app, port_lost_text("TNC", why), true);
+    } else if (c == PortChange::Back) {
+        initialize_tnc(app);
+        flush(app);  // its answers to the commands, as at start-up
+        port_notice(app, port_back_text("TNC", true), false);
+    }
+    // The panel shows the TNC absent while its port is down.
+    if (c != PortChange::None && app.screen.mode == DisplayMode::Map) control_panel(app);
 }
 
 void tnc_notes(App& app) {

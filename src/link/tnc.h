@@ -97,11 +97,18 @@ void talk_to_instrument(App& app);
 // A station connected: three rising tone sequences, then talk mode.
 void connected_mode(App& app, std::string_view status_line);
 
-// The TNC's device went away or came back (a TCP peer closed, an adapter
-// pulled): said once on row 25 each time. The port reopens by itself.
+// The TNC's device went away or came back (a pty closed, an adapter
+// pulled, a TCP peer gone): said once on row 25 each time. The platform
+// reopens the port by itself; when it is back the TNC is initialized
+// again, since the TNC at the other end may have forgotten everything.
 void watch_tnc_port(App& app);
 inline constexpr std::string_view kPortLost = "TNC port lost";
 inline constexpr std::string_view kPortBack = "TNC port back";
+// The row-25 notices of a port that went and came back.
+std::string port_lost_text(std::string_view port, std::string_view why);
+std::string port_back_text(std::string_view port, bool tnc);
+// Row 25 cleared, the notice written and framed (red for lost, green for back).
+void port_notice(App& app, const std::string& text, bool lost);
 
 // N: the notes on TNCs that need other commands.
 void tnc_notes(App& app);

@@ -109,6 +109,7 @@ void own_position_step(App& app) {
     }
     if (instrument_in_use(s)) x.posit_interval = s.posit_period;
     x.last_report = report;
+    // Forced or not: "T" keeps the interval, not the next time.
     app.xmit.next_posit = app.plat.clock().seconds() + x.posit_interval;
 }
 
@@ -152,6 +153,7 @@ void transmit_step(App& app) {
     double now = app.plat.clock().seconds();
     if (x.last_clock >= 0 && now < x.last_clock) restart_schedules_at_midnight(app);
     x.last_clock = now;
+    // "T" opens the step with XMT off too; NOCALL never.
     if ((app.settings.xmt || x.forced) && may_transmit(app)) {
         beacon_step(app);
         own_position_step(app);

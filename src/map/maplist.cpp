@@ -92,10 +92,27 @@ std::string no_begin_text() {
     return std::string("No \"") + kBeginMarker + "\" line in " + kMapListName + ": no maps are listed.";
 }
 
-std::string map_list_missing_text(std::string_view station_dir) {
-    std::string where = station_dir.empty() || station_dir == "." ? std::string("the working directory")
-                                                                  : "the station directory " + std::string(station_dir);
-    return std::string(kMapListName) + " is not in " + where + ". KOVA needs its map list there to start.";
+namespace {
+// A directory as a shell word.
+std::string shell_word(std::string_view s) {
+    if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./~+-:@,") ==
+                          std::string_view::npos)
+        return std::string(s);
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+}  // namespace
+
+std::string map_list_missing_text(std::string_view station_dir, std::string_view generator) {
+    bool here = station_dir.empty() || station_dir == ".";
+    std::string where = here ? std::string("the working directory") : "the station directory " + std::string(station_dir);
+    std::string dir = here ? std::string(".") : shell_word(station_dir);
+    return std::string(kMapListName) + " is not in " + where +
+           ". KOVA needs its map list there to start. Make the maps of your area with: " + std::string(generator) +
+           " --centre LAT,LON --range 256 --out " + dir +
+           " (LAT,LON: the centre, north and east positive, e.g. 47.6,-122.3), or start in the directory that holds them "
+           "(--dir DIR).";
 }
 
 std::vector<std::string> read_file_lines(App& app, std::unique_ptr<InFile>& file) {
@@ -119,11 +136,13 @@ void load_map_list(App& app) {
     Settings& s = app.settings;
     app.trap.current_file = kMapListName;
     if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(kMapListName); }) || !app.trap.file3) {
-        // The trap has printed the name with "-NotFound"; start-up cannot go on.
-        Framebuffer& scr = app.plat.screen();
-        scr.locate(12, 1);
-        scr.print(map_list_missing_text(app.plat.station_dir()), true);
-        key_wait(app);
+        // The trap has printed the name with "-NotFound"; start-up cannot go
+        // on. Mended: the message is said on the terminal too, with what to
+        // do, and the program ends at once instead of after a key wait.
+        std::string text = map_list_missing_text(app.plat.station_dir(), app.plat.map_generator());
+        write_wrapped(app, 12, text);
+        app.plat.present();
+        app.plat.tell_terminal(text);
         throw ProgramExit{1};
     }
     std::vector<std::string> lines = read_file_lines(app, app.trap.file3);

@@ -34,7 +34,9 @@ void choose_map(MapState& m, double centre_lat, double centre_lon, double window
 // Row-25 text for a list without its start marker.
 std::string no_begin_text();
 // The stop message of start-up when the list file is missing.
-std::string map_list_missing_text(std::string_view station_dir);
+// What to do is in it: the map generator's command line (generator as the
+// platform starts it) for the station directory.
+std::string map_list_missing_text(std::string_view station_dir, std::string_view generator);
 
 // Reads a text file line by line through the error trap. The trap's skip
 // (the file closed under it) ends the reading with what was read.

@@ -25,6 +25,7 @@ constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
 constexpr int kDupeWarnAfter = 4;
 constexpr int kWarningRow = kPanelRow;
 constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
+constexpr int kTextPromptRow = kPromptRow - 1;
 
 std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     std::string r = ":" + std::string(word);
@@ -131,7 +132,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             app.up.log_line(app, in.logged);
             if (app.settings.cw) morse_readout(app, t.all_index);
         }
-        app.plat.tone(1000, 3);
+        app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
     }
     // Acks leave by the same path as every report: not with XMT off.
     if (!reply.empty() && app.settings.xmt && may_transmit(app)) send_message_line(app, reply);
@@ -197,6 +198,7 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
     for (int k = 1; k <= m.queue_count; ++k) {
         std::string& e = m.queue[size_t(k)];
         if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
+        // The mark takes the first characters of the text (all of a short one).
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
         show_message_window(app);
         if (!app.settings.beeps_off) app.plat.tone(500, 2);
@@ -273,6 +275,8 @@ void message_send_step(App& app, char force) {
     }
 }
 
+// Compose, acks, Erase and M send at once, but only by the path every
+// report takes: with XMT off nothing goes.
 void send_step_if_on_air(App& app) {
     if (app.settings.xmt && may_transmit(app)) message_send_step(app, 0);
 }
@@ -319,8 +323,10 @@ void compose_message(App& app) {
     std::string text;
     // A message to nobody cannot be sent: it ends the command like an empty text.
     if (!rtrim(addressee).empty()) {
+        // The prompt stands above the prompt box, so that the whole row
+        // takes the text: more than the 67 characters sent fit on it.
+        write_at(app, kTextPromptRow, 1, pad(kTextPrompt, kTextColumns));
         open_prompt_box(app);
-        s.print(kTextPrompt);
         text = app.plat.input_line();
     }
     close_prompt_box(app);

@@ -128,6 +128,10 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPo
             if (options_.realtime) script_error_ = options_.script + ": a real-time run has the wall clock; drop its clock line";
             else clock_.set(*sc.date, *sc.time);
         }
+        if (sc.zone) {
+            if (options_.realtime) script_error_ = options_.script + ": a real-time run has the machine's time zone";
+            else clock_.set_zone(*sc.zone);
+        }
     }
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
     for (auto& [port, device] : options_.ports) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -71,8 +72,8 @@ public:
                 break;
             }
             if (c == '\n') break;
-            // Past the cap the line is only skipped: no file can make a
-            // reader hold more than a few KB.
+            // Mended: a file of one huge line was read whole. Past the cap
+            // the line is only skipped: no line holds more than a few KB.
             if (line.size() < kMaxFileLine) line += char(c);
         }
         return line;
@@ -244,6 +245,24 @@ std::string Platform::input_line(int max_len) {
     }
     present();
     return text;
+}
+
+void Platform::tell_terminal(std::string_view text) {
+    std::fprintf(stderr, "kova: %.*s\n", int(text.size()), text.data());
+    std::fflush(stderr);
+}
+
+std::string Platform::map_generator() const {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        if (fs::exists(dir / "kova-mapgen", ec)) return (dir / "kova-mapgen").string();
+        // A build folder inside the source tree (build/kova): tools/mapgen.
+        fs::path tool = dir.parent_path() / "tools" / "mapgen";
+        if (fs::exists(tool, ec) && fs::exists(dir / "CMakeCache.txt", ec)) return tool.lexically_normal().string();
+    }
+    return "kova-mapgen";
 }
 
 double Platform::random() {

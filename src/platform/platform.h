@@ -26,6 +26,9 @@ public:
     // Seconds since the platform started, never going back; deadlines of
     // simulated devices and waits are kept on it.
     virtual double monotonic() = 0;
+    // The machine's time zone now: hours its local time is ahead of UTC
+    // (-5 for EST, 5.5 for India).
+    virtual double utc_offset_hours() { return 0; }
 };
 
 // ---------------------------------------------------------------- serial
@@ -33,6 +36,9 @@ public:
 // away (hang-up, end of stream, adapter unplugged, TCP peer gone) is
 // noticed by the channel's reader at once and reopened by the platform
 // every few seconds with the same settings; the logic only looks here.
+// How long a lost device waits before each try to reopen it.
+constexpr double kPortRetrySeconds = 3;
+
 struct PortStatus {
     bool up = true;          // the device is there
     uint64_t losses = 0;     // times it went away
@@ -178,6 +184,14 @@ public:
         virtual int count(std::string_view list) = 0;
     };
     virtual void attach_probe(Probe*) {}
+
+    // A line for the person at the terminal (standard error, after
+    // "kova: "): why the program cannot start, a port that did not open.
+    virtual void tell_terminal(std::string_view text);
+    // How the map generator is started here: kova-mapgen next to the
+    // program when installed, tools/mapgen of the source tree beside its
+    // build, else kova-mapgen from the PATH.
+    virtual std::string map_generator() const;
 
     // Random numbers in [0, 1).
     double random();

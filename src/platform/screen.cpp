@@ -518,8 +518,9 @@ Font load_cp437_font(int height, const std::string& dir_in) {
         patch = load_psf(extra);
     } catch (const PlatformError& e) {
         throw std::runtime_error("cannot load the screen font " + std::string(e.what()) +
-                                 ": install the Debian package console-data "
-                                 "(scripts/install-deps.sh does)");
+                                 ". Install the Debian package console-data (sudo apt-get install "
+                                 "console-data; scripts/install-deps.sh does), or name the folder that "
+                                 "holds cp865-8x14.psf.gz with --font-dir DIR.");
     }
     if (font.height != height || patch.height != height)
         throw std::runtime_error("screen font " + base + " has the wrong cell height");

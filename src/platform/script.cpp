@@ -193,7 +193,13 @@ Script parse_script(std::string_view text, const std::string& file) {
         switch (s.op) {
         case Op::Clock: {
             auto w = split_words(rest);
-            if (w.size() != 2) throw error("clock needs MM-DD-YYYY HH:MM:SS");
+            if (w.size() != 2 && w.size() != 3) throw error("clock needs MM-DD-YYYY HH:MM:SS [ZONE]");
+            if (w.size() == 3) {
+                double z = 0;
+                if (!to_seconds(w[2].front() == '-' ? w[2].substr(1) : w[2], z) || z >= 14)
+                    throw error("clock: ZONE is hours ahead of UTC, within 14 (e.g. -5)");
+                sc.zone = w[2].front() == '-' ? -z : z;
+            }
             try {
                 VirtualClock probe;
                 probe.set(w[0], w[1]);

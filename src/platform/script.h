@@ -13,7 +13,9 @@
 // or trailing blanks (the quotes are removed, nothing inside is escaped).
 //
 // Set-up, before the first event (the program starts at the first event):
-//   clock MM-DD-YYYY HH:MM:SS  date and time at start (01-15-2026 12:00:00)
+//   clock MM-DD-YYYY HH:MM:SS [ZONE]  date and time at start (01-15-2026
+//                              12:00:00), and the machine's time zone in
+//                              hours ahead of UTC (default 0, e.g. -5)
 //   args WORD...               the program's command line, such as /WX
 //   com1 DEVICE, com2 DEVICE   what the ports are: sim:tnc, sim:tnc:FILE,
 //                              sim:aux, none, ... (default: com1 sim:tnc,
@@ -30,7 +32,11 @@
 //                              the program has taken the last and waits again.
 //   tnc LINE                   the TNC says LINE and CR LF (a monitor line as
 //                              heard, or anything else); fails when the
-//                              program has no simulated TNC open
+//                              program has no simulated TNC open. The
+//                              simulated KISS TNC (com1 kiss:sim:kiss) sends
+//                              a monitor line as the frame it stands for,
+//                              anything else as a frame's bytes; its sent
+//                              lines are the frames it got, as monitor lines
 //   aux TEXT                   bytes arrive on the instrument port (an open
 //                              sim:aux); escapes \r \n \\ \xNN
 //   tnc-echo on|off            the TNC hears its own packets back through the
@@ -135,6 +141,7 @@ struct Script {
     std::vector<Step> steps;
     // Set-up.
     std::optional<std::string> date, time;
+    std::optional<double> zone;  // the machine's time zone, hours ahead of UTC
     std::optional<std::vector<std::string>> args;
     std::optional<std::string> com1, com2;
     std::optional<int> refuse_modes;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,9 @@ namespace kova {
 namespace {
 
 constexpr double kTicksPerSecond = 18.2;
+constexpr const char* kNoDisplayHelp =
+    "Start KOVA on the desktop, or over ssh with X forwarding (ssh -X); without a display, "
+    "scenario scripts run with: kova --headless --script FILE";
 constexpr int kSampleRate = 44100;
 constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
 // Long Morse read-outs queue many tones; beyond this the queue stops growing.
@@ -67,6 +71,8 @@ public:
     void write(std::string_view text, bool cr) override { inner_->write(text, cr); }
     void close() override { inner_->close(); }
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
+    // The device's coming and going, which the link shows on row 25.
+    PortStatus status() override { return inner_->status(); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;
@@ -483,8 +489,20 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::string why = SDL_GetError();
+        throw std::runtime_error("cannot open the window (" + why + "). " + kNoDisplayHelp);
+    }
+    // Without a display SDL falls back to drawing off the screen, which
+    // looks like a hang; unless that driver was asked for, say so instead.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    std::string d = driver ? driver : "";
+    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && *asked)) {
+        SDL_Quit();
+        throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                             "set). ") + kNoDisplayHelp);
+    }
     m.waker->event_type = SDL_RegisterEvents(1);
 
     // A 4:3 window of 720 lines, smaller when the display is.

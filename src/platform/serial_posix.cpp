@@ -201,6 +201,8 @@ private:
                 room = buf_.room();
                 if (room == 0) paused_ = true;
             }
+            // Mended: what did not fit used to be thrown away; now the
+            // device's input waits in the kernel until there is room.
             // No room: only the wake pipe is watched (take() pokes it), so a
             // hang-up pending on the device cannot make poll spin.
             pollfd p[2] = {{room > 0 ? fd : -1, POLLIN, 0}, {wake_read_, POLLIN, 0}};
@@ -249,6 +251,8 @@ private:
                 ::close(fd_);
                 fd_ = -1;
             }
+            // Mended: a lost device went unnoticed until a write; now it is
+            // said at once and reopened every retry period.
             {
                 std::lock_guard<std::mutex> lock(mu_);
                 buf_.mark_gap(0);  // the line in progress is broken off

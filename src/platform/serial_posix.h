@@ -17,8 +17,7 @@ namespace kova {
 // receive buffer (the window platform wakes its event wait with it).
 using InputNotify = std::function<void()>;
 
-// How long a lost device waits before each try to reopen it.
-constexpr double kRetrySeconds = 3;
+constexpr double kRetrySeconds = kPortRetrySeconds;
 
 struct StreamOptions {
     int buffer_size = 2048;

@@ -25,6 +25,9 @@ public:
     std::string date_text() override;   // MM-DD-YYYY
     std::string time_text() override;   // HH:MM:SS
     double monotonic() override;        // since construction
+    // The time zone a scenario gives its machine; UTC unless set.
+    double utc_offset_hours() override { return zone_hours_; }
+    void set_zone(double hours) { zone_hours_ = hours; }
 
     // Moves time forward; never backward.
     void advance(double dt);
@@ -36,6 +39,7 @@ private:
     int64_t start_day_ = 0;   // days since 1970-01-01 at construction time 0
     int64_t start_us_ = 0;    // microseconds since that midnight at elapsed 0
     int64_t elapsed_us_ = 0;  // monotonic time
+    double zone_hours_ = 0;
 };
 
 // Days since 1970-01-01 of a civil date, and back.

@@ -27,6 +27,8 @@ LocalNow local_now() {
 
 WallClock::WallClock() : start_(std::chrono::steady_clock::now()) {}
 
+double WallClock::utc_offset_hours() { return double(local_now().tm.tm_gmtoff) / 3600.0; }
+
 double WallClock::seconds() {
     LocalNow n = local_now();
     // Whole hundredths, counted as integers so no reading ever rounds up

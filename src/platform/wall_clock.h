@@ -15,6 +15,7 @@ public:
     std::string date_text() override;   // MM-DD-YYYY
     std::string time_text() override;   // HH:MM:SS
     double monotonic() override;        // since construction
+    double utc_offset_hours() override; // from the system's time zone
 
 private:
     std::chrono::steady_clock::time_point start_;

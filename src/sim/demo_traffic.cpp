@@ -163,6 +163,12 @@ DemoTraffic::DemoTraffic(Clock& clock, DemoOptions options)
     build_stations();
 }
 
+int DemoTraffic::station_index(const std::string& call) const {
+    for (size_t i = 0; i < stations_.size(); ++i)
+        if (stations_[i].call == call) return int(i);
+    return 0;
+}
+
 std::vector<std::string> DemoTraffic::calls() const {
     std::vector<std::string> out;
     for (const Station& s : stations_) out.push_back(s.call);
@@ -353,25 +359,57 @@ void DemoTraffic::build_stations() {
     every(at("N3APR"), What::Beacon, 600);
     every(at("N3APR"), What::Object, 300, 0);
     every(at("N3APR"), What::Object, 300, 1);
+    every(at("W3FIX"), What::Mail, 420);
+    every(at("KD3HAM"), What::ToOperator, 360);
+}
+
+std::vector<DemoTraffic::Answering> DemoTraffic::answering() {
+    return {{"K3EOC", 8, 0}, {"N3MOB-9", 5, 1}};
 }
 
 std::optional<double> DemoTraffic::next_time() {
     hear_program();
+    skip_silent();
     if (events_.empty()) return std::nullopt;
     return events_.begin()->first;
 }
 
+bool DemoTraffic::silent(const Event& e) const {
+    if (e.what == What::ToOperator) {
+        std::string call = tnc_ ? tnc_->setting("MYCALL") : std::string();
+        return call.empty() || call == "NOCALL";
+    }
+    if (e.what == What::ToOperatorAgain) return operator_acked_ || e.object != operator_number_;
+    return false;
+}
+
+void DemoTraffic::reschedule(double t, const Event& e) {
+    if (e.interval <= 0) return;
+    double next = std::clamp(e.interval * rng_.between(0.85, 1.15), kShortest, kLongest);
+    events_.emplace(on_tick(t + next), e);
+}
+
+void DemoTraffic::skip_silent() {
+    // A message to an operator not yet known, or a repeat of one already
+    // acknowledged, says nothing: it never reaches the line.
+    while (!events_.empty() && silent(events_.begin()->second)) {
+        auto it = events_.begin();
+        double t = it->first;
+        Event e = it->second;
+        events_.erase(it);
+        reschedule(t, e);
+    }
+}
+
 std::string DemoTraffic::take_line() {
     hear_program();
+    skip_silent();
     if (events_.empty()) return {};
     auto it = events_.begin();
     double t = it->first;
     Event e = it->second;
     events_.erase(it);
-    if (e.interval > 0) {
-        double next = std::clamp(e.interval * rng_.between(0.85, 1.15), kShortest, kLongest);
-        events_.emplace(on_tick(t + next), e);
-    }
+    reschedule(t, e);
     return make_line(e, t);
 }
 
@@ -383,6 +421,9 @@ void DemoTraffic::hear_program() {
         const std::string& p = sent[packets_heard_];
         if (starts_with_nocase(p, "?KOVA?")) answer_query(clock_.monotonic(), false);
         else if (p.compare(0, 4, "?WX?") == 0) answer_query(clock_.monotonic(), true);
+        else if (operator_number_ > 0 && p.size() == 14 && p[13] == char('0' + operator_number_) &&
+                 (starts_with_nocase(p, "KD3HAM   :ACK") || starts_with_nocase(p, "KD3HAM   :REJ")))
+            operator_acked_ = true;
     }
 }
 
@@ -521,6 +562,40 @@ std::string DemoTraffic::make_line(const Event& e, double t) {
     case What::Ping:
         report = "Ping! (test pkt via RELAY)";
         break;
+    case What::Mail: {
+        static const char* const texts[] = {"Can you take net control tonight?", "Bring the spare battery to the EOC",
+                                            "Repeater is back on the air", "Meeting moved to 1930"};
+        mail_number_ = mail_number_ % 9 + 1;
+        report = "K3EOC    :" + std::string(texts[size_t(mail_number_) % std::size(texts)]) + "{" +
+                 char('0' + mail_number_);
+        // The addressee answers a few seconds later.
+        events_.emplace(on_tick(t + rng_.between(3, 8)),
+                        Event{station_index("K3EOC"), What::MailAck, mail_number_, 0});
+        break;
+    }
+    case What::MailAck:
+        report = "W3FIX    :ack" + std::string(1, char('0' + e.object));
+        break;
+    case What::ToOperator:
+    case What::ToOperatorAgain: {
+        static const char* const texts[] = {"Good morning, are you on the net today?", "Your signal is 59 here",
+                                            "Going to the hamfest Saturday?", "Wx here is clearing nicely",
+                                            "Thanks for the digi last night"};
+        if (e.what == What::ToOperator) {
+            operator_number_ = operator_number_ % 9 + 1;
+            operator_acked_ = false;
+            operator_call_ = tnc_->setting("MYCALL");
+        }
+        std::string to = operator_call_.substr(0, 9);
+        to.resize(9, ' ');
+        report = to + ":" + texts[size_t(operator_number_) % std::size(texts)] + "{" + char('0' + operator_number_);
+        // Repeated until acknowledged, as a real station does: after 30,
+        // 60 and 120 seconds.
+        if (e.copy < 3)
+            events_.emplace(on_tick(t + 30.0 * (1 << e.copy)),
+                            Event{e.station, What::ToOperatorAgain, operator_number_, 0, e.copy + 1});
+        break;
+    }
     }
     return s.call + ">" + dest + s.path + ":" + report;
 }

@@ -3,8 +3,11 @@
 // heard by the simulated TNC as monitor lines. Fixed stations with status
 // texts, mobiles moving along tracks, an aircraft, a yacht, objects, a
 // weather station, a station heard through a digipeater, a grid-square
-// report, now and then a "?KOVA?" query. The stations answer the queries
-// the program sends. Everything follows from the seed and the clock, so a
+// report, now and then a "?KOVA?" query, mail between two stations. The
+// stations answer the queries the program sends; two acknowledge the
+// operator's messages (one of them loses the first copy of each), and one
+// sends the operator a numbered message now and then, repeated until the
+// program acknowledges it. Everything follows from the seed and the clock, so a
 // headless run is the same every time.
 #include <cstdint>
 #include <map>
@@ -81,11 +84,20 @@ public:
 
     std::vector<std::string> calls() const;
 
+    // The stations that acknowledge the operator's messages: call, seconds
+    // until the ack, copies lost first.
+    struct Answering {
+        std::string call;
+        double delay = 0;
+        int drop = 0;
+    };
+    static std::vector<Answering> answering();
+
 private:
     // None: texts only. MicE, Compressed and Todays ("=" with a symbol
     // table or overlay) are the forms of today's stations.
     enum class Form { None, Timed, Untimed, TextThenUntimed, Grid, Weather, MicE, Compressed, Todays };
-    enum class What { Position, Beacon, Id, Object, Query, Ping };
+    enum class What { Position, Beacon, Id, Object, Query, Ping, Mail, MailAck, ToOperator, ToOperatorAgain };
 
     struct Object {
         std::string name;
@@ -119,11 +131,16 @@ private:
     struct Event {
         int station = 0;
         What what = What::Position;
-        int object = 0;
+        int object = 0;       // the object; the line number of a message or ack
         double interval = 0;  // 0: once (an answer)
+        int copy = 0;         // repeats of a message to the operator
     };
 
     void build_stations();
+    int station_index(const std::string& call) const;
+    bool silent(const Event& e) const;
+    void reschedule(double t, const Event& e);
+    void skip_silent();
     void every(int station, What what, double interval, int object = 0);
     void hear_program();
     void answer_query(double now, bool weather_only);
@@ -145,6 +162,12 @@ private:
     std::multimap<double, Event> events_;
     const SimTnc* tnc_ = nullptr;
     size_t packets_heard_ = 0;
+    // Messages: the mail's line number, the last message to the operator
+    // and whether the program acknowledged it.
+    int mail_number_ = 0;
+    int operator_number_ = 0;
+    bool operator_acked_ = false;
+    std::string operator_call_;  // the addressee of that message
     // The weather station's readings, drifting a little between reports.
     int wind_digit_ = 10;
     int wind_mph_ = 8;

@@ -240,7 +240,10 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
         }
         auto tnc = std::make_shared<SimTnc>(clock, std::move(config));
         // The demo's stations hear what the program sends, to answer its queries.
-        if (demo) demo->listen_to(tnc.get());
+        if (demo) {
+            demo->listen_to(tnc.get());
+            for (const auto& a : DemoTraffic::answering()) tnc->set_acks(a.call, a.delay, a.drop);
+        }
         return std::make_unique<SimChannel>(tnc, buffer_size);
     }
     throw PlatformError(kErrBadFileNumber, "no simulated device " + s);

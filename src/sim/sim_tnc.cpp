@@ -274,7 +274,7 @@ void SimTnc::answer_message(const std::string& packet) {
 }
 
 void SimTnc::pass_traffic(const std::string& line, double t) {
-    if (on("MONITOR")) emit(line + crlf(), t);
+    if (on("MONITOR") && !line.empty()) emit(line + crlf(), t);
 }
 
 }  // namespace kova::sim

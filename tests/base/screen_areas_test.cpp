@@ -52,6 +52,29 @@ TEST(ControlPanel, FieldsInEachState) {
         c.set(s);
         EXPECT_EQ(control_panel_text(s), c.text) << c.what;
     }
+    // The TNC's port down: "tnc" (an instrument still names itself) and "xmt".
+    EXPECT_EQ(control_panel_text(base, true).substr(0, 12), "| tnc | xmt ");
+    Settings gps = base;
+    gps.gps_present = true;
+    EXPECT_EQ(control_panel_text(gps, true).substr(0, 12), "| GPS | xmt ");
+}
+
+TEST(WrapWords, BreaksAtBlanksOnly) {
+    std::string text = "MAPLIST.map is not in the station directory /home/someone/kova. KOVA needs its "
+                       "map list there to start.";
+    std::vector<std::string> lines = wrap_words(text, 40);
+    std::string joined;
+    for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), 40u) << l;
+        EXPECT_NE(l.front(), ' ');
+        EXPECT_NE(l.back(), ' ');
+        joined += (joined.empty() ? "" : " ") + l;
+    }
+    EXPECT_EQ(joined, text);  // no word cut, none lost
+    EXPECT_EQ(lines[0], "MAPLIST.map is not in the station");
+    // A word longer than a line is cut, the rest goes on.
+    EXPECT_EQ(wrap_words("ab abcdefghij cd", 4), (std::vector<std::string>{"ab", "abcd", "efgh", "ij", "cd"}));
+    EXPECT_TRUE(wrap_words("   ", 10).empty());
 }
 
 TEST_F(ScreenAreasTest, ControlPanelForcesXmtOffWithoutTnc) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "support/fake_platform.h"
@@ -39,6 +46,35 @@ struct ConfigTest : ::testing::Test {
         for (const char* l : lines) plat.type_line(l);
     }
 };
+
+TEST(UtcOffset, WarningOnlyWhenTheZoneDisagrees) {
+    EXPECT_EQ(utc_offset_warning(-5, -5), "");
+    EXPECT_EQ(utc_offset_warning(5.5, 5.5), "");
+    EXPECT_EQ(utc_offset_warning(0, -4),
+              "Configured UTC offset 0, computer's time zone -4: report times are wrong");
+    EXPECT_NE(utc_offset_warning(-5, -4), "");  // the configuration of winter in summer
+    EXPECT_LE(utc_offset_warning(-11.5, 5.75).size(), 79u);  // fits row 25
+}
+
+TEST(UtcOffset, MachineZoneInQuarterHours) {
+    test::FakePlatform plat;
+    App app(plat);
+    struct Zone : test::FakeClock {
+        double h = 0;
+        double utc_offset_hours() override { return h; }
+    };
+    Zone z;
+    struct P : test::FakePlatform {
+        Clock* c = nullptr;
+        Clock& clock() override { return *c; }
+    } p;
+    p.c = &z;
+    App a(p);
+    for (auto [in, out] : {std::pair{-5.0, -5.0}, {5.5, 5.5}, {5.7501, 5.75}, {-3.49, -3.5}, {0.01, 0.0}}) {
+        z.h = in;
+        EXPECT_DOUBLE_EQ(machine_utc_offset(a), out) << in;
+    }
+}
 
 TEST(ConfigName, FromTheCommandLine) {
     const struct {
@@ -121,13 +157,75 @@ TEST_F(ConfigTest, LineForms) {
     EXPECT_EQ(app.settings.tnc_port, "COM2:");
     apply_config_line(app, 11, "RELAY, WIDE ");
     EXPECT_EQ(app.settings.unproto_path, "RELAY, WIDE ");
-    apply_config_line(app, 20, "garbage");
-    EXPECT_EQ(app.settings.refresh_period, 0);
+    apply_config_line(app, 20, "garbage");  // refused: the default stays
+    EXPECT_EQ(app.settings.refresh_period, 60);
+    ASSERT_EQ(app.files.config_notes.size(), 1u);
     apply_config_line(app, 21, " 450 ,9");
     EXPECT_EQ(app.settings.posit_period, 450);
     apply_config_line(app, 1, "K9XYZ");
     EXPECT_EQ(app.settings.own_call, "K9XYZ    ");
     EXPECT_EQ(app.tables.posits[0], fit("K9XYZ     230715", kPositsWidth));
+}
+
+// Numbers that mean nothing where they stand are refused with a message
+// naming the line and the value, and the setting keeps its default; nothing
+// silently becomes 0 where 0 is a place.
+TEST_F(ConfigTest, BadValuesAreRefusedWithTheirMessagesAndDefaults) {
+    struct Case {
+        int line;
+        const char* text;
+        double before;  // the default the setting holds
+        double used;
+        const char* note;  // "" when the value is taken
+    } cases[] = {
+        {7, "1e30", 47.6, 47.6, "\\CFIG308.KOV line 7: latitude \"1e30\" is out of range; using 47.6"},
+        {7, "-91", 47.6, 47.6, "\\CFIG308.KOV line 7: latitude \"-91\" is out of range; using 47.6"},
+        {7, "-90", 47.6, -90, ""},
+        {7, " 38.9 ", 47.6, 38.9, ""},
+        {7, "abc", 47.6, 47.6, "\\CFIG308.KOV line 7: latitude \"abc\" is not a number; using 47.6"},
+        {7, "", 47.6, 47.6, "\\CFIG308.KOV line 7: latitude \"\" is not a number; using 47.6"},
+        {8, "181", 122.3, 122.3, "\\CFIG308.KOV line 8: longitude \"181\" is out of range; using 122.3"},
+        {8, "-180", 122.3, -180, ""},
+        {8, "NaN", 122.3, 122.3, "\\CFIG308.KOV line 8: longitude \"NaN\" is not a number; using 122.3"},
+        {8, "inf", 122.3, 122.3, "\\CFIG308.KOV line 8: longitude \"inf\" is not a number; using 122.3"},
+        {9, "1e400", 16, 16, "\\CFIG308.KOV line 9: map range \"1e400\" is out of range; using 16"},
+        {9, "0", 16, 16, "\\CFIG308.KOV line 9: map range \"0\" is out of range; using 16"},
+        {9, "-4", 16, 16, "\\CFIG308.KOV line 9: map range \"-4\" is out of range; using 16"},
+        {9, ".125", 16, .125, ""},
+        {20, "2", 60, 4, ""},    // raised to the minimum, as the dialogue does
+        {20, "x9", 60, 60, "\\CFIG308.KOV line 20: refresh period \"x9\" is not a number; using 60"},
+        {21, "5", 300, 20, ""},
+        {21, "900", 300, 900, ""},
+        {22, "12", 0, 0, "\\CFIG308.KOV line 22: UTC offset \"12\" is out of range; using 0"},
+        {22, "-5.5", 0, -5.5, ""},
+        {4, "yes", 0, 0, "\\CFIG308.KOV line 4: switch \"yes\" is not a number; using 0"},
+        {4, "1", 0, -1, ""},
+    };
+    for (const Case& c : cases) {
+        ConfigValue v = check_config_number(c.line, c.text, c.before, "\\CFIG308.KOV");
+        SCOPED_TRACE(std::to_string(c.line) + " " + c.text);
+        if (c.line == 4) v.value = as_truth(truth(v.value));
+        EXPECT_FLOAT_EQ(float(v.value), float(c.used));
+        EXPECT_EQ(v.note, c.note);
+    }
+}
+
+TEST_F(ConfigTest, RefusedValuesAreShownAndTheMapListViewKept) {
+    app.settings.map_lat = 38.9;  // from the map list
+    app.settings.map_lon = 77;
+    app.settings.map_range = 32;
+    std::string file = "N0CALL    010000 z010000/0000.00N/00000.00W/x\r\nCOM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n"
+                       "1e30\r\n 181 \r\nabc\r\n\r\nRELAY\r\n 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n"
+                       " 0 \r\n 60 \r\n 300 \r\n 0 \r\n 0 \r\n";
+    write_file("CFIG308.KOV", file);
+    read_config(app, "\\CFIG308.KOV");
+    EXPECT_EQ(app.trap.last_error, 0);  // read whole: no first-run questions
+    EXPECT_FLOAT_EQ(float(app.settings.map_lat), 38.9f);
+    EXPECT_FLOAT_EQ(float(app.settings.map_lon), 77.f);
+    EXPECT_FLOAT_EQ(float(app.settings.map_range), 32.f);
+    ASSERT_EQ(app.files.config_notes.size(), 3u);
+    // The last one is still on row 25.
+    EXPECT_EQ(rtrim(plat.row(25)), "\\CFIG308.KOV line 9: map range \"abc\" is not a number; using 32");
 }
 
 TEST_F(ConfigTest, ShortFileSetsTheLastError) {
@@ -278,6 +376,97 @@ TEST_F(ConfigTest, AltCSavesUnderANewExtension) {
     read_config(back, config_name_from_args({"/WX"}));
     EXPECT_EQ(back.trap.last_error, 0);
     EXPECT_EQ(back.settings.posit_period, 900);
+}
+
+// Every step of the Alt-C save failing in turn, once (a glitch the trap's
+// repeat gets over) and from then on (a full disk): the file is always the
+// old one or the complete new one, and a failure is said as one.
+TEST_F(ConfigTest, SaveFailingAtEveryStepKeepsTheOldFileAndSaysSo) {
+    const std::string old = "OLD CONFIGURATION\r\n";
+    non_default_settings(app);
+    std::string fresh;
+    {
+        // The complete new file, and how many steps a save makes.
+        write_file("CFIG308.KOV", old);
+        plat.file_steps = 0;
+        ASSERT_TRUE(write_config(app, "\\CFIG308.KOV"));
+        fresh = read_file("CFIG308.KOV");
+    }
+    long steps = plat.file_steps;
+    ASSERT_GE(steps, 25);  // open, 23 lines, flush, rename
+    for (long k = 1; k <= steps; ++k) {
+        for (long count : {1L, -1L}) {
+            SCOPED_TRACE("step " + std::to_string(k) + (count < 0 ? " and every one after" : " once"));
+            write_file("CFIG308.KOV", old);
+            plat.screen().clear(0);
+            app.trap.last_error = 0;
+            plat.file_steps = 0;
+            plat.fail_step_from = k;
+            plat.fail_step_count = count;
+            plat.press("S");
+            plat.type_line("");
+            configuration_key(app);
+            std::string now = read_file("CFIG308.KOV");
+            std::string row23 = rtrim(plat.row(23));
+            if (count < 0) {
+                EXPECT_EQ(now, old);
+                EXPECT_EQ(row23, "Saving Configuration to \\CFIG308.KOV...  FAILED!  The old file is kept.");
+                EXPECT_EQ(app.trap.last_error, kErrDeviceIO);
+                EXPECT_EQ(plat.at(1, 60, 13), "  I/O-glitch-");
+            } else {
+                EXPECT_EQ(now, fresh);  // the trap's repeat saved it
+                EXPECT_EQ(row23, "Saving Configuration to \\CFIG308.KOV...  DONE!");
+            }
+            int files = 0;
+            for (auto& e : std::filesystem::directory_iterator(plat.dir())) files += e.is_regular_file();
+            EXPECT_EQ(files, 1) << "a temporary file was left behind";
+        }
+    }
+    plat.fail_step_from = 0;
+}
+
+// The program killed at many moments of a save: the file is always the old
+// one or the complete new one, never a mixture or a short file.
+TEST_F(ConfigTest, KilledDuringASaveLeavesTheOldOrTheNewFile) {
+    non_default_settings(app);
+    std::vector<std::string> versions;
+    for (double period : {300.0, 900.0}) {
+        app.settings.posit_period = period;
+        ASSERT_TRUE(write_config(app, "\\CFIG308.KOV"));
+        versions.push_back(read_file("CFIG308.KOV"));
+    }
+    ASSERT_NE(versions[0], versions[1]);
+    int seen_old = 0, seen_new = 0;
+    unsigned seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        write_file("CFIG308.KOV", versions[0]);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            // Saves for ever, the two versions by turns.
+            (void)!write(ready[1], "x", 1);
+            for (int i = 1;; ++i) {
+                app.settings.posit_period = i % 2 ? 900 : 300;
+                write_config(app, "\\CFIG308.KOV");
+            }
+        }
+        close(ready[1]);
+        char c;
+        (void)!read(ready[0], &c, 1);
+        close(ready[0]);
+        seed = seed * 1103515245 + 12345;
+        std::this_thread::sleep_for(std::chrono::microseconds((seed >> 8) % 3000));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::string now = read_file("CFIG308.KOV");
+        ASSERT_TRUE(now == versions[0] || now == versions[1]) << "round " << round << ": " << now.size() << " bytes";
+        (now == versions[0] ? seen_old : seen_new)++;
+    }
+    // Both outcomes happened, so the kills did fall in the middle of the saving.
+    EXPECT_GT(seen_old, 0);
+    EXPECT_GT(seen_new, 0);
 }
 
 TEST_F(ConfigTest, AltCDeletes) {

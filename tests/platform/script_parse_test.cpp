@@ -166,6 +166,17 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"expect-pixel 1 2 16\n", 1, "COLOUR must be 0 to 15"},
         {"expect-pixel 1 2 0 5 3\n", 1, "at least 1"},
         {"expect-not-pixel a 2 3\n", 1, "numbers from 0"},
+        {"expect-sent-count x TEXT\n", 1, "N TEXT"},
+        {"expect-sent-count -1 TEXT\n", 1, "N TEXT"},
+        {"expect-sent-count 2\n", 1, "text to look for"},
+        {"expect-sent-between 5 4 x\n", 1, "T1 not after T2"},
+        {"expect-sent-between 5 x\n", 1, "T1 T2 TEXT"},
+        {"expect-sent-between 1 2\n", 1, "text to look for"},
+        {"tnc-acks K1ABC\n", 1, "CALL DELAY"},
+        {"tnc-acks K1ABC soon\n", 1, "delay in seconds"},
+        {"tnc-acks K1ABC 5 -1\n", 1, "DROP"},
+        {"tnc-acks K1ABC off 2\n", 1, "nothing more"},
+        {"sent-timed\n", 1, "file name"},
         {"within expect 1 1 x\n", 1, "seconds"},
         {"within 0 expect 1 1 x\n", 1, "seconds"},
         {"within 5\n", 1, "one expect line"},
@@ -184,6 +195,26 @@ TEST(ScriptParse, ErrorsNameTheLine) {
             EXPECT_NE(what.find(c.says), std::string::npos) << what;
         }
     }
+}
+
+TEST(ScriptParse, SentChecksAndAnsweringStations) {
+    Step s = one("expect-sent-count 3 \"K1XYZ    :ack3\"");
+    EXPECT_EQ(s.op, Op::ExpectSentCount);
+    EXPECT_EQ(s.number, 3);
+    EXPECT_EQ(s.text, "K1XYZ    :ack3");
+    s = one("expect-sent-between 13.5 15 4736.37N/12219.93W");
+    EXPECT_EQ(s.op, Op::ExpectSentBetween);
+    EXPECT_DOUBLE_EQ(s.seconds, 13.5);
+    EXPECT_DOUBLE_EQ(s.seconds2, 15);
+    EXPECT_EQ(s.text, "4736.37N/12219.93W");
+    s = one("tnc-acks k3ddd 2.5 1");
+    EXPECT_EQ(s.op, Op::TncAcks);
+    EXPECT_EQ(s.text, "K3DDD");
+    EXPECT_DOUBLE_EQ(s.seconds, 2.5);
+    EXPECT_EQ(s.number, 1);
+    s = one("tnc-acks K3DDD off");
+    EXPECT_LT(s.seconds, 0);
+    EXPECT_EQ(one("sent-timed t.txt").op, Op::SentTimed);
 }
 
 TEST(ScriptParse, UnreadableFileIsAScriptError) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -372,6 +375,44 @@ TEST_F(SdlSerial, InputArrivingOutsideWaitsIsKept) {
     EXPECT_EQ(ch->take(100), line);
     ch->write("K", true);
     EXPECT_EQ(test::read_fd(peer, 2), "K\r");
+}
+
+// The window's channel passes on what its device does: a TCP peer (a KISS
+// software TNC) that goes away shows as down, and as back once it listens
+// again.
+TEST_F(SdlPlatformTest, ATcpPeerGoingAwayShowsInTheChannelStatus) {
+    int srv = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(srv, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(srv, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen(srv, 4);
+    socklen_t len = sizeof a;
+    getsockname(srv, reinterpret_cast<sockaddr*>(&a), &len);
+    options.ports = {{"COM1:", "kiss:tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port))}};
+    plat.reset();
+    plat = std::make_unique<SdlPlatform>(options);
+    auto ch = plat->open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    int peer = accept4(srv, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    EXPECT_TRUE(ch->status().up);
+    close(peer);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ch->status().up && std::chrono::steady_clock::now() < until) plat->wait_event(0.2);
+    EXPECT_FALSE(ch->status().up);
+    EXPECT_EQ(ch->status().losses, 1u);
+    // The reader connects again by itself.
+    pollfd p{srv, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 20000), 1);
+    peer = accept4(srv, nullptr, nullptr, SOCK_CLOEXEC);
+    while (!ch->status().up && std::chrono::steady_clock::now() < until + std::chrono::seconds(10))
+        plat->wait_event(0.2);
+    EXPECT_TRUE(ch->status().up);
+    EXPECT_EQ(ch->status().returns, 1u);
+    close(peer);
+    close(srv);
 }
 
 TEST_F(SdlSerial, ChannelMayOutliveThePlatform) {

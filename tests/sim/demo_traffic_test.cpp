@@ -68,6 +68,7 @@ const std::string kLon = R"((\d{3})([0-5]\d\.\d{2})([EW]))";
 // The report forms, field by field.
 enum Form {
     Timed, Untimed, TextUntimed, ObjectLive, ObjectKilled, Grid, Weather, KovaText, Text, Query, Ping,
+    Message, Ack,
     // Today's forms.
     MicE, Compressed, TodaysPlain, TodaysObject, TodaysItem,
 };
@@ -85,6 +86,8 @@ const std::map<Form, std::regex>& forms() {
         {Text, std::regex(R"(^[A-Za-z][^!]*$)")},
         {Query, std::regex(R"(^\?KOVA\?$)")},
         {Ping, std::regex(R"(^Ping! \(test pkt via [A-Z,]+\)$)")},
+        {Message, std::regex(R"(^[A-Z0-9-]{3,9} *:[^:]{1,67}\{[1-9]$)")},
+        {Ack, std::regex(R"(^[A-Z0-9-]{3,9} *:ack[1-9]$)")},
         {MicE, std::regex("^`[\\s\\S]{6}[!-~][/\\\\A-Z0-9][\\s\\S]*$")},
         {Compressed, std::regex("^=[/\\\\A-Za-j][!-{]{8}[!-~][!-{]{2}[!-{](.*)$")},
         {TodaysPlain, std::regex("^=" + kLat + "[/\\\\A-Z0-9]" + kLon + "(.)(.*)$")},
@@ -96,11 +99,14 @@ const std::map<Form, std::regex>& forms() {
 
 // Which decoder the program hands a report to, by its first characters.
 Form dispatch(const std::string& r) {
-    if (r.size() >= 10 && r[9] == '*') return r.size() > 25 && r[25] == '_' ? ObjectKilled : ObjectLive;
+    // Today's forms go to their decoder first: a compressed position may
+    // hold "*" or ":" as its 10th character.
     if (r[0] == '`') return MicE;
     if (r[0] == ';') return TodaysObject;
     if (r[0] == ')') return TodaysItem;  // taken as an item before the "!" rule
     if (r[0] == '=') return r.size() > 1 && std::isdigit((unsigned char)r[1]) ? TodaysPlain : Compressed;
+    if (r.size() >= 10 && r[9] == '*') return r.size() > 25 && r[25] == '_' ? ObjectKilled : ObjectLive;
+    if (r.size() >= 10 && r[9] == ':') return r.compare(10, 3, "ack") == 0 ? Ack : Message;
     if ((r[0] == '@' || r[0] == 'z' || r[0] == '*') && r.size() > 16 && r[7] == '/' && (r[16] == '/' || r[16] == '_'))
         return r.size() > 26 && r[26] == '_' ? Weather : Timed;
     for (size_t k = r.find('!'); k != std::string::npos; k = r.find('!', k + 1))
@@ -118,8 +124,8 @@ struct Expected {
     std::set<Form> forms;
 };
 const std::vector<Expected> kStations = {
-    {"W3FIX", "", {Untimed, Text}},
-    {"K3EOC", "", {Timed, KovaText, ObjectLive, ObjectKilled}},
+    {"W3FIX", "", {Untimed, Text, Message}},
+    {"K3EOC", "", {Timed, KovaText, ObjectLive, ObjectKilled, Ack}},
     {"WB3DIG", "", {TextUntimed, Text}},
     {"W3WX", "", {Weather, KovaText}},
     {"KC3FAR", ",WB3DIG*,WIDE", {Timed, KovaText, Query}},
@@ -162,10 +168,13 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
         EXPECT_TRUE(mic_e || accepted.count(l.dest.substr(0, 2)));
         EXPECT_GE(l.report.size(), 3u);
         // Nothing is taken for a message, a relayed object or an NMEA body
-        // by accident. (Today's forms go to their decoder before those
-        // rules: a compressed position may hold ":" or "*" there.)
+        // by accident: the mail between two stations is in the message form.
+        // (Today's forms go to their decoder before those rules: a
+        // compressed position may hold ":" or "*" there.)
         if (l.report.size() >= 10 && !is_todays(dispatch(l.report))) {
-            EXPECT_NE(l.report[9], ':');
+            if (l.report[9] == ':')
+                EXPECT_TRUE(std::regex_match(l.report, forms().at(Message)) ||
+                            std::regex_match(l.report, forms().at(Ack)));
             if (l.report[9] == '*') {
                 EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
                             std::regex_match(l.report, forms().at(ObjectKilled)));

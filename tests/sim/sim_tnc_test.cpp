@@ -283,3 +283,40 @@ TEST_F(SimTncTest, BackspaceEchoFollowsBkondel) {
 
 }  // namespace
 }  // namespace kova::sim
+
+namespace kova::sim {
+namespace {
+
+TEST(SimTncAcks, TheAnswerToEachPacket) {
+    struct Case {
+        const char* packet;
+        const char* answer;  // "" for none
+    } cases[] = {
+        {"K1XYZ    :Hello{3", "K1XYZ>KOVA:N0CALL   :ack3"},
+        {"k1xyz    :lower case call{4", "K1XYZ>KOVA:N0CALL   :ack4"},
+        {"K1XYZ    :no number", ""},
+        {"K1XYZ    :ack3", ""},                       // an ack is not answered
+        {"K2ABC    :Hello{3", ""},                    // someone else's
+        {":K1XYZ    :today's form{ab12", "K1XYZ>KOVA::N0CALL   :ackab12"},
+        {":K1XYZ    :an id too long{abcdef", ""},
+        {"z151200/4012.34N/10530.12W>Home", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SimTnc::ack_for(c.packet, "K1XYZ", "N0CALL"), c.answer) << c.packet;
+}
+
+TEST_F(SimTncTest, AStationAnswersAfterItsDelayLosingCopiesFirst) {
+    init();
+    tnc_->set_acks("k1xyz", 5, 1);
+    send("K1XYZ    :Hello{3");
+    EXPECT_EQ(read(10), "");  // the first copy was lost
+    send("K1XYZ    :Hello{3");
+    EXPECT_EQ(read(4.9), "");
+    EXPECT_EQ(read(0.2), "K1XYZ>KOVA:N0CALL   :ack3\r");
+    tnc_->set_acks("K1XYZ", -1);
+    send("K1XYZ    :Again{4");
+    EXPECT_EQ(read(10), "");
+}
+
+}  // namespace
+}  // namespace kova::sim

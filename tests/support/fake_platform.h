@@ -190,6 +190,8 @@ public:
         return ch;
     }
     void attach_probe(Probe* p) override { probe = p; }
+    std::vector<std::string> told;  // what the program said on the terminal
+    void tell_terminal(std::string_view text) override { told.emplace_back(text); }
 
     // Faults of the safe file writer: the steps it has made, and from which
     // step on (counted from 1) how many fail with fault_errno.

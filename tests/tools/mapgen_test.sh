@@ -18,6 +18,12 @@ fail() { echo "mapgen_test: $*"; exit 1; }
 "$src/tools/mapgen" --centre 38.98,-76.49 --range 32 --out b --quiet
 diff -r a b >/dev/null || fail "two runs gave different files"
 [ -z "$(ls -A "$work" | grep -v '^[ab]$')" ] || fail "left files behind: $(ls -A "$work")"
+# Without --quiet: a line per level with its counts, then what was written.
+progress=$("$src/tools/mapgen" --centre 38.98,-76.49 --range 32 --out c)
+rm -rf c
+levels=$(grep -cE '^level [0-9]+ of 4, range [0-9.]+: [0-9]+ maps?, [0-9]+ records, [0-9]+ labels$' <<<"$progress")
+[ "$levels" -eq 4 ] || fail "not a line for each of the 4 levels: $progress"
+grep -qE '^wrote MAPLIST.map and [0-9]+ maps \([0-9]+ kB\) to c$' <<<"$progress" || fail "no closing line: $progress"
 
 list=a/MAPLIST.map
 [ -f "$list" ] || fail "no MAPLIST.map"

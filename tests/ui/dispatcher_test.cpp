@@ -26,6 +26,7 @@ struct DispatcherTest : ::testing::Test {
     DispatcherTest() {
         choose_screen_mode(app);
         app.settings.tnc_present = true;
+        app.channels.tnc = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
         test::show_screen(app, DisplayMode::Map);
     }
     void press(const std::string& k) {
@@ -99,6 +100,16 @@ TEST_F(DispatcherTest, CDrawsThePanelLowerCaseToo) {
     EXPECT_EQ(app.screen.last_command, "C");
 }
 
+TEST_F(DispatcherTest, CShowsTheTncAbsentWhileItsPortIsDown) {
+    app.channels.tnc.reset();  // the port did not open
+    press("c");
+    EXPECT_EQ(plat.at(24, 1, 12), "| tnc | xmt ");
+    EXPECT_TRUE(app.settings.xmt);  // the switch is kept for when the port is back
+    app.channels.tnc = plat.open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    press("c");
+    EXPECT_EQ(plat.at(24, 1, 12), "| TNC | XMT ");
+}
+
 TEST_F(DispatcherTest, NetconCautionAfterEveryKey) {
     press(std::string(1, ctrl('N')));
     const std::string caution = "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
@@ -129,6 +140,7 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
+    app.tables.latest_count = 40;
     test::show_screen(app, DisplayMode::Latest);
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
     EXPECT_EQ(app.lists.first_latest, 0);
@@ -137,9 +149,11 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
     EXPECT_EQ(app.screen.last_command, "L");
     press(ext(key::kHome));  // the last step again
     EXPECT_EQ(app.lists.first_latest, 32);
+    press(ext(key::kHome));  // past the end: a page back
+    EXPECT_EQ(app.lists.first_latest, 32);
     test::show_screen(app, DisplayMode::Posits);
     press(ext(key::kPgUp));
-    EXPECT_EQ(app.lists.first_posits, -16);
+    EXPECT_EQ(app.lists.first_posits, 0);  // never above the first row
     EXPECT_EQ(app.screen.last_command, "P");
     test::show_screen(app, DisplayMode::When);
     press(ext(key::kPgDn));
@@ -260,7 +274,8 @@ TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
     press(ext(key::alt_scan('L')));
     EXPECT_EQ(app.tables.latest_count, 2);
     EXPECT_EQ(app.screen.last_command, "L");
-    EXPECT_EQ(app.lists.first_latest, 2 - app.lists.rows_per_page);
+    EXPECT_EQ(app.lists.first_latest, 0);  // the last page is the first
+    EXPECT_EQ(app.screen.mode, DisplayMode::Latest);
 }
 
 TEST_F(DispatcherTest, KeyTablesHoldOnlyBuiltCommands) {

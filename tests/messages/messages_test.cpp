@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/numbers.h"
+#include "link/link_platform.h"
+#include "link/receive.h"
+#include "messages/messages.h"
+#include "stations/tables.h"
+
+namespace kova {
+namespace {
+
+using test::LinkRig;
+
+TEST(MessagePieces, AddresseeLineNumberAndWord) {
+    struct Case {
+        std::string report, addressee;
+        std::optional<char> line;
+        std::string word;
+    } cases[] = {
+        {"N0CALL   :Hello{3", "N0CALL", '3', ""},
+        {"n0call   :lower case", "N0CALL", std::nullopt, ""},
+        {"ABC      :six blanks after", "ABC", std::nullopt, ""},
+        {"         :nine blanks", "", std::nullopt, ""},
+        {"N0CALL   :", "N0CALL", std::nullopt, ""},
+        {"N0CALL   :{", "N0CALL", std::nullopt, ""},          // "{" last: no number
+        {"N0CALL   :text{", "N0CALL", std::nullopt, ""},
+        {"N0CALL   :text{x", "N0CALL", 'x', ""},               // taken as it stands
+        {"N0CALL   :ack7", "N0CALL", std::nullopt, "ACK"},
+        {"N0CALL   :AcK", "N0CALL", std::nullopt, "ACK"},
+        {"N0CALL   :rej1", "N0CALL", std::nullopt, "REJ"},
+        {"N0CALL   :ac", "N0CALL", std::nullopt, ""},
+        {"AB", "AB", std::nullopt, ""},
+        {"", "", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(message_addressee(c.report), c.addressee) << c.report;
+        EXPECT_EQ(message_line_number(c.report), c.line) << c.report;
+        EXPECT_EQ(acknowledgement_word(c.report), c.word) << c.report;
+    }
+    EXPECT_EQ(without_line_number(":Hello{3"), ":Hello");
+    EXPECT_EQ(without_line_number(":Hello"), ":Hello");
+    EXPECT_EQ(without_line_number("{"), "{");
+    EXPECT_TRUE(message_done("W1AW     *ACK* there{2"));
+    EXPECT_FALSE(message_done("W1AW     :Hi there{2"));
+    EXPECT_FALSE(message_done("W1AW"));
+}
+
+struct MessagesTest : ::testing::Test {
+    LinkRig rig;
+    App& app = rig.app;
+    MessageState& m = rig.app.messages;
+
+    size_t sent_count(const std::string& text) const {
+        auto s = rig.sent();
+        return size_t(std::count_if(s.begin(), s.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    void hear(const std::string& line) { process_monitor_line(app, line); }
+    void queue(const std::string& entry) {
+        m.queue_count += 1;
+        m.queue[size_t(m.queue_count)] = entry;
+        m.next_time[size_t(m.queue_count)] = app.plat.clock().seconds() - 1;
+        m.interval[size_t(m.queue_count)] = 8;
+    }
+};
+
+TEST_F(MessagesTest, StoredOnceAnsweredEveryTime) {
+    for (int i = 0; i < 3; ++i) hear("W1AW>KOVA:N0CALL   :Hello{3");
+    EXPECT_EQ(m.received_count, 1);
+    EXPECT_EQ(m.received[1], "W1AW     :Hello{3");
+    EXPECT_EQ(m.dupes[1], 2);
+    EXPECT_EQ(app.tables.status_tag, "DUPE[2] W1AW>KOVA:N0CALL   :Hello{3");
+    EXPECT_EQ(sent_count("W1AW     :ack3"), 3u);
+    EXPECT_EQ(app.tables.all_index, 1);
+}
+
+TEST_F(MessagesTest, ALongTextIsKeptCutAndNothingReadsOutside) {
+    std::string text(200, 'x');
+    hear("W1AW>KOVA:N0CALL   :" + text.substr(0, 100));
+    ASSERT_EQ(m.received_count, 1);
+    EXPECT_EQ(m.received[1].size(), size_t(kReceivedWidth));
+    // The receive step turns a line of more than 128 characters away.
+    hear("W1AW>KOVA:N0CALL   :" + text);
+    EXPECT_EQ(app.tables.status_tag, "Long");
+    EXPECT_EQ(m.received_count, 1);
+}
+
+TEST_F(MessagesTest, AFullListRejects) {
+    queue("K1ABC    :pending{1");
+    for (int i = 1; i <= 21; ++i) hear("W1AW-" + std::to_string(i) + ">KOVA:N0CALL   :n{" + std::to_string(i % 9 + 1));
+    EXPECT_EQ(m.received_count, 21);
+    hear("W2AW>KOVA:N0CALL   :one more{5");
+    EXPECT_EQ(m.received_count, 21);
+    EXPECT_EQ(sent_count("W2AW     :rej5"), 1u);
+    EXPECT_EQ(sent_count("W2AW     :ack"), 0u);
+}
+
+TEST_F(MessagesTest, AcksMarkTheirEntryAndStartTheNextToThatStation) {
+    queue("W1AW     :one{1");
+    queue("K2XX     :other{2");
+    queue("W1AW     :two{3");
+    message_send_step(app);
+    EXPECT_EQ(sent_count("W1AW     :one{1"), 1u);
+    EXPECT_EQ(sent_count("K2XX     :other{2"), 1u);
+    EXPECT_EQ(sent_count("W1AW     :two{3"), 0u);  // waits for the first
+
+    std::string before = m.queue[1] + m.queue[2] + m.queue[3];
+    hear("W1AW>KOVA:N0CALL   :ack2");  // a digit of no entry to W1AW
+    hear("W1AW>KOVA:N0CALL   :ack");   // no digit
+    EXPECT_EQ(m.queue[1] + m.queue[2] + m.queue[3], before);
+
+    hear("W1AW>KOVA:N0CALL   :ACK1");
+    // The mark takes columns 10-15, here the text and the digit too.
+    EXPECT_EQ(m.queue[1], "W1AW     *ACK* ");
+    EXPECT_EQ(sent_count("W1AW     :two{3"), 1u);
+    EXPECT_EQ(m.interval[3], 14);
+
+    hear("K2XX>KOVA:N0CALL   :rej2");
+    EXPECT_EQ(m.queue[2], "K2XX     *REJ* {2");
+    EXPECT_TRUE(messages_waiting(app));
+    hear("W1AW>KOVA:N0CALL   :ack3");
+    EXPECT_FALSE(messages_waiting(app));
+}
+
+TEST_F(MessagesTest, RepeatedWithoutLimitOnAGrowingInterval) {
+    queue("W1AW     :anyone?{4");
+    std::vector<double> gaps;
+    double last = -1;
+    for (int pass = 0; pass < 15; ++pass) {
+        while (app.plat.clock().seconds() < m.next_time[1])
+            app.plat.wait_event(m.next_time[1] - app.plat.clock().seconds() + 0.005);
+        double t = app.plat.clock().seconds();
+        message_send_step(app);
+        if (last >= 0) gaps.push_back(t - last);
+        last = t;
+    }
+    EXPECT_EQ(sent_count("W1AW     :anyone?{4"), 15u);
+    std::vector<double> want = {14, 23, 36.5, 56.75, 87.125, 132.6875, 201.03, 303.55, 457.32, 687.98, 750, 750, 750, 750};
+    ASSERT_EQ(gaps.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(gaps[i], want[i] + 0.2, 0.05) << i;  // the announcement's 0.2 s
+}
+
+TEST_F(MessagesTest, XmtOffHoldsMessagesAndAcks) {
+    app.settings.xmt = false;
+    hear("W1AW>KOVA:N0CALL   :Hello{3");
+    EXPECT_EQ(m.received_count, 1);
+    EXPECT_EQ(sent_count(":ack3"), 0u);
+    queue("W1AW     :one{1");
+    send_step_if_on_air(app);
+    EXPECT_EQ(sent_count("one{1"), 0u);
+}
+
+TEST_F(MessagesTest, RescheduledAndRestartedAtMidnight) {
+    queue("W1AW     :one{1");
+    m.interval[1] = 87.125;
+    reschedule_messages(app, 5000);
+    EXPECT_EQ(m.next_time[1], 5000);
+    restart_messages_at_midnight(app);
+    EXPECT_EQ(m.next_time[1], 87.125);
+}
+
+TEST_F(MessagesTest, TodaysFormIsAnsweredAndMatchedByItsId) {
+    hear("W1AW>APRS::N0CALL   :Hi there{ab12");
+    EXPECT_EQ(m.received_count, 1);
+    EXPECT_EQ(sent_count(":W1AW     :ackab12"), 1u);
+    queue("W1AW     :reply{5");
+    hear("W1AW>APRS::N0CALL   :ack5");
+    EXPECT_TRUE(message_done(m.queue[1]));
+    // Bulletins are mail.
+    hear("W1AW>APRS::BLN1     :Net at 8");
+    EXPECT_EQ(m.received_count, 1);
+    EXPECT_EQ(m.mail[size_t(m.mail_newest)].substr(0, 18), "W1AW>BLN1:Net at 8");
+}
+
+TEST_F(MessagesTest, MailIsStoredOnceAndAcksBetweenOthersAreNot) {
+    hear("KA1AAA>KOVA:KB2BBB   :See you{1");
+    hear("KA1AAA>KOVA,RELAY*:KB2BBB   :See you{1");
+    hear("KB2BBB>KOVA:KA1AAA   :ack1");
+    EXPECT_EQ(m.mail_newest, 1);
+    EXPECT_EQ(m.mail[1], "1AAA>2BBB:See you{1");
+    EXPECT_EQ(sent_count("ack"), 0u);
+    for (int i = 0; i < 30; ++i) hear("KA1AAA>KOVA:KB2BBB   :n" + std::to_string(i));
+    EXPECT_EQ(m.mail_newest, 31 % kMailSlots);  // the ring wraps from 23 to 1
+}
+
+}  // namespace
+}  // namespace kova
