@@ -8,6 +8,7 @@
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
+#include "ui/entry.h"
 #include "ui/lists.h"
 
 namespace kova {
@@ -59,6 +60,7 @@ struct App::Parts {
     ListState lists;
     HelpState help;
     DispatchState dispatch;
+    EntryState entry;
     RunState run;
 };
 
@@ -77,6 +79,7 @@ App::App(Platform& p)
       lists(parts_->lists),
       help(parts_->help),
       dispatch(parts_->dispatch),
+      entry(parts_->entry),
       run(parts_->run) {}
 
 App::~App() = default;
