@@ -39,7 +39,7 @@ std::string printable_only(std::string_view s) {
 
 bool map_shown(const App& app) { return app.screen.mode == DisplayMode::Map; }
 
-void notice(App& app, std::string_view text) { write_at(app, kNoticeRow, 1, pad(text, 60)); }
+void notice(App& app, std::string_view text) { write_at(app, kNoticeRow, 1, pad(text, kTextColumns - 1)); }
 
 // "POS: " and the record as it stands, outlined in light cyan.
 void show_edit_record(App& app, std::string_view edit) {
@@ -225,6 +225,9 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     std::optional<std::string> sym = choose_symbol_or_cancel(app, columns(edit, pcol::kSymbol, 1));
     if (!sym) return cancel(app), false;
     put_columns(edit, pcol::kSymbol, columns(*sym, 1, 1));
+    // The menu gives way to the record with its new symbol.
+    show_edit_record(app, edit);
+    blank_row25(app);
 
     // 4. Course.
     std::optional<std::string> a = ask_at(app, "Enter new COURSE (" + cur.course + ")                          ", kCourseInputCol);
