@@ -10,6 +10,7 @@
 #include "instruments/coords.h"
 #include "link/transmit.h"
 #include "map/cursor.h"
+#include "map/draw.h"
 #include "map/map_state.h"
 #include "map/symbol_menu.h"
 #include "stations/tables.h"
@@ -300,7 +301,10 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     // 11. Stored as moved: a track point, the plot.
     store_position(app, k, edit, true);
     t.current_posits = k;
-    if (k == 0) app.settings.own_position_unset = false;
+    if (k == 0 && app.settings.own_position_unset) {
+        app.settings.own_position_unset = false;
+        if (map_shown(app)) clear_first_run_hint(app);
+    }
 
     // 13. Due now, every 5 seconds to start with.
     double now = app.plat.clock().seconds();
