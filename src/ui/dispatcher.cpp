@@ -42,6 +42,11 @@ void flip_with_refresh(App& app, bool& sw) {
 // ---- commands of the single-key table
 
 void cmd_control_panel(App& app) { control_panel(app); }
+// Single-port mode: the TNC passes the GPS's sentences on; no key turns it off.
+void cmd_spm(App& app) {
+    app.settings.spm = true;
+    app.screen.panel_refresh = true;
+}
 void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
@@ -276,6 +281,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('W'), cmd_weather_step, "step to the next weather station"},
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(2), cmd_spm, "single-port mode (SPM) on: the GPS sentences come through the TNC"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
     {key::kLeft, cmd_left, "cursor west"},
