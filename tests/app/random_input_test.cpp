@@ -129,7 +129,15 @@ std::string random_script(unsigned seed, int events) {
             else
                 s << "tnc K" << n << "ZZ>KOVA:!" << lat << "/" << lon << symbols[pick(8)] << "045/010/r\n";
         } else if (what < 99) {
-            s << "wait " << (pick(10) == 0 ? 900 : 1) << "\n";
+            if (pick(2)) {
+                s << "wait " << (pick(10) == 0 ? 900 : 1) << "\n";
+            } else {
+                // A row command typed whole: a list, the pointer down, Enter, the command.
+                s << (pick(2) ? "key P\n" : "key L\n");
+                for (int d = pick(8); d > 0; --d) s << "key Down\n";
+                const std::string rows = "TAKSMDU#C";
+                s << "key Enter\nkey " << rows[size_t(pick(int(rows.size())))] << "\n";
+            }
         } else {
             s << "wait 0.05\n";
         }
