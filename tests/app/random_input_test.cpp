@@ -110,9 +110,13 @@ std::string random_script(unsigned seed, int events) {
             const std::string rows = "TAKSMDU#CP";
             s << "key " << rows[size_t(pick(int(rows.size())))] << "\n";
         } else if (what < 72) {
-            // Answers for the questions: a digit, a letter, Y or N.
+            // Answers for the questions: a digit, a letter, Y or N, or
+            // the Enter or Esc that ends one (the entry dialogue asks five
+            // lines in a row and would otherwise hold most of the run).
             const std::string answers = "0123456789YNyn";
-            s << "key " << answers[size_t(pick(int(answers.size())))] << "\n";
+            int a = pick(int(answers.size()) + 4);
+            if (a >= int(answers.size())) s << (a % 2 ? "key Enter" : "key Esc") << "\n";
+            else s << "key " << answers[size_t(a)] << "\n";
         } else if (what < 86) {
             s << "click " << pick(640) << " " << pick(350) << (pick(4) == 0 ? " right" : "") << "\n";
         } else if (what < 90) {
