@@ -16,6 +16,8 @@
 #include "stations/tables.h"
 #include "ui/quit.h"
 #include "map/cursor.h"
+#include "instruments/coords.h"
+#include "map/projection.h"
 #include "ui/entry.h"
 #include "ui/help.h"
 #include "ui/lists.h"
@@ -169,7 +171,7 @@ void cmd_insert(App& app) {
     if (k < 0 && first_run) k = 0;
     if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
     app.tables.current_posits = k;
-    change_entry(app, k);
+    move_entry_to_cursor(app, k);
 }
 
 // Del: the hooked station goes (never the own one), then the map again.
@@ -249,6 +251,7 @@ const SingleKey kSingleKeys[] = {
     {ctrl('A'), cmd_append, "append a backup file to the present situation"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
+    {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
     {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
@@ -272,6 +275,8 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::alt_scan('A'), add_at_cursor, "add a station or object at the cursor"},
+    {key::alt_scan('D'), add_at_typed_position, "add a station or object at a typed latitude and longitude"},
     {key::kIns, cmd_insert, "move the hooked station to the cursor"},
     {key::kDel, cmd_delete, "delete the hooked station"},
     {key::alt_scan('K'), cmd_kill_old, "kill the beacons older than a day, then the LATEST list"},
@@ -323,6 +328,48 @@ void common_end(App& app) {
 }
 
 }  // namespace
+
+void mouse_command(App& app, const MouseEvent& m) {
+    DisplayMode mode = app.screen.mode;
+    bool list = mode == DisplayMode::Latest || mode == DisplayMode::Digis || mode == DisplayMode::When ||
+                mode == DisplayMode::Posits;
+    switch (m.kind) {
+    case MouseEvent::Kind::Left:
+        if (mode == DisplayMode::Map) {
+            float lat = 0, lon = 0;
+            if (!screen_to_position(app, m.x, m.y, lat, lon)) return;
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+            show_position_readout(app);
+            hook_at_cursor(app);
+        } else if (mode == DisplayMode::Latest || mode == DisplayMode::Posits) {
+            int row = m.y / std::max(app.geo.cell, 1) + 1;
+            if (row < kFirstListTextRow || row > kLastListTextRow) return;
+            point_at_row(app, row);
+            enter_command(app);
+        }
+        return;
+    case MouseEvent::Kind::Right:
+        if (mode == DisplayMode::Map) unhook_key(app);
+        return;
+    case MouseEvent::Kind::WheelUp:
+    case MouseEvent::Kind::WheelDown: {
+        bool up = m.kind == MouseEvent::Kind::WheelUp;
+        if (list) {
+            paging_key(app, up ? key::kPgUp : key::kPgDn);
+            return;
+        }
+        // Wheel up zooms in as PgDn does, about the point under the pointer.
+        float lat = 0, lon = 0;
+        if (screen_to_position(app, m.x, m.y, lat, lon)) {
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+        }
+        paging_key(app, up ? key::kPgDn : key::kPgUp);
+        return;
+    }
+    }
+}
 
 std::string upper_key(std::string_view key) {
     std::string k(key);
@@ -437,6 +484,9 @@ std::vector<KeyBinding> key_bindings() {
     for (const ExtendedKey& k : kExtendedKeys) add(extended_key_name(k.scan), k.what, extended_group(k.scan));
     for (const PagingKey& k : kPagingKeys) add(extended_key_name(k.scan), k.what, KeyGroup::Map);
     add("Enter", kEnterWhat, KeyGroup::Map);
+    add("Click", "on the map: hook the station there; on a list: the commands of that row", KeyGroup::Map);
+    add("Right click", "unhook the station", KeyGroup::Map);
+    add("Wheel", "zoom in (up) or out about the pointer; on a list the page before or after", KeyGroup::Map);
     return out;
 }
 
@@ -469,8 +519,17 @@ std::string key_list_text() {
 }
 
 bool dispatch_key(App& app) {
-    std::string k = app.plat.read_key();
+    std::optional<MouseEvent> mouse = app.plat.read_mouse();
+    std::string k = mouse ? std::string() : app.plat.read_key();
     if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
+    if (mouse) {
+        app.link.view = false;
+        app.dispatch.key.clear();
+        app.dispatch.scan = 0;
+        mouse_command(app, *mouse);
+        common_end(app);
+        return true;
+    }
     if (k.empty()) return false;
 
     app.link.view = false;
