@@ -150,6 +150,9 @@ const SingleKey kSingleKeys[] = {
     {'C', cmd_control_panel, "control panel: the switches and the digipeater path"},
     {'E', erase_message, "erase an outgoing message"},
     {'G', cmd_grid, "grid square of the cursor position"},
+    {'H', help_page, "help pages (H again for the next page: 1, 2, 3, information)"},
+    {'?', help_page, "help pages, as H"},
+    {'I', information_page, "information page"},
     {'K', kill_received, "kill received messages"},
     {'M', message_key, "messages: the outgoing ones and when they go out again"},
     {'J', symbol_filter, "just one symbol type on the map (space bar shows all again)"},
@@ -203,6 +206,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
     {key::alt_scan('M'), cmd_borders, "borders of all listed maps on or off (space bar cancels)"},
     {key::alt_scan('L'), cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},
+    {key::kF1, open_screen_help, "on-screen help in the map's corner (Up and Down page it)"},
     {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
     {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };
