@@ -18,6 +18,7 @@
 #include "map/cursor.h"
 #include "ui/help.h"
 #include "ui/lists.h"
+#include "ui/replay.h"
 #include "link/link_state.h"
 #include "map/map_state.h"
 #include "base/colours.h"
@@ -197,6 +198,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
+    {key::alt_scan('R'), replay_tracks, "replay tracks from the track memory or a track history file"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
