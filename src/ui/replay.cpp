@@ -35,7 +35,8 @@ int rows(App& app, double y) { return int(round_even(y * app.geo.vscale)); }
 
 void caption(App& app) {
     Framebuffer& s = app.plat.screen();
-    write_at(app, 1, 51, kReplayCaption);
+    // Blanks after it take the end of the longer pause notice away.
+    write_at(app, 1, 51, std::string(kReplayCaption) + "  ");
     s.box(404, 0, kRightEdge, rows(app, 14), kLightCyan);
     write_at(app, kPanelRow, 1, kReplayCommands);
     s.box(0, rows(app, 322), kRightEdge, rows(app, 336) - 1, kYellow);
@@ -127,17 +128,18 @@ struct Replay {
     }
 
     // The pause between records, blocking in the platform. A key typed
-    // meanwhile is kept for the next record, and Q ends the wait at once.
+    // meanwhile acts on the record shown at once: Q ends the replay, the
+    // space bar pauses on it, PgUp redraws about it.
     std::optional<std::string> pending;
     void wait_between() {
         Clock& clock = app.plat.clock();
         double start = clock.monotonic();
         for (;;) {
-            if (!pending) {
-                std::string k = app.plat.read_key();
-                if (!k.empty()) pending = k;
+            std::string k = app.plat.read_key();
+            if (!k.empty()) {
+                take_key(k);
+                if (last_key == "Q" || paused) return;
             }
-            if (pending && upper_key(*pending) == "Q") return;
             double left = delay - (clock.monotonic() - start);
             if (left <= 1e-6) return;
             app.plat.present();
@@ -147,6 +149,7 @@ struct Replay {
 
     // While paused nothing changes until a key: the wait blocks for one.
     void wait_for_key() {
+        write_at(app, 1, 51, kPaused);
         while (!pending) {
             std::string k = app.plat.read_key();
             if (!k.empty()) {
@@ -182,6 +185,7 @@ struct Replay {
                 if (last_key == "Q") break;
                 if (paused) wait_for_key();
                 else wait_between();
+                if (last_key == "Q") break;
             } else if (paused) {
                 // Nothing to show while paused (the filter skips it): wait for the key that resumes.
                 wait_for_key();
@@ -190,7 +194,6 @@ struct Replay {
                 take_key(k);
             }
             if (last_key == "Q") break;
-            if (pending && upper_key(*pending) == "Q") break;
         }
     }
 };
