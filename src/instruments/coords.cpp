@@ -1,5 +1,7 @@
 #include "instruments/coords.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cfloat>
@@ -184,6 +186,29 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
     p.lat = to_single(double(lat) + std::sin(a) * double(distance) / 60);
     p.lon = to_single(double(lon) - std::cos(a) * double(distance) / (60 * double(scale)));
     return p;
+}
+
+namespace {
+// North and east miles from one position to the other.
+std::pair<double, double> flat_offset(float from_lat, float from_lon, float to_lat, float to_lon) {
+    double north = (double(to_lat) - double(from_lat)) * 60;
+    float mid = float((double(from_lat) + double(to_lat)) / 2);
+    double east = (double(from_lon) - double(to_lon)) * 60 * double(longitude_scale(mid));
+    return {north, east};
+}
+}  // namespace
+
+double flat_distance(float from_lat, float from_lon, float to_lat, float to_lon) {
+    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
+    return std::hypot(north, east);
+}
+
+int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon) {
+    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
+    if (north == 0 && east == 0) return 0;
+    double deg = std::atan2(east, north) * 180 / 3.14159265358979323846;
+    int b = int(std::lround(deg));
+    return ((b % 360) + 360) % 360;
 }
 
 ReadoutLines readout_lines(double range, const LatLonFields& f) {

@@ -196,6 +196,9 @@ void redraw_map_window(App& app) {
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;
+    // The same for the hook circle (mended: the old program drew a black
+    // ring there on the new map).
+    m.hook_ring.drawn = false;
     forget_drawn(m.plot);
     m.rings_shown = m.grid_shown = false;
 

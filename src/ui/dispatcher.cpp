@@ -16,6 +16,7 @@
 #include "stations/tables.h"
 #include "ui/quit.h"
 #include "map/cursor.h"
+#include "ui/entry.h"
 #include "ui/help.h"
 #include "ui/lists.h"
 #include "ui/replay.h"
@@ -40,6 +41,11 @@ void flip_with_refresh(App& app, bool& sw) {
 // ---- commands of the single-key table
 
 void cmd_control_panel(App& app) { control_panel(app); }
+// Single-port mode: the TNC passes the GPS's sentences on; no key turns it off.
+void cmd_spm(App& app) {
+    app.settings.spm = true;
+    app.screen.panel_refresh = true;
+}
 void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
@@ -124,6 +130,69 @@ void cmd_zero_memory(App& app) {
     show_list(app, 'L');
 }
 
+// ---- the list screens
+void cmd_all_list(App& app) {
+    if (app.settings.tnc_kind == "TNC") show_list(app, 'A');
+}
+void cmd_digis(App& app) {
+    show_list(app, 'D');
+    app.screen.panel_refresh = true;
+}
+void cmd_latest(App& app) { show_list(app, 'L'); }
+void cmd_latest_full(App& app) { show_list(app, 'F'); }
+void cmd_posits(App& app) { show_list(app, 'P'); }
+void cmd_when(App& app) { show_list(app, 'W'); }
+void cmd_order(App& app) {
+    order_lists(app);
+    app.screen.last_command = "L";
+    show_list(app, 'L');
+}
+void cmd_kill_old(App& app) {
+    kill_old_beacons(app);
+    show_list(app, 'L');
+}
+void cmd_posit_filter(App& app) {
+    app.settings.posit_filter = !app.settings.posit_filter;
+    show_list(app, 'P');
+}
+
+// ---- the hooked station
+void cmd_unhook(App& app) { unhook_key(app); }
+void cmd_weather_step(App& app) { step_weather_station(app); }
+
+// Ins: the entry of the last hook (row 0 while the own position is still
+// to be placed) goes to the cursor through the entry dialogue.
+void cmd_insert(App& app) {
+    bool first_run = app.settings.own_position_unset;
+    if (!app.map.hooked && !first_run) return;
+    show_position_readout(app);
+    int k = app.tables.hooked;
+    if (k < 0 && first_run) k = 0;
+    if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    app.tables.current_posits = k;
+    change_entry(app, k);
+}
+
+// Del: the hooked station goes (never the own one), then the map again.
+void cmd_delete(App& app) {
+    if (!app.map.hooked) return;
+    int k = app.tables.current_posits;
+    if (k < 1 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    delete_posits_entry(app, k);
+    choose_and_show(app);
+}
+
+// Enter: on the map the hook, on the LATEST and POSITS lists the commands
+// of the row under the pointer.
+void enter_command(App& app) {
+    switch (app.screen.mode) {
+    case DisplayMode::Map: hook_at_cursor(app); break;
+    case DisplayMode::Latest: latest_hooked_commands(app); break;
+    case DisplayMode::Posits: posits_commands(app); break;
+    default: break;
+    }
+}
+
 // Each row also says what the key does, for the key list of --keys.
 struct SingleKey {
     char key;
@@ -147,23 +216,33 @@ struct PagingKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'A', cmd_all_list, "ALL list: every beacon as it came (only the hooked station's while one is)"},
     {'B', show_beacon_text, "the beacon text"},
     {'C', cmd_control_panel, "control panel: the switches and the digipeater path"},
+    {'D', cmd_digis, "digipeaters used: the raw packet headers"},
     {'E', erase_message, "erase an outgoing message"},
     {'G', cmd_grid, "grid square of the cursor position"},
     {'H', help_page, "help pages (H again for the next page: 1, 2, 3, information)"},
     {'?', help_page, "help pages, as H"},
     {'I', information_page, "information page"},
+    {'L', cmd_latest, "LATEST list: the latest beacon of each station"},
+    {'F', cmd_latest_full, "LATEST list with full-length rows"},
     {'K', kill_received, "kill received messages"},
     {'M', message_key, "messages: the outgoing ones and when they go out again"},
     {'J', symbol_filter, "just one symbol type on the map (space bar shows all again)"},
     {'N', tnc_notes, "notes on TNCs that need other commands"},
+    {'O', cmd_order, "order the LATEST and POSITS lists by time, latest last"},
+    {'P', cmd_posits, "POSITS list: the positions; Enter on a row for its commands"},
     {'R', read_mail, "read mail (messages between other stations)"},
     {'S', compose_message, "send a message"},
     {'T', transmit_now, "transmit now: beacon, position, objects and messages"},
+    {'U', cmd_unhook, "unhook the station (and stop the alarm)"},
+    {'W', cmd_when, "when heard: beacons per hour over the last day"},
     {'Q', quit_screen, "quit: Q again saves the situation to BACKUP.BK and ends, another key resumes"},
     {'#', mark_filter, "only the marked stations on the map (space bar shows all again)"},
     {'X', df_lines_switch, "DF bearing lines (cross fix) on or off"},
+    {'+', station_step_up, "show the next station (in list order)"},
+    {'-', station_step_down, "show the previous station"},
     {' ', cmd_space, "the map again, from any other screen; ends the filters and the border overview"},
     {'7', cmd_previous_map, "the previous map in place of this one (Shift-Home)"},
     {'6', cmd_east, "cursor east, a large step (Shift-Right)"},
@@ -197,9 +276,15 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::kIns, cmd_insert, "move the hooked station to the cursor"},
+    {key::kDel, cmd_delete, "delete the hooked station"},
+    {key::alt_scan('K'), cmd_kill_old, "kill the beacons older than a day, then the LATEST list"},
+    {key::alt_scan('P'), cmd_posit_filter, "position filter 80 or 10 yards, then the POSITS list"},
+    {key::alt_scan('W'), cmd_weather_step, "step to the next weather station"},
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
     {key::alt_scan('R'), replay_tracks, "replay tracks from the track memory or a track history file"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(2), cmd_spm, "single-port mode (SPM) on: the GPS sentences come through the TNC"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
     {key::kLeft, cmd_left, "cursor west"},
@@ -395,7 +480,7 @@ bool dispatch_key(App& app) {
     if (k.empty()) return false;
 
     app.link.view = false;
-    if (k == "\r") enter_key(app);
+    if (k == "\r") enter_command(app);
     app.dispatch.key = upper_key(k);
     app.screen.last_command = app.dispatch.key;
     app.trap.crash.input = app.dispatch.key;

@@ -15,4 +15,8 @@ bool refuse_when_full(App& app) {
     return true;
 }
 
+// Manual entry is not built yet: the dialogue is not run and the entry
+// stays as it is.
+void change_entry(App&, int) {}
+
 }  // namespace kova
