@@ -15,6 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static kova::test::FakePlatform plat;
     plat.keys.clear();
+    plat.answered_rows.clear();  // the test double's records would grow run after run
+    plat.tones.clear();
     // Out of answers, a question waits for ever: the run ends after a few
     // thousand waits (the map drawn at the end waits only a few times).
     plat.max_waits = plat.waits + 5000;

@@ -95,6 +95,7 @@ std::string number_display_text(double v) {
 bool valid_list(const std::string& l) {
     return l == "POSITS" || l == "LATEST" || l == "ALL" || l == "TRACK" || l == "WHEN";
 }
+bool valid_count(const std::string& l) { return valid_list(l) || l == "BROKEN"; }
 
 }  // namespace
 
@@ -318,7 +319,7 @@ Script parse_script(std::string_view text, const std::string& file) {
             auto w = split_words(rest);
             if (w.size() != 2) throw error("expect-count needs LIST N");
             s.words = {upper(w[0])};
-            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK or WHEN");
+            if (!valid_count(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK, WHEN or BROKEN");
             if (!to_int(w[1], s.number) || s.number < 0) throw error("N must be a number from 0");
             break;
         }

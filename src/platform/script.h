@@ -59,7 +59,9 @@
 //   expect-not-pixel X Y [W H] COLOUR  no pixel of the box has it
 //   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
 //                              TRACK or WHEN equals TEXT, trailing blanks aside
-//   expect-count LIST N        (what the program's probe shows of its tables)
+//   expect-count LIST N        (what the program's probe shows of its tables;
+//                              BROKEN counts the monitor lines turned away
+//                              as broken: Long, No>:, Hdr?, Ctl?, Tmo?)
 //   expect-sent TEXT           some line written to the TNC contains TEXT
 //   expect-not-sent TEXT       (control characters in those lines read as
 //                              ^C and the like)
