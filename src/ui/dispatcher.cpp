@@ -16,6 +16,8 @@
 #include "stations/tables.h"
 #include "ui/quit.h"
 #include "map/cursor.h"
+#include "instruments/coords.h"
+#include "map/projection.h"
 #include "ui/entry.h"
 #include "ui/help.h"
 #include "ui/lists.h"
@@ -330,6 +332,48 @@ void common_end(App& app) {
 
 }  // namespace
 
+void mouse_command(App& app, const MouseEvent& m) {
+    DisplayMode mode = app.screen.mode;
+    bool list = mode == DisplayMode::Latest || mode == DisplayMode::Digis || mode == DisplayMode::When ||
+                mode == DisplayMode::Posits;
+    switch (m.kind) {
+    case MouseEvent::Kind::Left:
+        if (mode == DisplayMode::Map) {
+            float lat = 0, lon = 0;
+            if (!screen_to_position(app, m.x, m.y, lat, lon)) return;
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+            show_position_readout(app);
+            hook_at_cursor(app);
+        } else if (mode == DisplayMode::Latest || mode == DisplayMode::Posits) {
+            int row = m.y / std::max(app.geo.cell, 1) + 1;
+            if (row < kFirstListTextRow || row > kLastListTextRow) return;
+            point_at_row(app, row);
+            enter_command(app);
+        }
+        return;
+    case MouseEvent::Kind::Right:
+        if (mode == DisplayMode::Map) unhook_key(app);
+        return;
+    case MouseEvent::Kind::WheelUp:
+    case MouseEvent::Kind::WheelDown: {
+        bool up = m.kind == MouseEvent::Kind::WheelUp;
+        if (list) {
+            paging_key(app, up ? key::kPgUp : key::kPgDn);
+            return;
+        }
+        // Wheel up zooms in as PgDn does, about the point under the pointer.
+        float lat = 0, lon = 0;
+        if (screen_to_position(app, m.x, m.y, lat, lon)) {
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+        }
+        paging_key(app, up ? key::kPgDn : key::kPgUp);
+        return;
+    }
+    }
+}
+
 std::string upper_key(std::string_view key) {
     std::string k(key);
     for (char& ch : k)
@@ -443,6 +487,9 @@ std::vector<KeyBinding> key_bindings() {
     for (const ExtendedKey& k : kExtendedKeys) add(extended_key_name(k.scan), k.what, extended_group(k.scan));
     for (const PagingKey& k : kPagingKeys) add(extended_key_name(k.scan), k.what, KeyGroup::Map);
     add("Enter", kEnterWhat, KeyGroup::Map);
+    add("Click", "on the map: hook the station there; on a list: the commands of that row", KeyGroup::Map);
+    add("Right click", "unhook the station", KeyGroup::Map);
+    add("Wheel", "zoom in (up) or out about the pointer; on a list the page before or after", KeyGroup::Map);
     return out;
 }
 
@@ -475,8 +522,17 @@ std::string key_list_text() {
 }
 
 bool dispatch_key(App& app) {
-    std::string k = app.plat.read_key();
+    std::optional<MouseEvent> mouse = app.plat.read_mouse();
+    std::string k = mouse ? std::string() : app.plat.read_key();
     if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
+    if (mouse) {
+        app.link.view = false;
+        app.dispatch.key.clear();
+        app.dispatch.scan = 0;
+        mouse_command(app, *mouse);
+        common_end(app);
+        return true;
+    }
     if (k.empty()) return false;
 
     app.link.view = false;

@@ -24,7 +24,7 @@ namespace {
 
 namespace pcol = posits_col;
 
-constexpr int kFirstListRow = 6;      // the text row of the first shown entry
+constexpr int kFirstListRow = kFirstListTextRow;
 constexpr double kPointerStart = 62;  // pixels on the 640x350 screen, one row above it
 constexpr int kPointerX = 131, kPointerRadius = 4;
 constexpr int kPageFieldRow = 5, kPageFieldCol = 69;

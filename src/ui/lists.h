@@ -6,6 +6,9 @@ namespace kova {
 
 struct App;
 
+// The text rows a list page's entries are written on.
+constexpr int kFirstListTextRow = 6, kLastListTextRow = 22;
+
 struct ListState {
     int list_step = 0;
     int rows_per_page = 16;
