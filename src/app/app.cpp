@@ -8,6 +8,7 @@
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
+#include "ui/entry.h"
 #include "ui/lists.h"
 
 namespace kova {
@@ -61,6 +62,7 @@ struct App::Parts {
     ListState lists;
     HelpState help;
     DispatchState dispatch;
+    EntryState entry;
     RunState run;
 };
 
@@ -79,6 +81,7 @@ App::App(Platform& p)
       lists(parts_->lists),
       help(parts_->help),
       dispatch(parts_->dispatch),
+      entry(parts_->entry),
       run(parts_->run) {}
 
 App::~App() = default;

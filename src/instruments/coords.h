@@ -5,6 +5,7 @@
 //
 // Numeric positions are degrees in single precision; latitude positive
 // north, longitude positive WEST. The position 0, 0 means no position.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,7 +103,14 @@ ReadoutLines readout_lines(double range, const LatLonFields& f);
 
 // Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
 // current_position_text. True when it has 19 characters; false when both
-// answers were empty (the text is then "//").
+// answers were empty (the text is then "//") or Esc gave up (it is then
+// empty).
 bool enter_position(App& app);
+
+// A typed position text that names a place on the earth: "/" DDMM.mm N|S
+// "/" DDDMM.mm E|W with digits where digits belong, minutes below 60,
+// at most 90 degrees of latitude and 180 of longitude. Gives it with
+// upper-case hemisphere letters; nullopt otherwise.
+std::optional<std::string> checked_position_text(std::string_view text);
 
 }  // namespace kova

@@ -151,6 +151,8 @@ public:
     // returning on Enter. Other work of the platform (serial input, the
     // window) goes on while it waits.
     std::string input_line(int max_len = 78);
+    // The same, but Esc gives up the question: nullopt.
+    std::optional<std::string> input_line_or_escape(int max_len = 78);
 
     // Clock.
     virtual Clock& clock() = 0;

@@ -172,7 +172,7 @@ void cmd_insert(App& app) {
     if (k < 0 && first_run) k = 0;
     if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
     app.tables.current_posits = k;
-    change_entry(app, k);
+    move_entry_to_cursor(app, k);
 }
 
 // Del: the hooked station goes (never the own one), then the map again.
@@ -255,6 +255,7 @@ const SingleKey kSingleKeys[] = {
     {ctrl('A'), cmd_append, "append a backup file to the present situation"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
+    {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
     {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
@@ -278,6 +279,8 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::alt_scan('A'), add_at_cursor, "add a station or object at the cursor"},
+    {key::alt_scan('D'), add_at_typed_position, "add a station or object at a typed latitude and longitude"},
     {key::kIns, cmd_insert, "move the hooked station to the cursor"},
     {key::kDel, cmd_delete, "delete the hooked station"},
     {key::alt_scan('K'), cmd_kill_old, "kill the beacons older than a day, then the LATEST list"},
