@@ -73,6 +73,8 @@ void scheduler(App& app) {
             app.plat.tone(2000, 1);
             delay(app, 0.1);
         }
+        // Kept: the alarm station's own report made its row current, so
+        // the centring waits for another row to become current.
         if (t.alarm_station >= 0 && t.current_posits != t.alarm_station) {
             t.current_posits = t.alarm_station;
             centre_on_entry(app, t.alarm_station);

@@ -112,9 +112,13 @@ std::string random_script(unsigned seed, int events) {
             const std::string rows = "TAKSMDU#CP";
             s << "key " << rows[size_t(pick(int(rows.size())))] << "\n";
         } else if (what < 72) {
-            // Answers for the questions: a digit, a letter, Y or N.
+            // Answers for the questions: a digit, a letter, Y or N, or
+            // the Enter or Esc that ends one (the entry dialogue asks five
+            // lines in a row and would otherwise hold most of the run).
             const std::string answers = "0123456789YNyn";
-            s << "key " << answers[size_t(pick(int(answers.size())))] << "\n";
+            int a = pick(int(answers.size()) + 4);
+            if (a >= int(answers.size())) s << (a % 2 ? "key Enter" : "key Esc") << "\n";
+            else s << "key " << answers[size_t(a)] << "\n";
         } else if (what < 86) {
             s << "click " << pick(640) << " " << pick(350) << (pick(4) == 0 ? " right" : "") << "\n";
         } else if (what < 90) {
@@ -131,7 +135,15 @@ std::string random_script(unsigned seed, int events) {
             else
                 s << "tnc K" << n << "ZZ>KOVA:!" << lat << "/" << lon << symbols[pick(8)] << "045/010/r\n";
         } else if (what < 99) {
-            s << "wait " << (pick(10) == 0 ? 900 : 1) << "\n";
+            if (pick(2)) {
+                s << "wait " << (pick(10) == 0 ? 900 : 1) << "\n";
+            } else {
+                // A row command typed whole: a list, the pointer down, Enter, the command.
+                s << (pick(2) ? "key P\n" : "key L\n");
+                for (int d = pick(8); d > 0; --d) s << "key Down\n";
+                const std::string rows = "TAKSMDU#C";
+                s << "key Enter\nkey " << rows[size_t(pick(int(rows.size())))] << "\n";
+            }
         } else {
             s << "wait 0.05\n";
         }
