@@ -43,6 +43,7 @@ public:
     void message_send_step(App& app, char force) override { kova::message_send_step(app, force); }
     void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
     void time_box(App& app) override { kova::time_box(app); }
+    void scheduler_pass(App& app) override { scheduler(app); }
     void instrument_fix(App& app) override { scheduler(app); }
 };
 

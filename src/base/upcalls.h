@@ -72,6 +72,10 @@ public:
     virtual void messages_at_midnight(App& app) = 0;
     // The time box on row 1 after the step (app/scheduler.h).
     virtual void time_box(App& app) = 0;
+
+    // ---- ui: a screen that held the main loop (the replay) ends
+    // One pass of the once-a-second scheduler (app/scheduler.h).
+    virtual void scheduler_pass(App& app) = 0;
 };
 
 }  // namespace kova
