@@ -458,12 +458,17 @@ void read_satnav_line(App& app, std::string_view text) {
     while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     if (unprintable(text)) return;
     GpsState& g = gps(app);
+    // A field without the digits of its degrees and whole minutes is
+    // not taken: the own position would become garbage.
+    auto digits = [&](std::string_view f) { return f.size() == 2 && all_digits(f); };
     if (columns(text, 5, 3) == "LAT") {
-        g.satnav_lat = "/" + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "N";
+        if (digits(columns(text, 12, 2)) && digits(columns(text, 15, 2)))
+            g.satnav_lat = "/" + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "N";
     } else if (columns(text, 5, 3) == "LON") {
         std::string hundreds = pad(columns(text, 11, 1), 1);
         if (hundreds == " ") hundreds = "0";
-        g.satnav_lon = "/" + hundreds + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "W";
+        if (all_digits(hundreds) && digits(columns(text, 12, 2)) && digits(columns(text, 15, 2)))
+            g.satnav_lon = "/" + hundreds + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "W";
     }
     if (columns(text, 3, 5) != "SPEED") return;
     std::string speed = pad(columns(text, 8, 5), 5);
