@@ -328,6 +328,11 @@ TEST_F(GpsTest, SatnavLinesMakeTheOwnRecord) {
     std::string before = t.posits[0];
     read_satnav_line(app, "xxSPEED\x01\x02");
     EXPECT_EQ(t.posits[0], before);
+    // Fields without digits are not taken; the last good ones stay.
+    read_satnav_line(app, "xxxxLAT    ab cd.ef N");
+    read_satnav_line(app, "xxxxLON   x77 01.25 W");
+    read_satnav_line(app, "xxSPEED  5.5          ");
+    EXPECT_EQ(columns(t.posits[0], 25, 19), "/3852.50N/07701.25W");
 }
 
 }  // namespace
