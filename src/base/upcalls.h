@@ -66,6 +66,11 @@ public:
     virtual void messages_at_midnight(App& app) = 0;
     // The time box on row 1 after the step (app/scheduler.h).
     virtual void time_box(App& app) = 0;
+
+    // ---- instruments: the beam heading
+    // A heading was entered: the own position report is due now, its
+    // repeat interval starting again at interval seconds (link/transmit.h).
+    virtual void own_position_due(App& app, double interval) = 0;
 };
 
 }  // namespace kova
