@@ -9,6 +9,7 @@
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
+#include "ui/entry.h"
 #include "ui/lists.h"
 
 namespace kova {
@@ -44,6 +45,7 @@ public:
     void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
     void time_box(App& app) override { kova::time_box(app); }
     void own_position_due(App& app, double interval) override { own_position_due_now(app, interval); }
+    void instrument_fix(App& app) override { scheduler(app); }
 };
 
 }  // namespace
@@ -61,6 +63,7 @@ struct App::Parts {
     ListState lists;
     HelpState help;
     DispatchState dispatch;
+    EntryState entry;
     RunState run;
 };
 
@@ -79,6 +82,7 @@ App::App(Platform& p)
       lists(parts_->lists),
       help(parts_->help),
       dispatch(parts_->dispatch),
+      entry(parts_->entry),
       run(parts_->run) {}
 
 App::~App() = default;

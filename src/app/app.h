@@ -15,4 +15,5 @@
 #include "stations/tables.h"
 #include "ui/dispatcher.h"
 #include "ui/help.h"
+#include "ui/entry.h"
 #include "ui/lists.h"

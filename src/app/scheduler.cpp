@@ -72,6 +72,8 @@ void scheduler(App& app) {
             app.plat.tone(2000, 1);
             delay(app, 0.1);
         }
+        // Kept: the alarm station's own report made its row current, so
+        // the centring waits for another row to become current.
         if (t.alarm_station >= 0 && t.current_posits != t.alarm_station) {
             t.current_posits = t.alarm_station;
             centre_on_entry(app, t.alarm_station);
@@ -96,14 +98,16 @@ bool poll_instruments(App& app) {
     const Settings& s = app.settings;
     if (!app.channels.inst) return false;
     double now = app.plat.clock().seconds();
-    int waiting = inst_waiting(app);
+    if (s.gps_present || s.satnav_present) watch_gps_port(app);
+    // The GPS readers keep the bytes of a line they have begun.
+    int waiting = gps_waiting(app);
     if (s.satnav_present) {
         if (waiting <= 32) return false;
         satnav_line(app);
         show_own_station(app, true);
     } else if (s.gps_present) {
         if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
-        gps_reading(app);
+        poll_gps(app);
     } else if (s.wx_present || s.df_present) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
@@ -116,7 +120,7 @@ bool poll_instruments(App& app) {
     } else {
         return false;
     }
-    return inst_waiting(app) != waiting;
+    return gps_waiting(app) != waiting;
 }
 
 }  // namespace

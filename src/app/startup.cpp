@@ -119,10 +119,24 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.trap.current_file = "COMM";
 }
 
+// The tables, and what the link counts: BROKEN, the monitor lines turned
+// away as broken.
+class AppProbe : public TableProbe {
+public:
+    explicit AppProbe(App& app) : TableProbe(app), app_(app) {}
+    int count(std::string_view list) override {
+        if (upper(list) == "BROKEN") return int(app_.link.broken_lines);
+        return TableProbe::count(list);
+    }
+
+private:
+    App& app_;
+};
+
 }  // namespace
 
 int run_program(App& app, const std::vector<std::string>& args) {
-    TableProbe probe(app);
+    AppProbe probe(app);
     app.plat.attach_probe(&probe);
     try {
         start_up(app, args);

@@ -31,6 +31,7 @@ struct FilesState;      // files/files_state.h
 struct ListState;       // ui/lists.h
 struct HelpState;       // ui/help.h
 struct DispatchState;   // ui/dispatcher.h
+struct EntryState;      // ui/entry.h
 struct RunState;        // app/run_state.h
 
 struct App {
@@ -64,6 +65,7 @@ public:
     ListState& lists;
     HelpState& help;
     DispatchState& dispatch;
+    EntryState& entry;
     RunState& run;
 };
 

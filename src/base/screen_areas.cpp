@@ -77,7 +77,9 @@ double elapsed_since(double start, double now) {
     return d < 0 ? d + kDaySeconds : d;
 }
 
-std::string key_wait(App& app) {
+std::string key_wait(App& app) { return key_wait_for(app, kKeyWaitSeconds); }
+
+std::string key_wait_for(App& app, double seconds) {
     Clock& clock = app.plat.clock();
     double start = clock.seconds();
     for (;;) {
@@ -86,9 +88,9 @@ std::string key_wait(App& app) {
         // Counted across midnight: a plain difference turns negative there
         // and would hold the program for most of a day.
         double waited = elapsed_since(start, clock.seconds());
-        if (waited > kKeyWaitSeconds) return {};
+        if (waited > seconds) return {};
         app.plat.present();
-        app.plat.wait_event(kKeyWaitSeconds - waited + 0.01);
+        app.plat.wait_event(seconds - waited + 0.01);
     }
 }
 

@@ -29,6 +29,8 @@ void close_prompt_box(App& app);
 // Waits at most 15 seconds for one key; the key in upper case, "" on Enter
 // or time-out.
 std::string key_wait(App& app);
+// The same with a wait of the given seconds.
+std::string key_wait_for(App& app, double seconds);
 // Waits the given seconds (counted again from midnight when it falls in it).
 void delay(App& app, double seconds);
 

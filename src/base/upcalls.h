@@ -37,6 +37,12 @@ public:
     // The ALL list is full: the beacon log file (files/track_log.h).
     virtual void log_list_full(App& app) = 0;
 
+    // ---- instruments: the GPS poll
+    // A poll of the instrument port took a fix: the once-a-second
+    // scheduler pass runs at once, so the timers and the transmit step
+    // keep up with the own position (app/scheduler.h).
+    virtual void instrument_fix(App& app) = 0;
+
     // ---- map
     // True while something drawn over the map picture would be wiped by a
     // redraw: the border overview, a hooked station's rows, the on-screen

@@ -1,7 +1,10 @@
 #include "instruments/coords.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -109,11 +112,11 @@ std::string last_chars(std::string_view s, size_t n) {
 
 std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
 
-// Question on the prompt box, answered by a line.
-std::string ask_line(App& app, std::string_view question) {
+// Question on the prompt box, answered by a line; nullopt on Esc.
+std::optional<std::string> ask_line_or_escape(App& app, std::string_view question) {
     open_prompt_box(app);
     app.plat.screen().print(std::string(question) + "? ");
-    return app.plat.input_line();
+    return app.plat.input_line_or_escape();
 }
 
 }  // namespace
@@ -186,6 +189,29 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
     return p;
 }
 
+namespace {
+// North and east miles from one position to the other.
+std::pair<double, double> flat_offset(float from_lat, float from_lon, float to_lat, float to_lon) {
+    double north = (double(to_lat) - double(from_lat)) * 60;
+    float mid = float((double(from_lat) + double(to_lat)) / 2);
+    double east = (double(from_lon) - double(to_lon)) * 60 * double(longitude_scale(mid));
+    return {north, east};
+}
+}  // namespace
+
+double flat_distance(float from_lat, float from_lon, float to_lat, float to_lon) {
+    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
+    return std::hypot(north, east);
+}
+
+int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon) {
+    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
+    if (north == 0 && east == 0) return 0;
+    double deg = std::atan2(east, north) * 180 / 3.14159265358979323846;
+    int b = int(std::lround(deg));
+    return ((b % 360) + 360) % 360;
+}
+
 ReadoutLines readout_lines(double range, const LatLonFields& f) {
     ReadoutLines r;
     r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
@@ -195,11 +221,16 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
 }
 
 bool enter_position(App& app) {
+    std::string& text = app.coords.current_position_text;
     for (;;) {
-        std::string lat = ask_line(app, "Latitude (DDmm.xxN)");
-        std::string lon = ask_line(app, "Longitude (DDDmm.xxW)");
-        std::string& text = app.coords.current_position_text;
-        text = "/" + lat + "/" + lon;
+        std::optional<std::string> lat = ask_line_or_escape(app, "Latitude (DDmm.xxN)");
+        std::optional<std::string> lon = lat ? ask_line_or_escape(app, "Longitude (DDDmm.xxW)") : std::nullopt;
+        if (!lon) {  // Esc gives up the whole entry
+            text.clear();
+            close_prompt_box(app);
+            return false;
+        }
+        text = "/" + *lat + "/" + *lon;
         // Only the length is tested; the characters are taken as typed.
         if (text.size() == size_t(kLength)) return true;
         if (text.size() == 2) {
@@ -209,6 +240,32 @@ bool enter_position(App& app) {
         app.plat.screen().locate(22, 1);
         app.plat.screen().print("Redo from start...");
     }
+}
+
+std::optional<std::string> checked_position_text(std::string_view text) {
+    if (text.size() != size_t(kLength) || text[0] != '/' || text[kSeparator - 1] != '/') return std::nullopt;
+    std::string t(text);
+    auto digits = [&](int pos, int len) {
+        for (int i = pos; i < pos + len; ++i)
+            if (t[size_t(i - 1)] < '0' || t[size_t(i - 1)] > '9') return false;
+        return true;
+    };
+    // DDMM.mm and DDDMM.mm: whole degrees, then minutes with two decimals.
+    auto field = [&](int deg, int deg_len, int min, int max_deg) {
+        if (!digits(deg, deg_len) || !digits(min, 2) || t[size_t(min + 1)] != '.' || !digits(min + 3, 2))
+            return false;
+        double d = text_to_number(columns(t, deg, deg_len));
+        double m = text_to_number(columns(t, min, kLatMinutesLen));
+        return m < 60 && (d < max_deg || (d == max_deg && m == 0));
+    };
+    char& ns = t[size_t(kLatHemisphere - 1)];
+    char& ew = t[size_t(kLonHemisphere - 1)];
+    ns = char(std::toupper(static_cast<unsigned char>(ns)));
+    ew = char(std::toupper(static_cast<unsigned char>(ew)));
+    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W')) return std::nullopt;
+    if (!field(kLatDegrees, kLatDegreesLen, kLatMinutes, 90) || !field(kLonDegrees, kLonDegreesLen, kLonMinutes, 180))
+        return std::nullopt;
+    return t;
 }
 
 }  // namespace kova

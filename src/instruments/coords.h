@@ -5,6 +5,7 @@
 //
 // Numeric positions are degrees in single precision; latitude positive
 // north, longitude positive WEST. The position 0, 0 means no position.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,13 @@ float longitude_scale(float lat);
 // scale is the longitude_scale in force on the map (of its centre latitude).
 LatLon offset_along_course(float lat, float lon, float course, float distance, float scale);
 
+// From one position to another on the flat earth of the map: the distance
+// in the map's miles (minutes of arc, the unit of the window range and the
+// scale bar), east-west taken at the mean latitude, and the bearing in
+// whole degrees clockwise from north (0 to 359). Longitudes west positive.
+double flat_distance(float from_lat, float from_lon, float to_lat, float to_lon);
+int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon);
+
 // The three readout lines for rows 1 to 3.
 struct ReadoutLines {
     std::string rng, lat, lon;
@@ -95,7 +103,14 @@ ReadoutLines readout_lines(double range, const LatLonFields& f);
 
 // Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
 // current_position_text. True when it has 19 characters; false when both
-// answers were empty (the text is then "//").
+// answers were empty (the text is then "//") or Esc gave up (it is then
+// empty).
 bool enter_position(App& app);
+
+// A typed position text that names a place on the earth: "/" DDMM.mm N|S
+// "/" DDDMM.mm E|W with digits where digits belong, minutes below 60,
+// at most 90 degrees of latitude and 180 of longitude. Gives it with
+// upper-case hemisphere letters; nullopt otherwise.
+std::optional<std::string> checked_position_text(std::string_view text);
 
 }  // namespace kova

@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "base/records.h"
 #include "base/screen_areas.h"
+#include "base/screen_layout.h"
 #include "base/trap.h"
 #include "base/upcalls.h"
 #include "instruments/instrument_state.h"
@@ -23,8 +24,8 @@ constexpr double kQuarterTurn = 1.57068, kSixteenth = 0.39267, kDegreesPerRadian
 // Mended: rounding noise of the sums gave 7 for samples that all agree;
 // with this slack they give 8.
 constexpr double kQualitySlack = 1e-6;
-constexpr int kBoxLeft = 132, kBoxRight = 402, kBoxBottom = 14;
-constexpr int kDisplayRow = 1, kDisplayCol = 17;
+constexpr int kBoxLeft = kInstrumentBoxLeft, kBoxRight = kInstrumentBoxRight, kBoxBottom = kInstrumentBoxBottom;
+constexpr int kDisplayRow = 1, kDisplayCol = kInstrumentCol;
 
 std::string zero_filled(long v, size_t width) {
     std::string t = "000" + std::to_string(v);

@@ -21,8 +21,8 @@ namespace {
 namespace col = weather_col;
 
 // The row-1 box around the weather display and the raw line.
-constexpr int kBoxLeft = 132, kBoxRight = 402, kBoxBottom = 14;
-constexpr int kDisplayRow = 1, kDisplayCol = 17;
+constexpr int kBoxLeft = kInstrumentBoxLeft, kBoxRight = kInstrumentBoxRight, kBoxBottom = kInstrumentBoxBottom;
+constexpr int kDisplayRow = 1, kDisplayCol = kInstrumentCol;
 
 // The last width characters of "000" + the digits of v.
 std::string zero_filled(long v, size_t width) {

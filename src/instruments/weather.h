@@ -29,7 +29,7 @@ constexpr int kWxLineLength = 15;    // hexadecimal digits of a station line
 constexpr int kWxPollMinimum = 19;   // lines are read while more than this wait
 constexpr double kWxLineWait = 1;    // seconds for the rest of a line begun
 constexpr int kWxMaxLine = 256;      // a longer run without a line end is cut there
-constexpr int kWxRawShown = 34;      // what the box on row 1 holds from column 17
+constexpr int kWxRawShown = 34;      // what the box on row 1 holds (kInstrumentWidth)
 
 inline constexpr std::string_view kWxGetting = "     Getting WX station data      ";
 inline constexpr std::string_view kWxAutoTail = "/WXstn(auto)";

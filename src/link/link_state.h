@@ -25,6 +25,7 @@ struct LinkState {
     bool resync = false;          // dropping up to the next line end
     uint64_t discarded = 0;       // bytes thrown away that way
     uint64_t resyncs = 0;         // times it happened
+    long broken_lines = 0;        // lines turned away as broken (line_was_broken)
 };
 
 }  // namespace kova

@@ -318,7 +318,13 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     app.link.last_line = p.line;
     size_t shown = p.line.size();
     dispatch(app, p);
+    if (line_was_broken(t.status_tag)) ++app.link.broken_lines;
     if (int(shown) > kShownLineLength) row25_message(app, 1, t.status_tag);
+}
+
+bool line_was_broken(std::string_view tag) {
+    return tag == kTagLong || tag == kTagNoSource || tag == kTagNoReport || tag == kTagControl ||
+           tag == kTagTimeout;
 }
 
 void receive_packet(App& app) {

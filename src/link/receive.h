@@ -51,6 +51,10 @@ bool accepted_destination(std::string_view prefix);
 // Reads one monitor line from the TNC channel and dispatches it.
 void receive_packet(App& app);
 
+// The tags of lines turned away as broken rather than unwanted: too long,
+// no source, no report, a control character, cut by the time-out.
+bool line_was_broken(std::string_view tag);
+
 // One monitor line through every step (the line as read, ended by a CR or
 // not); the status tag is left in app.tables.status_tag.
 void process_monitor_line(App& app, std::string line, bool ended = true);

@@ -4,10 +4,19 @@
 #include <cmath>
 
 #include "base/app.h"
-#include "instruments/coords.h"
-#include "map/projection.h"
 #include "base/colours.h"
+#include "base/numbers.h"
+#include "base/records.h"
+#include "base/screen_areas.h"
 #include "base/screen_layout.h"
+#include "instruments/coords.h"
+#include "instruments/instrument_state.h"
+#include "instruments/weather.h"
+#include "map/map_state.h"
+#include "map/plot.h"
+#include "map/projection.h"
+#include "map/show.h"
+#include "stations/tables.h"
 
 namespace kova {
 
@@ -100,13 +109,307 @@ void cursor_readout(App& app) { show_position_readout(app); }
 
 bool cursor_readout_pending(App& app) { return app.coords.readout_pending; }
 
-// Hooking and the hooked-station commands are not built yet: each of
-// these does nothing.
-void show_own_station(App&, bool) {}
-void centre_on_entry(App&, int) {}
-void cursor_to_own_position(App&) {}
-void enter_key(App&) {}
-void hook_at_cursor(App&) {}
-void follow_tracked_station(App&, int) {}
+// ---------------------------------------------------------------- hooking
+
+namespace {
+
+namespace col = posits_col;
+
+constexpr double kHookToleranceFactor = 0.0008;  // degrees per unit of window range
+constexpr int kHookRadius = 20;
+constexpr int kHookedRow = 22, kPosRow = 23, kBcnRow = 24;
+constexpr int kCallBoxRight = 128;
+// Off the screen beyond these fractions of the window range (degrees).
+constexpr double kOffScreenLon = 38, kOffScreenLat = 55;
+// The tracked-station follow's limits and where it puts the station.
+constexpr double kFollowDivisor = 75, kFollowLatShare = 0.7, kFollowBack = 0.8;
+
+constexpr std::string_view kHookedBanner =
+    "*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****";
+
+int posits_last(const App& app) { return std::clamp(app.tables.posits_count, 0, kPositsLast); }
+
+bool live_row(const App& app, int k) { return k >= 0 && k <= posits_last(app); }
+
+PlotEntry entry_at(const App& app, int k) {
+    return unpack_entry(app.tables.posits[size_t(k)], app.tables.mark[size_t(k)]);
+}
+
+std::string call9(const App& app, int k) {
+    return pad(columns(app.tables.posits[size_t(k)], col::kKey, kKeyLen), kKeyLen);
+}
+
+// The hook circle's patch: the ring of radius 20 and a pixel round it.
+template <typename F>
+void each_ring_pixel(const App& app, const MapState::Ring& r, F f) {
+    int hw = kHookRadius + 1;
+    int hh = int(std::ceil(kHookRadius * app.plat.screen().aspect())) + 1;
+    size_t i = 0;
+    for (int y = r.y - hh; y <= r.y + hh; ++y)
+        for (int x = r.x - hw; x <= r.x + hw; ++x) f(x, y, i++);
+}
+
+void erase_hook_ring(App& app) {
+    MapState::Ring& r = app.map.hook_ring;
+    Framebuffer& s = app.plat.screen();
+    if (!r.drawn) return;
+    r.drawn = false;
+    if (!app.settings.tidy_map || r.under.empty()) {
+        s.circle(r.x, r.y, kHookRadius, kBlack);
+        return;
+    }
+    // The tidy map gets back what the ring covered; what was drawn over
+    // it since stays.
+    each_ring_pixel(app, r, [&](int x, int y, size_t i) {
+        if (i < r.over.size() && s.pixel(x, y) == r.over[i]) s.pset(x, y, r.under[i]);
+    });
+    r.under.clear();
+    r.over.clear();
+}
+
+void draw_hook_ring(App& app, int x, int y, int colour) {
+    MapState::Ring& r = app.map.hook_ring;
+    Framebuffer& s = app.plat.screen();
+    r.x = x;
+    r.y = y;
+    r.drawn = true;
+    r.under.clear();
+    r.over.clear();
+    bool tidy = app.settings.tidy_map;
+    // The cursor marker stays on top of the ring.
+    bool marker = tidy && app.coords.marker_drawn;
+    if (marker) erase_cursor_marker(app);
+    if (tidy) each_ring_pixel(app, r, [&](int px, int py, size_t) { r.under.push_back(s.pixel(px, py)); });
+    s.circle(x, y, kHookRadius, colour);
+    if (tidy) each_ring_pixel(app, r, [&](int px, int py, size_t) { r.over.push_back(s.pixel(px, py)); });
+    if (marker) draw_cursor_marker(app);
+}
+
+// The first LATEST row of the same station, -1 for none; the tables'
+// current LATEST row stays what reception left.
+int latest_row_of(const App& app, std::string_view record) {
+    const StationTables& t = app.tables;
+    int n = std::clamp(t.latest_count, 0, kLatestLast);
+    for (int j = 0; j <= n; ++j)
+        if (same_key(t.latest[size_t(j)], record)) return j;
+    return -1;
+}
+
+// " 12.3 Mi  Brg 045 " from the own station to entry k; "" for the own
+// station itself or while either has no position.
+std::string distance_text(const App& app, int k) {
+    if (k <= 0) return {};
+    PlotEntry own = entry_at(app, 0), e = entry_at(app, k);
+    if ((own.lat == 0 && own.lon == 0) || (e.lat == 0 && e.lon == 0)) return {};
+    double d = flat_distance(own.lat, own.lon, e.lat, e.lon);
+    int b = flat_bearing(own.lat, own.lon, e.lat, e.lon);
+    std::string deg = std::to_string(b);
+    deg = std::string(3 - std::min<size_t>(3, deg.size()), '0') + deg;
+    double tenths = round_even(d * 10) / 10;
+    return number_display(tenths) + "Mi  Brg " + deg + " ";
+}
+
+}  // namespace
+
+double hook_tolerance(double window_range) { return window_range * kHookToleranceFactor; }
+
+int station_near(const App& app, float lat, float lon) {
+    // Kept: the lowest index within the tolerance, not the nearest station.
+    double tol = hook_tolerance(app.settings.map_range);
+    for (int i = 0; i <= posits_last(app); ++i) {
+        PlotEntry e = entry_at(app, i);
+        if (std::fabs(double(e.lat) - double(lat)) < tol && std::fabs(double(e.lon) - double(lon)) < tol) return i;
+    }
+    return -1;
+}
+
+void show_entry(App& app) {
+    StationTables& t = app.tables;
+    const Geometry& g = app.geo;
+    Framebuffer& s = app.plat.screen();
+    int k = t.current_posits;
+    if (!live_row(app, k)) return;
+    const std::string& rec = t.posits[size_t(k)];
+    PlotEntry e = entry_at(app, k);
+
+    CoordState& cs = app.coords;
+    if (e.lat != 0 || e.lon != 0) {
+        cs.cursor_lat = e.lat;
+        cs.cursor_lon = e.lon;
+    } else {
+        cs.cursor_lat = float(app.settings.map_lat);
+        cs.cursor_lon = float(app.settings.map_lon);
+    }
+    show_position_readout(app);
+
+    int colour = columns(rec, col::kSymbol, 1) == "_" ? kLightBlue : kLightGreen;
+    if (app.map.hooked) colour = kYellow;
+    erase_hook_ring(app);
+    if (map_is_shown(app.screen)) draw_hook_ring(app, cs.marker_x, cs.marker_y, colour);
+
+    write_at(app, kHookedRow, 1, std::string(app.map.hooked ? "Hooked " : "Cursr@ ") + call9(app, k));
+    s.box(0, g.row_top(kHookedRow), kCallBoxRight, g.row_top(kPosRow), colour);
+    // Beyond the old display: how far off the station is, and which way.
+    std::string dist = distance_text(app, k);
+    if (!dist.empty()) {
+        int col = kCallBoxRight / 8 + 2;
+        write_at(app, kHookedRow, col, dist);
+        s.box(8 * (col - 1) - 4, g.row_top(kHookedRow), 8 * (col - 1 + int(dist.size())) + 3, g.row_top(kPosRow),
+              colour);
+    }
+    write_at(app, kPosRow, 1, "Pos:" + std::string(columns(rec, col::kTail, 76)));
+    int j = latest_row_of(app, rec);
+    if (j >= 0)
+        write_at(app, kBcnRow, 1, "Bcn:" + std::string(columns(t.latest[size_t(j)], latest_col::kText, 75)));
+    s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
+    if (app.map.hooked) {
+        write_at(app, kMessageRow, 1, kHookedBanner);
+        s.box(0, g.row_top(kMessageRow), kRightEdge, s.height() - 1, kYellow);
+    }
+}
+
+void hook_current_entry(App& app) {
+    app.map.hooked = true;
+    app.tables.hooked = app.tables.current_posits;
+    show_entry(app);
+}
+
+void show_entry_unhooked(App& app) {
+    app.map.hooked = false;
+    app.tables.hooked = -1;
+    show_entry(app);
+}
+
+void hook_at_cursor(App& app) {
+    int k = station_near(app, app.coords.cursor_lat, app.coords.cursor_lon);
+    if (k >= 0) {
+        app.tables.current_posits = k;
+        hook_current_entry(app);
+        return;
+    }
+    app.tables.current_posits = 0;
+    write_at(app, kHookedRow, 1, "Nothing found...");
+    unhook(app);
+}
+
+void unhook(App& app) {
+    const Geometry& g = app.geo;
+    app.plat.screen().box(0, g.row_top(kHookedRow), kCallBoxRight, g.row_top(kPosRow), kLightGreen);
+    app.map.hooked = false;
+    erase_hook_ring(app);
+    write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+}
+
+void unhook_key(App& app) {
+    write_at(app, kHookedRow, 1, "Cursr@");
+    app.tables.alarm = false;
+    unhook(app);
+}
+
+void step_station(App& app, int direction) {
+    StationTables& t = app.tables;
+    int last = posits_last(app);
+    // The list may have shrunk since the last step.
+    app.map.step_index = std::clamp(app.map.step_index, 0, last);
+    int k = app.map.step_index + direction;
+    if (k > last) k = 0;
+    if (k < 0) k = last;
+    app.map.step_index = k;
+    t.current_posits = k;
+    PlotEntry e = entry_at(app, k);
+    // Kept: either coordinate 0 makes the position invalid here.
+    if (e.lat == 0 || e.lon == 0) {
+        write_at(app, kMessageRow, 1, " *** Next station, " + call9(app, k) + "has invalid position report.   *** ");
+        return;
+    }
+    show_entry_unhooked(app);
+    const Settings& s = app.settings;
+    if (std::fabs(s.map_lon - e.lon) > s.map_range / kOffScreenLon ||
+        std::fabs(s.map_lat - e.lat) > s.map_range / kOffScreenLat) {
+        banner(app, "*****|  THIS STATION " + call9(app, k) + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****",
+               kLightCyan);
+        // The old program polled the keyboard a bounded number of times;
+        // here the wait is a few seconds, and no key counts as "N".
+        if (key_wait_for(app, kOffScreenAnswerSeconds) == "Y") {
+            centre_on_entry(app, k);
+        } else {
+            write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+        }
+    }
+}
+
+void station_step_up(App& app) { step_station(app, 1); }
+void station_step_down(App& app) { step_station(app, -1); }
+
+void step_weather_station(App& app) {
+    int& step = app.instruments.weather_step;
+    int found = -1;
+    for (int i = std::max(step + 1, 0); i <= posits_last(app); ++i) {
+        if (columns(app.tables.posits[size_t(i)], col::kSymbol, 1) == "_") {
+            found = i;
+            break;
+        }
+    }
+    step = found;
+    if (found >= 0) {
+        show_weather(app, found);
+        app.tables.current_posits = found;
+        show_entry_unhooked(app);
+    } else {
+        write_at(app, 1, 17, std::string(34, ' '));
+    }
+    write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+}
+
+void centre_on_entry(App& app, int row) {
+    if (!live_row(app, row)) return;
+    app.tables.current_posits = row;
+    PlotEntry e = entry_at(app, row);
+    if (e.lat != 0 && e.lon != 0) {
+        app.settings.map_lat = e.lat;
+        app.settings.map_lon = e.lon;
+    }
+    choose_and_show(app);
+    app.tables.current_posits = row;
+    show_entry_unhooked(app);
+}
+
+void follow_tracked_station(App& app, int slot) {
+    if (app.tables.tracked < 0 || slot != app.tables.tracked || !live_row(app, slot)) return;
+    PlotEntry e = entry_at(app, slot);
+    // Mended: a tracked entry without a position would take the map to 0, 0.
+    if (e.lat == 0 && e.lon == 0) return;
+    Settings& s = app.settings;
+    double dlat = s.map_lat - e.lat, dlon = s.map_lon - e.lon;
+    double lon_limit = s.map_range / (app.map.centre_cos * kFollowDivisor);
+    double lat_limit = s.map_range * kFollowLatShare / kFollowDivisor;
+    auto sgn = [](double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; };
+    if (std::fabs(dlon) > lon_limit) {
+        dlat = 0;
+        dlon = kFollowBack * lon_limit * sgn(dlon);
+    } else if (std::fabs(dlat) > lat_limit) {
+        dlon = 0;
+        dlat = kFollowBack * lat_limit * sgn(dlat);
+    } else {
+        return;
+    }
+    s.map_lon = e.lon - dlon;
+    s.map_lat = e.lat - dlat;
+    choose_and_show(app);
+    app.tables.current_posits = slot;
+    show_entry_unhooked(app);
+}
+
+void show_own_station(App& app, bool plot) {
+    app.tables.current_posits = 0;
+    if (plot) plot_entry(app, 0);
+}
+
+void cursor_to_own_position(App& app) {
+    PlotEntry e = entry_at(app, 0);
+    if (e.lat == 0 && e.lon == 0) return;
+    app.coords.cursor_lat = e.lat;
+    app.coords.cursor_lon = e.lon;
+}
 
 }  // namespace kova

@@ -25,11 +25,40 @@ void show_own_station(App& app, bool plot);
 void centre_on_entry(App& app, int row);
 // Puts the map cursor on the own station's position.
 void cursor_to_own_position(App& app);
-// Enter: hooks the station nearest the cursor, or the hooked-commands prompt of a list.
-void enter_key(App& app);
-// Hooks the station nearest the cursor on the map (Show does it again while hook mode is on).
+// Enter on the map: hooks the station nearest the cursor, or says
+// "Nothing found..." and lets go of the hook.
 void hook_at_cursor(App& app);
+// Hooks the current entry (hook mode on, it is the entry Ins moves) and
+// shows it.
+void hook_current_entry(App& app);
+// Shows the current entry with hook mode off and nothing for Ins to move.
+void show_entry_unhooked(App& app);
+// The current entry at the bottom rows: the cursor on it, the circle, its
+// call, position report, last beacon, and the distance and bearing from
+// the own station.
+void show_entry(App& app);
+// Lets go of the hooked station: the circle and the row-25 line go.
+void unhook(App& app);
+// U: "Cursr@", the alarm cleared, then unhook.
+void unhook_key(App& app);
+// "+" (direction 1) and "-" (-1): the next or previous POSITS entry, with
+// the question whether to redraw when it is off the screen.
+void step_station(App& app, int direction);
+// Alt-W: the next weather station, shown unhooked with its weather values.
+void step_weather_station(App& app);
 // Re-centres the map when the tracked station at slot nears the window's edge.
 void follow_tracked_station(App& app, int slot);
+// The map's own command keys around the cursor: "+", "-".
+void station_step_up(App& app);
+void station_step_down(App& app);
+
+// Tolerance of the hook in degrees for a window range: 8 pixels vertically
+// on the 640x350 screen at any range.
+double hook_tolerance(double window_range);
+// The lowest POSITS index whose position lies within the tolerance of the
+// position on both axes, -1 for none.
+int station_near(const App& app, float lat, float lon);
+// Seconds the off-screen question waits for its answer; no answer is "N".
+constexpr double kOffScreenAnswerSeconds = 5;
 
 }  // namespace kova

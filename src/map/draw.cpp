@@ -187,6 +187,17 @@ void first_run_hint(App& app) {
     scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, kYellow);
 }
 
+void clear_first_run_hint(App& app) {
+    Framebuffer& scr = app.plat.screen();
+    const int bg = app.screen.text_bg;
+    for (int row = 3; row <= 5; ++row) write_at(app, row, 51, std::string(29, ' '));
+    scr.box(396, rows_scaled(app, 28), kRightEdge, rows_scaled(app, 70), bg);
+    for (int row = 20; row <= 21; ++row) write_at(app, row, 67, std::string(13, ' '));
+    scr.box(524, rows_scaled(app, 266), kRightEdge, rows_scaled(app, 294), bg);
+    write_at(app, kMessageRow, 1, std::string(44, ' '));
+    scr.box(0, rows_scaled(app, 336), 200, rows_scaled(app, 350) - 1, bg);
+}
+
 void redraw_map_window(App& app) {
     MapState& m = app.map;
     Settings& s = app.settings;
@@ -196,6 +207,9 @@ void redraw_map_window(App& app) {
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;
+    // The same for the hook circle (mended: the old program drew a black
+    // ring there on the new map).
+    m.hook_ring.drawn = false;
     forget_drawn(m.plot);
     m.rings_shown = m.grid_shown = false;
 

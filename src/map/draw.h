@@ -53,5 +53,7 @@ void draw_vectors(App& app);
 void scale_bar(App& app);
 void track_memory_indicator(App& app);
 void first_run_hint(App& app);
+// Takes the hint off the map once the own station is placed.
+void clear_first_run_hint(App& app);
 
 }  // namespace kova

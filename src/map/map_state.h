@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kova {
 
@@ -89,6 +90,18 @@ struct MapState {
     // ---- the modes of the plotting and the hook
     bool hooked = false;   // a station is hooked (its row is the tables' hooked entry)
     bool show_all = true;  // plot all stations, not only marked ones
+    // The circle around the station shown at the bottom rows: where it was
+    // drawn, and on the tidy map the pixels it covered and those it drew.
+    struct Ring {
+        bool drawn = false;
+        int x = 0, y = 0;
+        std::vector<uint8_t> under, over;
+    } hook_ring;
+    // Where "+" and "-" step from: a POSITS index (kept in 0..count when used).
+    int step_index = 0;
+    // The POSITS list on screen is the one symbol type's list ("J" there):
+    // Enter does not act on its rows.
+    bool type_list_shown = false;
 
     // ---- the map window as start-up left it (the End key returns to it)
     double home_lat = 0, home_lon = 0, home_range = 0;

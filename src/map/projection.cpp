@@ -51,4 +51,14 @@ bool project_to_screen(const App& app, float lat, float lon, double& x, double& 
     return true;
 }
 
+bool screen_to_position(const App& app, double x, double y, float& lat, float& lon) {
+    const Projection& p = app.map.proj;
+    if (!p.valid || app.screen.mode != DisplayMode::Map) return false;
+    double ef = p.e * p.f, ev = p.e * p.v;
+    if (!(ef > 0) || !(ev > 0)) return false;
+    lon = float(p.centre_lon - (x - kScreenCentreX) / ef);
+    lat = float(p.centre_lat - (y - p.y0) / ev);
+    return true;
+}
+
 }  // namespace kova

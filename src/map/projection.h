@@ -68,6 +68,11 @@ ScreenPoint project(const App& app, double lat, double lon);
 // of the last redraw); false when no map window is on the screen.
 bool project_to_screen(const App& app, float lat, float lon, double& x, double& y);
 
+// The latitude and longitude shown at a screen pixel of the map window now
+// shown (the projection of the last redraw turned round); false when no map
+// window is on the screen.
+bool screen_to_position(const App& app, double x, double y, float& lat, float& lon);
+
 // Pixel coordinate as the drawing primitives take it: rounded, and held
 // where far-off points stay representable.
 int to_pixel(double v);

@@ -38,6 +38,7 @@ void set_tint(App& app, bool on) {
 // The symbol filter's list screen: the entries of the chosen type.
 void show_selected_type_list(App& app) {
     app.up.posits_list_head(app);
+    app.map.type_list_shown = true;
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     const std::string& sym = app.map.plot.selected_symbol;

@@ -9,6 +9,8 @@ namespace kova {
 namespace {
 
 // Symbols of the keys "@" to "Z", by the key's code minus that of "@".
+constexpr std::string_view kEscape = "\x1b";
+
 constexpr std::string_view kObjectSymbols = "@'[o#!:&)},+.]x/;-=~\\(>W%Yz";
 static_assert(kObjectSymbols.size() == size_t('Z' - '@' + 1));
 
@@ -50,17 +52,25 @@ std::string weather_menu_symbol(std::string_view key) {
     }
 }
 
-std::string choose_symbol(App& app, std::string_view current) {
+std::optional<std::string> choose_symbol_or_cancel(App& app, std::string_view current) {
     show_menu(app, kSymbolMenuRow1, kSymbolMenuRow2);
     std::string k = ask(app);
+    if (k == kEscape) return std::nullopt;
     std::string sym;
     if (k.size() == 1 && k[0] == kWeatherMenuKey) {
         show_menu(app, kWeatherMenuRow1, kWeatherMenuRow2);
-        sym = weather_menu_symbol(ask(app));
+        std::string w = ask(app);
+        if (w == kEscape) return std::nullopt;
+        sym = weather_menu_symbol(w);
     } else {
         sym = object_menu_symbol(k);
     }
     return sym.empty() ? std::string(current) : sym;
+}
+
+// Esc is no symbol: it keeps the current one (mended: it became the symbol).
+std::string choose_symbol(App& app, std::string_view current) {
+    return choose_symbol_or_cancel(app, current).value_or(std::string(current));
 }
 
 }  // namespace kova

@@ -1,6 +1,7 @@
 #pragma once
 // The object-type question: the menu of object symbols, its weather
 // sub-menu and the symbol character each key stands for.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,7 @@ std::string weather_menu_symbol(std::string_view key);
 // Shows the menu on rows 24 and 25, asks in the prompt box with the
 // 15-second key wait and gives the chosen symbol; no answer keeps current.
 std::string choose_symbol(App& app, std::string_view current);
+// The same, but Esc at either menu gives up: nullopt.
+std::optional<std::string> choose_symbol_or_cancel(App& app, std::string_view current);
 
 }  // namespace kova

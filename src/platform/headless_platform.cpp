@@ -35,7 +35,8 @@ public:
     explicit Host(HeadlessPlatform& p) : p_(p) {}
 
     double now() override { return p_.clk_->monotonic(); }
-    void push_key(const std::string& code) override { p_.keys_.push_back(code); }
+    void push_key(const std::string& code) override { p_.push_key(code); }
+    void push_mouse(const MouseEvent& m) override { p_.push_mouse(m); }
     bool key_pending() override { return !p_.keys_.empty(); }
 
     void tnc_output(const std::string& bytes) override { sim().tnc_output(bytes); }
@@ -162,10 +163,18 @@ void HeadlessPlatform::set_screen_mode(ScreenMode mode) {
 }
 
 std::string HeadlessPlatform::read_key() {
+    while (!keys_.empty() && keys_.front().mouse) keys_.pop_front();
     if (keys_.empty()) return {};
-    std::string k = std::move(keys_.front());
+    std::string k = std::move(keys_.front().key);
     keys_.pop_front();
     return k;
+}
+
+std::optional<MouseEvent> HeadlessPlatform::read_mouse() {
+    if (keys_.empty() || !keys_.front().mouse) return std::nullopt;
+    MouseEvent m = *keys_.front().mouse;
+    keys_.pop_front();
+    return m;
 }
 
 void HeadlessPlatform::tone(double frequency, double ticks) {

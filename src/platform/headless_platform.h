@@ -35,6 +35,7 @@ public:
 
     void set_screen_mode(ScreenMode mode) override;
     std::string read_key() override;
+    std::optional<MouseEvent> read_mouse() override;
     Clock& clock() override { return *clk_; }
     // Runs the script, then jumps the clock to the first of: now + max_seconds,
     // the next output of an open simulated device, the script's next time.
@@ -58,7 +59,8 @@ public:
     bool realtime() const { return options_.realtime; }
 
     // Keys typed outside a script (tests).
-    void push_key(const std::string& code) { keys_.push_back(code); }
+    void push_key(const std::string& code) { keys_.push_back(Input{code, std::nullopt}); }
+    void push_mouse(const MouseEvent& m) { keys_.push_back(Input{{}, m}); }
     // The tones as played: each starts when the one before it ended.
     const std::vector<TimedTone>& tones() const { return tones_; }
     void save_wav(const std::string& path) const;
@@ -84,7 +86,12 @@ private:
     std::string script_error_;
     std::vector<std::string> program_args_;
 
-    std::deque<std::string> keys_;
+    // Keys and mouse events in the order they came.
+    struct Input {
+        std::string key;
+        std::optional<MouseEvent> mouse;
+    };
+    std::deque<Input> keys_;
     std::vector<TimedTone> tones_;
     double speaker_free_ = 0;  // when the queued tones have played
     std::map<int, Font> fonts_;

@@ -204,14 +204,17 @@ std::optional<std::string> Platform::file_date(std::string_view name) {
     return std::string(b);
 }
 
-std::string Platform::input_line(int max_len) {
+namespace {
+
+// Line input at the text cursor; with escape_cancels, Esc gives nullopt,
+// else it clears what was typed.
+std::optional<std::string> read_line(Platform& p, Framebuffer& s, int max_len, bool escape_cancels) {
     std::string text;
-    Framebuffer& s = screen_;
     for (;;) {
-        std::string k = read_key();
+        std::string k = p.read_key();
         if (k.empty()) {
-            present();
-            wait_event(1.0);
+            p.present();
+            p.wait_event(1.0);
             continue;
         }
         unsigned char c = static_cast<unsigned char>(k[0]);
@@ -228,6 +231,10 @@ std::string Platform::input_line(int max_len) {
             }
             continue;
         }
+        if (c == 27 && escape_cancels) {
+            p.present();
+            return std::nullopt;
+        }
         if (c == 27) {  // Esc clears what was typed
             while (!text.empty()) {
                 text.pop_back();
@@ -243,8 +250,16 @@ std::string Platform::input_line(int max_len) {
         text += char(c);
         s.print(std::string(1, char(c)));
     }
-    present();
+    p.present();
     return text;
+}
+
+}  // namespace
+
+std::string Platform::input_line(int max_len) { return *read_line(*this, screen_, max_len, false); }
+
+std::optional<std::string> Platform::input_line_or_escape(int max_len) {
+    return read_line(*this, screen_, max_len, true);
 }
 
 void Platform::tell_terminal(std::string_view text) {

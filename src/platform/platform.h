@@ -118,6 +118,16 @@ struct Tone {
     double ticks;      // 1/18.2 s each
 };
 
+// ---------------------------------------------------------------- mouse
+// A click or a turn of the wheel at a pixel of the emulated picture (x 0
+// to 639, y 0 to 349 or 199 by the screen mode), whatever the size of the
+// window showing it.
+struct MouseEvent {
+    enum class Kind { Left, Right, WheelUp, WheelDown };
+    Kind kind = Kind::Left;
+    int x = 0, y = 0;
+};
+
 // ---------------------------------------------------------------- platform
 class Platform {
 public:
@@ -131,11 +141,18 @@ public:
 
     // Keyboard: one key without waiting, "" when none: one character, or
     // "\0" + scan code for extended keys.
+    // Mouse events that came before the key are passed over and dropped, so
+    // a click made while a question waits for its key is not kept.
     virtual std::string read_key() = 0;
+    // The next mouse event when it came before any key still to be read,
+    // without waiting; nullopt when none (or a key comes first).
+    virtual std::optional<MouseEvent> read_mouse() { return std::nullopt; }
     // Line input at the text cursor with echo and Backspace editing,
     // returning on Enter. Other work of the platform (serial input, the
     // window) goes on while it waits.
     std::string input_line(int max_len = 78);
+    // The same, but Esc gives up the question: nullopt.
+    std::optional<std::string> input_line_or_escape(int max_len = 78);
 
     // Clock.
     virtual Clock& clock() = 0;

@@ -247,13 +247,31 @@ void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double en
     end = norm(end);
     int ry = int(std::lround(r * aspect()));
     uint8_t c = uint8_t(map_colour(colour));
+    bool wraps = !(start <= end);
+    double from = start - 1e-6, to = end + 1e-6;
+    auto in = [&](double a) { return wraps ? (a >= from || a <= to) : (a >= from && a <= to); };
+    // The points inside a quadrant have their angles within the quadrant's
+    // range (with a margin for rounding): when the arc takes all of that
+    // range or none of it, no point there needs an angle of its own.
+    // 1: all in, 2: none, 0: each point's angle decides.
+    auto whole = [&](double lo, double hi) {
+        lo -= 1e-9;
+        hi += 1e-9;
+        bool all = wraps ? (lo >= from || hi <= to) : (lo >= from && hi <= to);
+        bool none = wraps ? (lo > to && hi < from) : (hi < from || lo > to);
+        return all ? 1 : none ? 2 : 0;
+    };
+    const double half_pi = std::atan2(1.0, 0.0), pi = std::atan2(0.0, -1.0);
+    // Up-right, up-left, down-left, down-right on the screen.
+    const int quadrant[4] = {whole(0, half_pi), whole(half_pi, pi), whole(-pi + kTwoPi, -half_pi + kTwoPi),
+                             whole(-half_pi + kTwoPi, kTwoPi)};
+    bool round = r > 0 && ry > 0;
     ellipse_points(r, ry, [&](int dx, int dy) {
+        int q = !round || dx == 0 || dy == 0 ? 0 : quadrant[dy < 0 ? (dx > 0 ? 0 : 1) : (dx < 0 ? 2 : 3)];
+        if (q == 2) return;
         // Angle of the point as seen on a round circle, counter-clockwise
         // from the right with the screen's y growing downwards.
-        double a = norm(std::atan2(ry > 0 ? -double(dy) / ry : 0.0, r > 0 ? double(dx) / r : 0.0));
-        bool in = start <= end ? (a >= start - 1e-6 && a <= end + 1e-6)
-                               : (a >= start - 1e-6 || a <= end + 1e-6);
-        if (!in) return;
+        if (q == 0 && !in(norm(std::atan2(ry > 0 ? -double(dy) / ry : 0.0, r > 0 ? double(dx) / r : 0.0)))) return;
         int x = cx + dx, y = cy + dy;
         if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
     });
@@ -320,13 +338,14 @@ void Framebuffer::draw_glyph(int row, int col, unsigned char ch, uint8_t f, uint
         painter_(cell, kWidth, rows, glyph, font_.height, f, b);
         return;
     }
-    const uint64_t fg8 = f * kEveryByte, bg8 = b * kEveryByte;
+    const uint64_t bg8 = b * kEveryByte, flip = (f ^ b) * kEveryByte;
     int lit = glyph ? std::min(rows, font_.height) : 0;
-    for (int gy = 0; gy < rows; ++gy, cell += kWidth) {
-        uint64_t mask = gy < lit ? kGlyphMasks[glyph[gy]] : 0;
-        uint64_t eight = (mask & fg8) | (~mask & bg8);
+    int gy = 0;
+    for (; gy < lit; ++gy, cell += kWidth) {
+        uint64_t eight = bg8 ^ (kGlyphMasks[glyph[gy]] & flip);
         std::memcpy(cell, &eight, sizeof eight);
     }
+    for (; gy < rows; ++gy, cell += kWidth) std::memcpy(cell, &bg8, sizeof bg8);
 }
 
 void Framebuffer::put_char(int row, int col, unsigned char c) {
@@ -387,12 +406,57 @@ void Framebuffer::newline() {
 }
 
 void Framebuffer::print(std::string_view text, bool end_line) {
-    for (unsigned char c : text) {
+    while (!text.empty()) {
         if (col_ > kCols) newline();
-        put_char(row_, col_, c);
-        ++col_;
+        size_t n = std::min(text.size(), size_t(kCols - col_ + 1));
+        put_run(row_, col_, text.substr(0, n));
+        col_ += int(n);
+        text.remove_prefix(n);
     }
     if (end_line) newline();
+}
+
+// Characters side by side on one row, as put_char would put each, drawn a
+// pixel row at a time across them so that the stores run along memory.
+void Framebuffer::put_run(int row, int col, std::string_view chars) {
+    if (painter_ || font_.empty()) {
+        for (size_t j = 0; j < chars.size(); ++j) put_char(row, col + int(j), (unsigned char)chars[j]);
+        return;
+    }
+    uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
+    uint8_t colours = uint8_t(f << 4 | b);
+    uint64_t stamp = row_stamp_[size_t(row - 1)];
+    size_t first = size_t(row - 1) * kCols + size_t(col - 1);
+    // The cells that do not already show their character, and its glyph.
+    int cols[kCols];
+    const uint8_t* glyphs[kCols];
+    int n = 0;
+    for (size_t j = 0; j < chars.size(); ++j) {
+        size_t i = first + j;
+        unsigned char c = (unsigned char)chars[j];
+        if (text_[i] == c && cell_colours_[i] == colours && cell_stamp_[i] == stamp) continue;
+        text_[i] = c;
+        cell_colours_[i] = colours;
+        cell_stamp_[i] = stamp;
+        cols[n] = (col - 1 + int(j)) * 8;
+        glyphs[n] = font_.glyph(c);
+        ++n;
+    }
+    if (n == 0) return;
+    int h = cell_height();
+    int y0 = (row - 1) * h;
+    int rows = std::min(h, height_ - y0);
+    if (rows <= 0) return;
+    mark_changed(y0, y0 + rows - 1);
+    const uint64_t bg8 = b * kEveryByte, flip = (f ^ b) * kEveryByte;
+    int lit = std::min(rows, font_.height);
+    for (int gy = 0; gy < rows; ++gy) {
+        uint8_t* line = &pix_[size_t(y0 + gy) * kWidth];
+        for (int k = 0; k < n; ++k) {
+            uint64_t eight = gy < lit ? bg8 ^ (kGlyphMasks[glyphs[k][gy]] & flip) : bg8;
+            std::memcpy(line + cols[k], &eight, sizeof eight);
+        }
+    }
 }
 
 void Framebuffer::next_zone() {

@@ -99,6 +99,7 @@ public:
 private:
     void scroll_up();
     void draw_glyph(int row, int col, unsigned char c, uint8_t fg, uint8_t bg);
+    void put_run(int row, int col, std::string_view chars);
     int map_colour(int c) const;
     // Pixel rows y0..y1 (inclusive, clipped) were drawn on: they join the
     // changed band, and text cells on them no longer show what was printed.

@@ -65,6 +65,7 @@ struct Keyword {
 const Keyword kKeywords[] = {
     {"clock", Op::Clock}, {"args", Op::Args}, {"com1", Op::Com1}, {"com2", Op::Com2},
     {"mode", Op::Mode}, {"wait", Op::Wait}, {"key", Op::Key}, {"type", Op::Type},
+    {"click", Op::Click}, {"wheel", Op::Wheel},
     {"line", Op::Line}, {"tnc", Op::Tnc}, {"aux", Op::Aux}, {"tnc-echo", Op::TncEcho},
     {"tnc-traffic", Op::TncTraffic}, {"expect", Op::Expect}, {"expect-not", Op::ExpectNot},
     {"expect-record", Op::ExpectRecord}, {"expect-count", Op::ExpectCount},
@@ -83,6 +84,7 @@ bool is_setup(Op op) {
 }
 bool is_event(Op op) {
     return op == Op::Wait || op == Op::Key || op == Op::Type || op == Op::Line || op == Op::Tnc ||
+           op == Op::Click || op == Op::Wheel ||
            op == Op::Aux;
 }
 
@@ -95,6 +97,7 @@ std::string number_display_text(double v) {
 bool valid_list(const std::string& l) {
     return l == "POSITS" || l == "LATEST" || l == "ALL" || l == "TRACK" || l == "WHEN";
 }
+bool valid_count(const std::string& l) { return valid_list(l) || l == "BROKEN"; }
 
 }  // namespace
 
@@ -244,6 +247,27 @@ Script parse_script(std::string_view text, const std::string& file) {
             s.text = textarg;
             break;
         }
+        case Op::Click:
+        case Op::Wheel: {
+            auto w = split_words(rest);
+            std::string usage = s.op == Op::Click ? "click takes X Y [left|right]" : "wheel takes up|down X Y";
+            size_t at = 0;
+            if (s.op == Op::Wheel) {
+                if (w.empty() || (w[0] != "up" && w[0] != "down")) throw error(usage);
+                s.mouse.kind = w[0] == "up" ? MouseEvent::Kind::WheelUp : MouseEvent::Kind::WheelDown;
+                at = 1;
+            }
+            if (w.size() < at + 2 || !to_int(w[at], s.mouse.x) || !to_int(w[at + 1], s.mouse.y) || s.mouse.x < 0 ||
+                s.mouse.y < 0 || s.mouse.x > 639 || s.mouse.y > 349)
+                throw error(usage + " (X 0 to 639, Y 0 to 349)");
+            if (s.op == Op::Click) {
+                if (w.size() > 3 || (w.size() == 3 && w[2] != "left" && w[2] != "right")) throw error(usage);
+                s.mouse.kind = w.size() == 3 && w[2] == "right" ? MouseEvent::Kind::Right : MouseEvent::Kind::Left;
+            } else if (w.size() != 3) {
+                throw error(usage);
+            }
+            break;
+        }
         case Op::Type:
             need_text("text to type");
             [[fallthrough]];
@@ -318,7 +342,7 @@ Script parse_script(std::string_view text, const std::string& file) {
             auto w = split_words(rest);
             if (w.size() != 2) throw error("expect-count needs LIST N");
             s.words = {upper(w[0])};
-            if (!valid_list(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK or WHEN");
+            if (!valid_count(s.words[0])) throw error("LIST must be POSITS, LATEST, ALL, TRACK, WHEN or BROKEN");
             if (!to_int(w[1], s.number) || s.number < 0) throw error("N must be a number from 0");
             break;
         }
@@ -605,6 +629,13 @@ ScriptRunner::Result ScriptRunner::step(ScriptHost& h) {
                 key_step_ = index;
                 h.push_key(keys_.front());
                 keys_.pop_front();
+                key_out_ = true;
+                key_since_ = now;
+                return {Result::Act, 0, 0};
+            case Op::Click:
+            case Op::Wheel:
+                key_step_ = index;
+                h.push_mouse(s.mouse);
                 key_out_ = true;
                 key_since_ = now;
                 return {Result::Act, 0, 0};

@@ -30,6 +30,10 @@
 //   type TEXT, line TEXT       its characters; line adds Enter. The keys are
 //                              handed over one at a time: the next one when
 //                              the program has taken the last and waits again.
+//   click X Y [left|right]     a mouse click (left when not said) at pixel
+//                              X, Y of the picture (0, 0 top left, 640 wide,
+//                              350 or 200 high), handed over as a key is
+//   wheel up|down X Y          a turn of the mouse wheel with the pointer there
 //   tnc LINE                   the TNC says LINE and CR LF (a monitor line as
 //                              heard, or anything else); fails when the
 //                              program has no simulated TNC open. The
@@ -59,7 +63,9 @@
 //   expect-not-pixel X Y [W H] COLOUR  no pixel of the box has it
 //   expect-record LIST INDEX TEXT  record INDEX of POSITS, LATEST, ALL,
 //                              TRACK or WHEN equals TEXT, trailing blanks aside
-//   expect-count LIST N        (what the program's probe shows of its tables)
+//   expect-count LIST N        (what the program's probe shows of its tables;
+//                              BROKEN counts the monitor lines turned away
+//                              as broken: Long, No>:, Hdr?, Ctl?, Tmo?)
 //   expect-sent TEXT           some line written to the TNC contains TEXT
 //   expect-not-sent TEXT       (control characters in those lines read as
 //                              ^C and the like)
@@ -113,7 +119,7 @@ namespace kova::script {
 
 enum class Op {
     Clock, Args, Com1, Com2, Mode,                       // set-up
-    Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, TncAcks, // events and device control
+    Wait, Key, Type, Line, Tnc, Aux, TncEcho, TncTraffic, TncAcks, Click, Wheel, // events and device control
     Expect, ExpectNot, ExpectRecord, ExpectCount, ExpectSent, ExpectNotSent, ExpectFile,
     ExpectFileLine, ExpectExit, Within, ExpectSentCount, ExpectSentBetween, ExpectPixel, // checks
     ExpectNotPixel,
@@ -126,6 +132,7 @@ struct Step {
     std::string source;       // the line as written
     std::string text;         // TEXT, NAME, LIST, FILE or DEVICE
     std::vector<std::string> keys;   // key codes of key, type and line
+    MouseEvent mouse;                // click and wheel
     std::vector<std::string> words;  // args
     int row = 0, col = 0;     // expect; Y and X of expect-pixel
     int width = 1, height = 1;  // expect-pixel
@@ -171,7 +178,11 @@ public:
     virtual ~ScriptHost() = default;
     virtual double now() = 0;                       // monotonic seconds
     virtual void push_key(const std::string& code) = 0;
-    virtual bool key_pending() = 0;                 // handed over, not taken yet
+    virtual void push_mouse(const MouseEvent& m) {
+        (void)m;
+        throw std::runtime_error("this platform has no mouse");
+    }
+    virtual bool key_pending() = 0;                 // a key or mouse event handed over, not taken yet
     // The devices; these throw std::exception with a message when there is
     // no such device.
     virtual void tnc_output(const std::string& bytes) = 0;

@@ -234,7 +234,13 @@ struct SdlPlatform::Impl {
     // the framebuffer did not change.
     bool dirty = true;
     bool quit = false;
-    std::deque<std::string> keys;
+    // Keys and mouse events in the order they came.
+    struct Input {
+        std::string key;
+        std::optional<MouseEvent> mouse;
+    };
+    std::deque<Input> keys;
+    int picture_h = 350;  // the framebuffer's height, for the mouse
     // The key-down just handled was a Ctrl, Alt or keypad key: the text
     // event the same press may bring is not a key of its own.
     bool swallow_text = false;
@@ -275,13 +281,55 @@ struct SdlPlatform::Impl {
             return on_keydown(ev.key.keysym);
         case SDL_TEXTINPUT:
             return on_text(ev.text.text);
+        case SDL_MOUSEBUTTONDOWN:
+            return on_button(ev.button);
+        case SDL_MOUSEWHEEL:
+            return on_wheel(ev.wheel);
         default:
             return false;
         }
     }
 
-    void push(std::string k) { keys.push_back(std::move(k)); }
-    void push_ext(unsigned char scan) { keys.push_back(key::extended(scan)); }
+    void push(std::string k) { keys.push_back(Input{std::move(k), std::nullopt}); }
+    void push_ext(unsigned char scan) { push(key::extended(scan)); }
+
+    // A window point (in the window's own units) to a pixel of the picture
+    // through the letterbox; false outside the picture.
+    bool to_picture(int wx, int wy, int& px, int& py) {
+        SDL_Rect r = frame_in_window();
+        if (r.w <= 0 || r.h <= 0) return false;
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        // On a high-density display the renderer has more pixels than the
+        // window has points.
+        double sx = ww > 0 ? double(out_w) / ww : 1, sy = wh > 0 ? double(out_h) / wh : 1;
+        double ox = wx * sx - r.x, oy = wy * sy - r.y;
+        if (ox < 0 || oy < 0 || ox >= r.w || oy >= r.h) return false;
+        px = std::min(int(ox * Framebuffer::kWidth / r.w), Framebuffer::kWidth - 1);
+        py = std::min(int(oy * picture_h / r.h), picture_h - 1);
+        return true;
+    }
+
+    bool push_mouse(MouseEvent::Kind kind, int wx, int wy) {
+        MouseEvent m;
+        m.kind = kind;
+        if (!to_picture(wx, wy, m.x, m.y)) return false;
+        keys.push_back(Input{{}, m});
+        return true;
+    }
+
+    bool on_button(const SDL_MouseButtonEvent& b) {
+        if (b.which == SDL_TOUCH_MOUSEID) return false;
+        if (b.button == SDL_BUTTON_LEFT) return push_mouse(MouseEvent::Kind::Left, b.x, b.y);
+        if (b.button == SDL_BUTTON_RIGHT) return push_mouse(MouseEvent::Kind::Right, b.x, b.y);
+        return false;
+    }
+
+    bool on_wheel(const SDL_MouseWheelEvent& w) {
+        int dy = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y;
+        if (dy == 0) return false;
+        return push_mouse(dy > 0 ? MouseEvent::Kind::WheelUp : MouseEvent::Kind::WheelDown, w.mouseX, w.mouseY);
+    }
 
     bool on_keydown(const SDL_Keysym& ks) {
         swallow_text = false;
@@ -553,6 +601,7 @@ void SdlPlatform::set_screen_mode(ScreenMode mode) {
         throw PlatformError(kErrIllegalFunctionCall, "screen mode not available");
     Font font = load_cp437_font(mode == ScreenMode::Ega640x350 ? 14 : 8, impl_->options.font_dir);
     screen_.set_mode(mode, std::move(font));
+    impl_->picture_h = screen_.height();
     impl_->dirty = true;
 }
 
@@ -566,10 +615,22 @@ std::string SdlPlatform::read_key() {
     m.check_quit();
     m.pump();
     m.check_quit();
+    while (!m.keys.empty() && m.keys.front().mouse) m.keys.pop_front();
     if (m.keys.empty()) return "";
-    std::string k = std::move(m.keys.front());
+    std::string k = std::move(m.keys.front().key);
     m.keys.pop_front();
     return k;
+}
+
+std::optional<MouseEvent> SdlPlatform::read_mouse() {
+    Impl& m = *impl_;
+    m.check_quit();
+    m.pump();
+    m.check_quit();
+    if (m.keys.empty() || !m.keys.front().mouse) return std::nullopt;
+    MouseEvent e = *m.keys.front().mouse;
+    m.keys.pop_front();
+    return e;
 }
 
 Clock& SdlPlatform::clock() { return impl_->clock; }

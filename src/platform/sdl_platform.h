@@ -22,6 +22,7 @@ public:
     void set_screen_mode(ScreenMode mode) override;
     void present() override;
     std::string read_key() override;
+    std::optional<MouseEvent> read_mouse() override;
     Clock& clock() override;
     void wait_event(double max_seconds) override;
     void tone(double frequency, double ticks) override;

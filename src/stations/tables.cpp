@@ -93,9 +93,13 @@ void move_latest_down(StationTables& t, int to, int from, int last) {
     if (from > last) return;
     std::move(t.latest.begin() + from, t.latest.begin() + last + 1, t.latest.begin() + to);
     std::move(t.raw_header.begin() + from, t.raw_header.begin() + last + 1, t.raw_header.begin() + to);
-    for (auto& slot : t.when)
-        for (int i = 0; i <= last - from && to + i <= kWhenStationLast; ++i)
-            slot[size_t(to + i)] = from + i > kWhenStationLast ? 0 : slot[size_t(from + i)];
+    int top = std::min(last, kWhenStationLast);  // the last row moved that has counts
+    int with_counts = std::max(top - from + 1, 0);
+    int end = std::min(to + last - from, kWhenStationLast);
+    for (auto& slot : t.when) {
+        if (with_counts > 0) std::memmove(&slot[size_t(to)], &slot[size_t(from)], size_t(with_counts) * sizeof slot[0]);
+        for (int d = to + with_counts; d <= end; ++d) slot[size_t(d)] = 0;
+    }
 }
 
 void blank_latest(StationTables& t, int k) {

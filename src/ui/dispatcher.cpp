@@ -19,6 +19,9 @@
 #include "stations/tables.h"
 #include "ui/quit.h"
 #include "map/cursor.h"
+#include "instruments/coords.h"
+#include "map/projection.h"
+#include "ui/entry.h"
 #include "ui/help.h"
 #include "ui/lists.h"
 #include "link/link_state.h"
@@ -42,6 +45,11 @@ void flip_with_refresh(App& app, bool& sw) {
 // ---- commands of the single-key table
 
 void cmd_control_panel(App& app) { control_panel(app); }
+// Single-port mode: the TNC passes the GPS's sentences on; no key turns it off.
+void cmd_spm(App& app) {
+    app.settings.spm = true;
+    app.screen.panel_refresh = true;
+}
 void cmd_cw(App& app) { flip_with_refresh(app, app.settings.cw); }
 void cmd_log(App& app) { flip_with_refresh(app, app.settings.log); }
 void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
@@ -139,6 +147,69 @@ void cmd_zero_memory(App& app) {
     show_list(app, 'L');
 }
 
+// ---- the list screens
+void cmd_all_list(App& app) {
+    if (app.settings.tnc_kind == "TNC") show_list(app, 'A');
+}
+void cmd_digis(App& app) {
+    show_list(app, 'D');
+    app.screen.panel_refresh = true;
+}
+void cmd_latest(App& app) { show_list(app, 'L'); }
+void cmd_latest_full(App& app) { show_list(app, 'F'); }
+void cmd_posits(App& app) { show_list(app, 'P'); }
+void cmd_when(App& app) { show_list(app, 'W'); }
+void cmd_order(App& app) {
+    order_lists(app);
+    app.screen.last_command = "L";
+    show_list(app, 'L');
+}
+void cmd_kill_old(App& app) {
+    kill_old_beacons(app);
+    show_list(app, 'L');
+}
+void cmd_posit_filter(App& app) {
+    app.settings.posit_filter = !app.settings.posit_filter;
+    show_list(app, 'P');
+}
+
+// ---- the hooked station
+void cmd_unhook(App& app) { unhook_key(app); }
+void cmd_weather_step(App& app) { step_weather_station(app); }
+
+// Ins: the entry of the last hook (row 0 while the own position is still
+// to be placed) goes to the cursor through the entry dialogue.
+void cmd_insert(App& app) {
+    bool first_run = app.settings.own_position_unset;
+    if (!app.map.hooked && !first_run) return;
+    show_position_readout(app);
+    int k = app.tables.hooked;
+    if (k < 0 && first_run) k = 0;
+    if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    app.tables.current_posits = k;
+    move_entry_to_cursor(app, k);
+}
+
+// Del: the hooked station goes (never the own one), then the map again.
+void cmd_delete(App& app) {
+    if (!app.map.hooked) return;
+    int k = app.tables.current_posits;
+    if (k < 1 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    delete_posits_entry(app, k);
+    choose_and_show(app);
+}
+
+// Enter: on the map the hook, on the LATEST and POSITS lists the commands
+// of the row under the pointer.
+void enter_command(App& app) {
+    switch (app.screen.mode) {
+    case DisplayMode::Map: hook_at_cursor(app); break;
+    case DisplayMode::Latest: latest_hooked_commands(app); break;
+    case DisplayMode::Posits: posits_commands(app); break;
+    default: break;
+    }
+}
+
 // Each row also says what the key does, for the key list of --keys.
 struct SingleKey {
     char key;
@@ -162,20 +233,30 @@ struct PagingKey {
 // Every command of an ordinary or control key. The first matching row is
 // taken; keys not listed do nothing beyond the common end.
 const SingleKey kSingleKeys[] = {
+    {'A', cmd_all_list, "ALL list: every beacon as it came (only the hooked station's while one is)"},
     {'B', show_beacon_text, "the beacon text"},
     {'C', cmd_control_panel, "control panel: the switches and the digipeater path"},
+    {'D', cmd_digis, "digipeaters used: the raw packet headers"},
     {'E', erase_message, "erase an outgoing message"},
     {'G', cmd_grid, "grid square of the cursor position"},
+    {'L', cmd_latest, "LATEST list: the latest beacon of each station"},
+    {'F', cmd_latest_full, "LATEST list with full-length rows"},
     {'K', kill_received, "kill received messages"},
     {'M', message_key, "messages: the outgoing ones and when they go out again"},
     {'J', symbol_filter, "just one symbol type on the map (space bar shows all again)"},
     {'N', tnc_notes, "notes on TNCs that need other commands"},
+    {'O', cmd_order, "order the LATEST and POSITS lists by time, latest last"},
+    {'P', cmd_posits, "POSITS list: the positions; Enter on a row for its commands"},
     {'R', read_mail, "read mail (messages between other stations)"},
     {'S', compose_message, "send a message"},
     {'T', transmit_now, "transmit now: beacon, position, objects and messages"},
+    {'U', cmd_unhook, "unhook the station (and stop the alarm)"},
+    {'W', cmd_when, "when heard: beacons per hour over the last day"},
     {'Q', quit_screen, "quit: Q again saves the situation to BACKUP.BK and ends, another key resumes"},
     {'#', mark_filter, "only the marked stations on the map (space bar shows all again)"},
     {'X', df_lines_switch, "DF bearing lines (cross fix) on or off"},
+    {'+', station_step_up, "show the next station (in list order)"},
+    {'-', station_step_down, "show the previous station"},
     {' ', cmd_space, "the map again, from any other screen; ends the filters and the border overview"},
     {'7', cmd_previous_map, "the previous map in place of this one (Shift-Home)"},
     {'6', cmd_east, "cursor east, a large step (Shift-Right)"},
@@ -187,6 +268,7 @@ const SingleKey kSingleKeys[] = {
     {ctrl('B'), cmd_beam_heading, "beam heading: your DF bearing, its quality, and whether it lapses after 3 hours"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
+    {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
     {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
@@ -211,8 +293,16 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('E'), cmd_enter_weather, "enter your weather by hand: wind, temperature, rain"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
+    {key::alt_scan('A'), add_at_cursor, "add a station or object at the cursor"},
+    {key::alt_scan('D'), add_at_typed_position, "add a station or object at a typed latitude and longitude"},
+    {key::kIns, cmd_insert, "move the hooked station to the cursor"},
+    {key::kDel, cmd_delete, "delete the hooked station"},
+    {key::alt_scan('K'), cmd_kill_old, "kill the beacons older than a day, then the LATEST list"},
+    {key::alt_scan('P'), cmd_posit_filter, "position filter 80 or 10 yards, then the POSITS list"},
+    {key::alt_scan('W'), cmd_weather_step, "step to the next weather station"},
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(2), cmd_spm, "single-port mode (SPM) on: the GPS sentences come through the TNC"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},
     {key::kLeft, cmd_left, "cursor west"},
@@ -256,6 +346,48 @@ void common_end(App& app) {
 }
 
 }  // namespace
+
+void mouse_command(App& app, const MouseEvent& m) {
+    DisplayMode mode = app.screen.mode;
+    bool list = mode == DisplayMode::Latest || mode == DisplayMode::Digis || mode == DisplayMode::When ||
+                mode == DisplayMode::Posits;
+    switch (m.kind) {
+    case MouseEvent::Kind::Left:
+        if (mode == DisplayMode::Map) {
+            float lat = 0, lon = 0;
+            if (!screen_to_position(app, m.x, m.y, lat, lon)) return;
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+            show_position_readout(app);
+            hook_at_cursor(app);
+        } else if (mode == DisplayMode::Latest || mode == DisplayMode::Posits) {
+            int row = m.y / std::max(app.geo.cell, 1) + 1;
+            if (row < kFirstListTextRow || row > kLastListTextRow) return;
+            point_at_row(app, row);
+            enter_command(app);
+        }
+        return;
+    case MouseEvent::Kind::Right:
+        if (mode == DisplayMode::Map) unhook_key(app);
+        return;
+    case MouseEvent::Kind::WheelUp:
+    case MouseEvent::Kind::WheelDown: {
+        bool up = m.kind == MouseEvent::Kind::WheelUp;
+        if (list) {
+            paging_key(app, up ? key::kPgUp : key::kPgDn);
+            return;
+        }
+        // Wheel up zooms in as PgDn does, about the point under the pointer.
+        float lat = 0, lon = 0;
+        if (screen_to_position(app, m.x, m.y, lat, lon)) {
+            app.coords.cursor_lat = lat;
+            app.coords.cursor_lon = lon;
+        }
+        paging_key(app, up ? key::kPgDn : key::kPgUp);
+        return;
+    }
+    }
+}
 
 std::string upper_key(std::string_view key) {
     std::string k(key);
@@ -370,6 +502,9 @@ std::vector<KeyBinding> key_bindings() {
     for (const ExtendedKey& k : kExtendedKeys) add(extended_key_name(k.scan), k.what, extended_group(k.scan));
     for (const PagingKey& k : kPagingKeys) add(extended_key_name(k.scan), k.what, KeyGroup::Map);
     add("Enter", kEnterWhat, KeyGroup::Map);
+    add("Click", "on the map: hook the station there; on a list: the commands of that row", KeyGroup::Map);
+    add("Right click", "unhook the station", KeyGroup::Map);
+    add("Wheel", "zoom in (up) or out about the pointer; on a list the page before or after", KeyGroup::Map);
     return out;
 }
 
@@ -402,12 +537,21 @@ std::string key_list_text() {
 }
 
 bool dispatch_key(App& app) {
-    std::string k = app.plat.read_key();
+    std::optional<MouseEvent> mouse = app.plat.read_mouse();
+    std::string k = mouse ? std::string() : app.plat.read_key();
     if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
+    if (mouse) {
+        app.link.view = false;
+        app.dispatch.key.clear();
+        app.dispatch.scan = 0;
+        mouse_command(app, *mouse);
+        common_end(app);
+        return true;
+    }
     if (k.empty()) return false;
 
     app.link.view = false;
-    if (k == "\r") enter_key(app);
+    if (k == "\r") enter_command(app);
     app.dispatch.key = upper_key(k);
     app.screen.last_command = app.dispatch.key;
     app.trap.crash.input = app.dispatch.key;

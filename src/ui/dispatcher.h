@@ -20,6 +20,13 @@ using KeyHandler = void (*)(App&);
 // Takes at most one key and runs its command; true when a key was read.
 bool dispatch_key(App& app);
 
+// A click or the wheel: on the map a left click moves the cursor there and
+// hooks as Enter does, a right click unhooks as U does, the wheel zooms
+// about the pointer as PgDn (up) and PgUp (down) do about the cursor; on the
+// LATEST and POSITS lists a left click puts the row pointer on the row and
+// acts as Enter; on any list the wheel pages as PgUp and PgDn.
+void mouse_command(App& app, const MouseEvent& m);
+
 // The whole key text in upper case, the scan code of an extended key too
 // (so scan codes 97..122 become 65..90).
 std::string upper_key(std::string_view key);

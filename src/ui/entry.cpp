@@ -1,18 +1,372 @@
 #include "ui/entry.h"
 
+#include <algorithm>
+
 #include "base/app.h"
 #include "base/colours.h"
+#include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
+#include "instruments/coords.h"
+#include "link/transmit.h"
+#include "map/cursor.h"
+#include "map/draw.h"
+#include "map/map_state.h"
+#include "map/symbol_menu.h"
 #include "stations/tables.h"
+#include "ui/lists.h"
 
 namespace kova {
+
+namespace pcol = posits_col;
+
+namespace {
+
+constexpr int kNoticeRow = 22;
+constexpr int kPreviewRow = 24;
+constexpr int kPreviewLen = 75;
+constexpr int kMaxCourse = 360;
+inline constexpr std::string_view kNewObjectTail = "/object";
+inline constexpr std::string_view kNoReportTime = "******";
+
+bool printable(char c) { return c >= 32 && c <= 126; }
+
+std::string printable_only(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (printable(c)) out += c;
+    return out;
+}
+
+bool map_shown(const App& app) { return app.screen.mode == DisplayMode::Map; }
+
+void notice(App& app, std::string_view text) { write_at(app, kNoticeRow, 1, pad(text, kTextColumns - 1)); }
+
+// "POS: " and the record as it stands, outlined in light cyan.
+void show_edit_record(App& app, std::string_view edit) {
+    write_at(app, kPreviewRow, 1, pad("POS: " + std::string(columns(edit, 1, kPreviewLen)), kTextColumns));
+    frame_rows(app, kPreviewRow, kPreviewRow, kLightCyan);
+}
+
+void blank_row25(App& app) { write_at(app, kMessageRow, 1, std::string(kTextColumns, ' ')); }
+
+// A text prompt on row 23 from column 1, read from input_col on; nullopt on Esc.
+std::optional<std::string> ask_at(App& app, std::string_view prompt, int input_col) {
+    open_prompt_box(app);
+    write_at(app, kPromptRow, 1, prompt);
+    app.plat.screen().locate(kPromptRow, input_col);
+    return app.plat.input_line_or_escape(kTextColumns - input_col + 1);
+}
+
+// The course, speed and comment of a record: course and speed when both
+// slashes stand at 48 and 52, the comment from 53 then, else from 45.
+struct CurrentFields {
+    std::string course = "000", speed = "000", comment;
+};
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+CurrentFields current_fields(std::string_view rec) {
+    CurrentFields f;
+    bool present = columns(rec, pcol::kCourseSlash, 1) == "/" && columns(rec, pcol::kSpeedSlash, 1) == "/";
+    if (present) {
+        std::string_view c = columns(rec, pcol::kCourse, pcol::kCourseLen);
+        std::string_view s = columns(rec, pcol::kSpeed, pcol::kSpeedLen);
+        if (all_digits(c) && c.size() == 3) f.course = std::string(c);
+        if (all_digits(s) && s.size() == 3) f.speed = std::string(s);
+        f.comment = rtrim(columns_from(rec, pcol::kCommentAfterCourse));
+    } else {
+        f.comment = rtrim(columns_from(rec, pcol::kCommentPlain));
+    }
+    return f;
+}
+
+int comment_column(std::string_view edit) {
+    bool moving = text_to_number(columns(edit, pcol::kCourse, pcol::kCourseLen)) != 0 ||
+                  text_to_number(columns(edit, pcol::kSpeed, pcol::kSpeedLen)) != 0;
+    return moving ? pcol::kCommentAfterCourse : pcol::kCommentPlain;
+}
+
+// Gives up the dialogue: the prompt box closes, the rows it used come back.
+void cancel(App& app) {
+    close_prompt_box(app);
+    control_panel(app);
+    if (app.map.hooked && map_shown(app) && app.tables.hooked >= 0) {
+        app.tables.current_posits = app.tables.hooked;
+        show_entry(app);
+    } else {
+        blank_row25(app);
+        notice(app, kEntryCancelled);
+    }
+}
+
+// The rows a new entry takes start empty (a deleted entry may have left
+// its companions behind).
+void clear_new_rows(StationTables& t, int p, int l) {
+    t.send_time[size_t(p)] = 0;
+    t.send_interval[size_t(p)] = 0;
+    t.mark[size_t(p)] = 0;
+    t.raw_header[size_t(l)] = std::string(kHeaderWidth, ' ');
+    for (auto& hour : t.when) hour[size_t(l)] = 0;
+}
+
+// The typed position, asked again until it is a place on the earth;
+// nullopt when the operator gave up.
+std::optional<std::string> typed_position(App& app) {
+    for (;;) {
+        if (!enter_position(app)) return std::nullopt;
+        if (auto t = checked_position_text(app.coords.current_position_text)) {
+            app.coords.current_position_text = *t;
+            return t;
+        }
+        // Mended: the length alone was tested, so a latitude of 91 or letters
+        // for digits went into the record.
+        notice(app, kPositionRefused);
+    }
+}
+
+// The cursor's position text, made afresh when the readout has not set it.
+std::string cursor_position(App& app) {
+    const std::string& t = app.coords.current_position_text;
+    if (t.size() == size_t(postext::kLength)) return t;
+    return position_text(app.coords.cursor_lat, app.coords.cursor_lon);
+}
+
+// Add at a position: the name, then the dialogue on a new row.
+void add_at(App& app, const std::string& position) {
+    StationTables& t = app.tables;
+    open_prompt_box(app);
+    app.plat.screen().print(std::string(kNameQuestion) + "? ");
+    std::optional<std::string> answer = app.plat.input_line_or_escape();
+    if (!answer) return cancel(app);
+    std::string key = entry_name_key(*answer);
+    if (key.empty()) {
+        close_prompt_box(app);
+        return;
+    }
+    // Built aside: the tables take it only once it is confirmed.
+    std::string base = key + app.time.dtg_blank + "+" + std::string(kNoReportTime) + position + std::string(kNewObjectTail);
+    edit_entry(app, t.posits_count + 1, EntryMode::Add, position, fit(base, kPositsWidth));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ pure parts
+
+std::optional<std::string> three_digit_answer(std::string_view answer) {
+    std::string a;
+    for (char c : answer)
+        if (c != ' ') a += c;
+    if (!all_digits(a)) return std::nullopt;
+    std::string z = "000" + a;
+    return z.substr(z.size() - 3);
+}
+
+std::optional<std::string> time_answer(std::string_view answer) {
+    std::string a;
+    for (char c : answer)
+        if (c != ' ') a += c;
+    if (!all_digits(a)) return std::nullopt;
+    std::string z = "000000" + a;
+    return z.substr(z.size() - 6);
+}
+
+std::string entry_name_key(std::string_view answer) {
+    std::string name = trim(printable_only(answer));
+    if (name.empty()) return {};
+    // Mended: the name was cut to 10, so a tenth character took the key's blank.
+    return station_key(name);
+}
+
+std::string with_comment(std::string_view edit, std::string_view comment) {
+    int col = comment_column(edit);
+    std::string out(columns(edit, 1, col - 1));
+    out += std::string(columns(printable_only(comment), 1, kPositsWidth - col));
+    return fit(out, kPositsWidth);
+}
+
+void push_edit_history(EntryState& e, std::string_view record) {
+    if (e.history_index >= kEditHistorySize) {
+        std::rotate(e.history.begin() + 1, e.history.begin() + 2, e.history.end());
+        e.history_index = kEditHistorySize - 1;
+    }
+    e.history[size_t(++e.history_index)] = std::string(record);
+}
+
+void drop_edit_history(EntryState& e) {
+    if (e.history_index <= 0) return;
+    e.history[size_t(e.history_index--)].clear();
+}
+
+// ------------------------------------------------------------ the dialogue
 
 bool refuse_when_full(App& app) {
     if (!tables_full(app.tables)) return false;
     write_at(app, kPromptRow, 1, kArraysFullText);
     prompt_box_frame(app, kLightRed);
     return true;
+}
+
+bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std::string_view base) {
+    StationTables& t = app.tables;
+    const bool add = mode == EntryMode::Add;
+    const std::string rec = add ? fit(base, kPositsWidth) : t.posits[size_t(k)];
+
+    // 1-2. The row's key, now, "+" and now, the position, the rest kept.
+    std::string edit = std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + "+" + app.time.dtg +
+                       std::string(position) + std::string(columns_from(rec, pcol::kSymbol));
+    edit = fit(edit, kPositsWidth);
+    CurrentFields cur = current_fields(rec);
+    blank_row25(app);
+    show_edit_record(app, edit);
+
+    // 3. Symbol.
+    std::optional<std::string> sym = choose_symbol_or_cancel(app, columns(edit, pcol::kSymbol, 1));
+    if (!sym) return cancel(app), false;
+    put_columns(edit, pcol::kSymbol, columns(*sym, 1, 1));
+    // The menu gives way to the record with its new symbol.
+    show_edit_record(app, edit);
+    blank_row25(app);
+
+    // 4. Course.
+    std::optional<std::string> a = ask_at(app, "Enter new COURSE (" + cur.course + ")                          ", kCourseInputCol);
+    if (!a) return cancel(app), false;
+    std::string course = cur.course;
+    if (!trim(*a).empty()) {
+        std::optional<std::string> c = three_digit_answer(*a);
+        // Mended where silent: a course is 0 to 360; anything else keeps the old one.
+        if (c && text_to_number(*c) <= kMaxCourse) course = *c;
+        else notice(app, "Not a course (000 to 360): kept " + course);
+    }
+    put_columns(edit, pcol::kCourse, course + "/");
+    show_edit_record(app, edit);
+    blank_row25(app);
+
+    // 5. Speed.
+    a = ask_at(app, "Enter new SPEED  (" + cur.speed + ")       ", kSpeedInputCol);
+    if (!a) return cancel(app), false;
+    std::string speed = cur.speed;
+    if (!trim(*a).empty()) {
+        if (std::optional<std::string> s = three_digit_answer(*a)) speed = *s;
+        else notice(app, "Not a speed (digits): kept " + speed);
+    }
+    put_columns(edit, pcol::kCourseSlash, "/" + speed + "/");
+    show_edit_record(app, edit);
+
+    // 6. Comment, from the column the course and speed leave it.
+    int col = comment_column(edit);
+    std::string prompt = std::string(kCommentQuestion) +
+                         std::string(col == pcol::kCommentAfterCourse ? kCommentSame : kCommentNew);
+    a = ask_at(app, prompt, int(prompt.size()) + 1);
+    if (!a) return cancel(app), false;
+    edit = with_comment(edit, a->empty() ? cur.comment : *a);
+    show_edit_record(app, edit);
+
+    // 7. Time.
+    a = ask_at(app, kTimeQuestion, kTimeInputCol);
+    if (!a) return cancel(app), false;
+    if (!trim(*a).empty()) {
+        if (std::optional<std::string> tm = time_answer(*a)) put_columns(edit, pcol::kReportTime, *tm);
+        else notice(app, "Not a DAY-TIME (DDHHMM digits): kept " + std::string(columns(edit, pcol::kReportTime, 6)));
+    }
+    show_edit_record(app, edit);
+
+    // 8-9. History, then the confirmation.
+    push_edit_history(app.entry, edit);
+    for (;;) {
+        a = ask_at(app, kConfirmQuestion, kConfirmInputCol);
+        std::string yn = a ? upper(trim(*a)) : std::string("N");
+        if (yn == "Y") break;
+        if (yn == "N") {
+            drop_edit_history(app.entry);
+            cancel(app);
+            return false;
+        }
+        app.plat.beep();
+    }
+    close_prompt_box(app);
+
+    // 10. A new entry takes its rows now.
+    if (add) {
+        int l = t.latest_count + 1;
+        clear_new_rows(t, k, l);
+        t.posits_count = k;
+        t.latest_count = l;
+        int ccol = comment_column(edit);
+        t.latest[size_t(l)] = fit(std::string(columns(edit, 1, 25)) + std::string(columns_from(edit, ccol)), kLatestWidth);
+    }
+
+    // 11. Stored as moved: a track point, the plot.
+    store_position(app, k, edit, true);
+    t.current_posits = k;
+    if (k == 0 && app.settings.own_position_unset) {
+        app.settings.own_position_unset = false;
+        if (map_shown(app)) clear_first_run_hint(app);
+    }
+
+    // 13. Due now, every 5 seconds to start with.
+    double now = app.plat.clock().seconds();
+    t.send_interval[size_t(k)] = kEntrySendInterval;
+    t.send_time[size_t(k)] = now;
+    app.xmit.next_object = std::min(app.xmit.next_object, now);
+
+    // 12, 14. Hooked (the own position only shown) where the map is up;
+    // on a list the list again with the changed row.
+    if (map_shown(app)) {
+        if (mode == EntryMode::Fix) show_entry_unhooked(app);
+        else hook_current_entry(app);
+    } else {
+        if (mode != EntryMode::Fix) t.hooked = k;
+        if (app.screen.mode == DisplayMode::Posits) show_list(app, 'P');
+        else if (app.screen.mode == DisplayMode::Latest) show_list(app, 'L');
+        else control_panel(app);
+    }
+
+    // 15.
+    if (app.settings.tnc_kind != "TNC") {
+        banner(app, kNetworkModemBanner, kYellow);
+    } else {
+        app.entry.history_index = 0;
+    }
+    return true;
+}
+
+void add_at_cursor(App& app) {
+    if (!map_shown(app)) return;
+    app.screen.last_command = "ADD";
+    if (refuse_when_full(app)) return;
+    add_at(app, cursor_position(app));
+}
+
+void add_at_typed_position(App& app) {
+    if (refuse_when_full(app)) return;
+    std::optional<std::string> pos = typed_position(app);
+    if (!pos) return;
+    app.screen.last_command = "ADD";
+    add_at(app, *pos);
+}
+
+void fix_own_position(App& app) {
+    std::optional<std::string> pos = typed_position(app);
+    if (!pos) return;
+    app.tables.current_posits = 0;
+    app.screen.last_command = "FIX";
+    edit_entry(app, 0, EntryMode::Fix, *pos);
+}
+
+void change_entry(App& app, int slot) {
+    if (slot < 0 || slot > std::min(app.tables.posits_count, kPositsLast)) return;
+    // Mended: the change took the cursor's position, so changing a comment
+    // from the POSITS list moved the entry to wherever the cursor was.
+    std::string pos(columns(app.tables.posits[size_t(slot)], pcol::kPosition, pcol::kPositionLen));
+    edit_entry(app, slot, EntryMode::Change, pos);
+}
+
+void move_entry_to_cursor(App& app, int slot) {
+    if (slot < 0 || slot > std::min(app.tables.posits_count, kPositsLast)) return;
+    edit_entry(app, slot, EntryMode::Change, cursor_position(app));
 }
 
 }  // namespace kova

@@ -1,19 +1,286 @@
 #include "ui/lists.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "base/app.h"
 #include "base/colours.h"
 #include "base/numbers.h"
+#include "base/records.h"
 #include "base/screen_areas.h"
+#include "base/screen_layout.h"
+#include "map/cursor.h"
+#include "map/draw.h"
+#include "map/map_state.h"
+#include "map/show.h"
 #include "stations/tables.h"
 #include "ui/dispatcher.h"
-#include "base/screen_layout.h"
+#include "ui/entry.h"
 
 namespace kova {
 
-// The list screens are not built yet: no list is drawn and no row moves.
-void show_list(App&, char) {}
-void move_list_pointer(App&, int) {}
-void latest_screen_line(App&, int) {}
+namespace {
+
+namespace pcol = posits_col;
+
+constexpr int kFirstListRow = kFirstListTextRow;
+constexpr double kPointerStart = 62;  // pixels on the 640x350 screen, one row above it
+constexpr int kPointerX = 131, kPointerRadius = 4;
+constexpr int kPageFieldRow = 5, kPageFieldCol = 69;
+constexpr int kAllPageRows = 18;
+
+constexpr std::string_view kLatestDashes =
+    "--------  ------ ---------------------------------------------------------------";
+constexpr std::string_view kHookedCommands =
+    "*****|   HOOKED COMMANDS:   Show,  All beacons,  Create posit,  Delete   |*****";
+constexpr std::string_view kCmds =
+    " CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark";
+constexpr std::string_view kMoreAll = "***  any key to continue, (Q) to QUIT  ***";
+
+int latest_last_row(const App& app) { return std::clamp(app.tables.latest_count, 0, kLatestLast); }
+int posits_last_row(const App& app) { return std::clamp(app.tables.posits_count, 0, kPositsLast); }
+
+void blank_message_row(App& app) { write_at(app, kMessageRow, 1, std::string(kTextColumns, ' ')); }
+
+// Clears the screen, names it and draws its bar from (0, 0) to (639, h
+// times the text-cell factor).
+void list_screen(App& app, DisplayMode mode, int bar_colour, double bar_height) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(app.screen.text_bg);
+    app.screen.mode = mode;
+    s.fill_box(0, 0, kRightEdge, int(round_even(bar_height * app.geo.cell_factor)), bar_colour);
+}
+
+// The rows a page shows: first to first + rows per page, within the list.
+// A first row past the end goes back a page; mended: it goes back as many
+// pages as it takes (the lists may have shrunk since it was set), so a list
+// with entries never shows an empty page.
+int page_rows(App& app, int& first, int count) {
+    int per_page = std::max(app.lists.rows_per_page, 1);
+    while (first > count) first -= per_page;
+    if (first < 0) first = 0;
+    return std::min(first + per_page, count);
+}
+
+void page_field(App& app, int first, int count) {
+    int per_page = std::max(app.lists.rows_per_page, 1);
+    if (count <= per_page) return;
+    double page = int_floor(double(first + per_page - 2) / per_page) + 1;
+    double pages = int_floor(double(count) / per_page) + 1;
+    write_at(app, kPageFieldRow, kPageFieldCol, "Pg" + number_display(page) + "of" + number_display(pages));
+}
+
+double pointer_start(const App& app) { return kPointerStart * app.geo.cell_factor; }
+
+void draw_pointer(App& app, int colour) {
+    app.plat.screen().circle(kPointerX, int(std::lround(app.lists.pointer_y)), kPointerRadius, colour);
+}
+
+void reset_pointer(App& app) {
+    app.lists.pointer_y = pointer_start(app);
+    draw_pointer(app, kYellow);
+}
+
+void line_out(App& app, std::string_view text) { app.plat.screen().print(rtrim(text), true); }
+
+std::string latest_line(const App& app, int i) {
+    const std::string& rec = app.tables.latest[size_t(i)];
+    return std::string(app.lists.latest_full ? std::string_view(rec) : columns(rec, 1, kTextColumns));
+}
+
+void show_latest(App& app, bool full) {
+    ListState& l = app.lists;
+    l.latest_full = full;
+    list_screen(app, DisplayMode::Latest, kGreen, 32);
+    write_at(app, 2, 5, " LATEST BCNS time of latest receipt ");
+    write_at(app, 2, 54, " Hook with cursr & Enter ");
+    write_at(app, 4, 1, "UNIT      RECVED BEACON TEXT                (Use F key to see full length lines)");
+    write_at(app, 5, 1, kLatestDashes);
+    reset_pointer(app);
+    int count = latest_last_row(app);
+    int last = page_rows(app, l.first_latest, count);
+    l.latest_last = last;
+    page_field(app, l.first_latest, count);
+    app.plat.screen().locate(kFirstListRow, 1);
+    for (int i = l.first_latest; i <= last; ++i) line_out(app, latest_line(app, i));
+}
+
+void show_digis(App& app) {
+    ListState& l = app.lists;
+    list_screen(app, DisplayMode::Digis, kBrown, 32);
+    write_at(app, 2, 5, " DIGIPEATERS USED (raw packet headers) ");
+    write_at(app, 4, 1, "FROM>TO..,DIGI-1,DIGI-2*,DIGI-3....:      (* shows last digi heard by you)");
+    write_at(app, 5, 1, "-------------------------------------------------------------------------- - - -");
+    int count = latest_last_row(app);
+    int last = page_rows(app, l.first_latest, count);
+    page_field(app, l.first_latest, count);
+    app.plat.screen().locate(kFirstListRow, 1);
+    for (int i = l.first_latest; i <= last; ++i)
+        line_out(app, columns(app.tables.raw_header[size_t(i)], 1, kTextColumns));
+}
+
+// Two characters, right-aligned: the last two of the number's text.
+std::string last_two(double v) {
+    std::string t = number_to_text(v);
+    return t.size() >= 2 ? t.substr(t.size() - 2) : pad(t, 2);
+}
+
+void show_when(App& app) {
+    ListState& l = app.lists;
+    const StationTables& t = app.tables;
+    Framebuffer& s = app.plat.screen();
+    list_screen(app, DisplayMode::When, kRed, 32);
+    write_at(app, 2, 5, " BEACONS - WHEN HEARD.   NUMBER RECEIVED PER HOUR FOR LAST 24 HOURS ");
+    write_at(app, 5, 1, "--------- ----------------------------------------------------------------------");
+    int count = latest_last_row(app);
+    int last = page_rows(app, l.first_latest, count);
+    page_field(app, l.first_latest, count);
+    if (app.settings.tnc_kind != "TNC") return;
+
+    int current = std::clamp(t.hour_slot, 0, kHourSlotLast);
+    std::vector<int> slots;
+    for (int h = current; h >= std::max(current - 22, 1); --h) slots.push_back(h);
+    std::string head = "Time(Hrs) ";
+    for (int h : slots) head += last_two(t.when[size_t(h)][0]) + " ";
+    write_at(app, 4, 1, head);
+    s.newline();
+    s.newline();
+    int from = l.first_latest;
+    if (from == 0) {
+        s.newline();
+        from = 1;  // the own station is not listed
+    }
+    for (int i = from; i <= last; ++i) {
+        std::string row(columns(t.latest[size_t(i)], 1, kKeyWidth));
+        for (int h : slots) {
+            int n = i <= kWhenStationLast ? t.when[size_t(h)][size_t(i)] : 0;
+            row += n == 0 ? std::string(" . ") : last_two(n) + " ";
+        }
+        s.print(row, true);
+    }
+    s.newline();
+}
+
+void show_posits(App& app) {
+    ListState& l = app.lists;
+    const StationTables& t = app.tables;
+    app.map.plot.selected_symbol.clear();  // the just-one-type choice ends
+    app.map.type_list_shown = false;
+    show_posits_list_head(app);
+    reset_pointer(app);
+    int count = posits_last_row(app);
+    int last = page_rows(app, l.first_posits, count);
+    Framebuffer& s = app.plat.screen();
+    s.locate(kFirstListRow, 1);
+    for (int i = l.first_posits; i <= last; ++i) {
+        const std::string& rec = t.posits[size_t(i)];
+        char marker = ' ';
+        if (i == t.tracked) marker = 'T';
+        else if (i == t.alarm_station) marker = 'A';
+        else if (truth(t.mark[size_t(i)])) marker = '#';
+        s.print(pad(columns(rec, pcol::kKey, kKeyLen), kKeyLen) + marker +
+                    std::string(columns(rec, pcol::kRecvTime, kPositsWidth - pcol::kRecvTime + 1)),
+                true);
+    }
+    page_field(app, l.first_posits, count);
+    write_at(app, kMessageRow, 54, track_memory_text(t.track_index));
+    write_at(app, kPromptRow, 1, " ! fixed site,   @/z Local/Zulu time,   #Markd for special display,  T Tracking ");
+    write_at(app, kPanelRow, 1, " * objects(violet),   + Your UPLINKs(yellow),    k => Killed,    A Alarm is set ");
+    s.box(0, app.geo.row_top(kPromptRow), kRightEdge, app.geo.row_top(kMessageRow) - 1, kYellow);
+}
+
+void all_head(App& app) {
+    list_screen(app, DisplayMode::All, kLightRed, 17);
+    write_at(app, 1, 4, " ALL BEACONS, SHOWN AT TIME OF FIRST RECEIPT ");
+    write_at(app, 3, 1, "STATION   RECVED BEACON TEXT                      ");
+    write_at(app, 4, 1, kLatestDashes);
+    if (!app.settings.bcns) write_at(app, 3, 30, "[*** While OTHERpkts is on, LOG is not updated ***]");
+    app.plat.screen().locate(5, 1);
+}
+
+void show_all(App& app) {
+    const StationTables& t = app.tables;
+    Framebuffer& s = app.plat.screen();
+    all_head(app);
+    // While a station is hooked only its beacons are listed.
+    bool one = app.map.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
+    std::string key = one ? t.posits[size_t(t.current_posits)] : std::string();
+    int examined = 0;
+    int n = std::clamp(t.all_index, 0, kAllLast);
+    for (int i = 1; i <= n; ++i) {
+        if (!one || same_key(t.all[size_t(i)], key)) line_out(app, t.all[size_t(i)]);
+        if (++examined < kAllPageRows) continue;
+        examined = 0;
+        int row = s.cursor_row(), col = s.cursor_col();
+        write_at(app, kMessageRow, 1, kMoreAll);
+        s.box(0, app.geo.row_top(kPanelRow + 1), 350, app.geo.row_top(kMessageRow + 1) - 1, kLightCyan);
+        std::string k = key_wait(app);
+        if (k == "Q") break;
+        write_at(app, kMessageRow, 1, std::string(45, ' '));
+        s.locate(row, col);  // the list goes on where it stood
+    }
+    control_panel(app);
+}
+
+// The list row the pointer is on, or -1 when it is on none of the list's rows.
+int pointed_entry(const App& app, int first, int count) {
+    int k = pointed_row(app, first);
+    return k >= 0 && k <= count ? k : -1;
+}
+
+}  // namespace
+
+void show_list(App& app, char which) {
+    switch (which) {
+    case 'L': show_latest(app, false); break;
+    case 'F': show_latest(app, true); break;
+    case 'D': show_digis(app); break;
+    case 'W': show_when(app); break;
+    case 'P': show_posits(app); break;
+    case 'A': show_all(app); break;
+    default: break;
+    }
+}
+
+int pointed_row(const App& app, int first) {
+    double h = app.geo.cell;
+    return first - 1 + int(int_floor((app.lists.pointer_y - pointer_start(app) + 2) / h));
+}
+
+void move_list_pointer(App& app, int direction) {
+    draw_pointer(app, kBlack);
+    // The pointer stays on the page: from its start, one row above the
+    // list, to the page's last row (the old one went off the screen).
+    double top = pointer_start(app);
+    double bottom = top + app.lists.rows_per_page * app.geo.cell + app.geo.cell;
+    app.lists.pointer_y = std::clamp(app.lists.pointer_y + direction * app.geo.cell, top, bottom);
+    draw_pointer(app, kYellow);
+}
+
+void point_at_row(App& app, int text_row) {
+    draw_pointer(app, kBlack);
+    double top = pointer_start(app);
+    double bottom = top + app.lists.rows_per_page * app.geo.cell + app.geo.cell;
+    app.lists.pointer_y = std::clamp(top + (text_row - kFirstListRow + 1) * app.geo.cell, top, bottom);
+    draw_pointer(app, kYellow);
+}
+
+void latest_screen_line(App& app, int slot) {
+    ListState& l = app.lists;
+    if (app.screen.mode != DisplayMode::Latest) return;
+    if (!l.latest_full && slot >= l.first_latest && slot <= l.latest_last) {
+        write_at(app, kFirstListRow + slot - l.first_latest, 1, pad(rtrim(latest_line(app, slot)), kTextColumns));
+        return;
+    }
+    // Rows of two lines, or a row the page did not show (a new station):
+    // the page again, with the pointer where it was.
+    double y = l.pointer_y;
+    show_latest(app, l.latest_full);
+    draw_pointer(app, kBlack);
+    l.pointer_y = y;
+    draw_pointer(app, kYellow);
+}
 
 void after_load_screen_state(App& app) {
     app.screen.last_command = "L";
@@ -33,6 +300,170 @@ void show_posits_list_head(App& app) {
     write_at(app, 4, 1, "UNIT      RECVED ENTERED   LAT      LONG    CSE SPD Comments ");
     write_at(app, 5, 1, "--------- ------ ------- --------k---------$--- --- ----------------------------");
     s.newline();
+}
+
+// ---------------------------------------------------------------- row commands
+
+void latest_hooked_commands(App& app) {
+    StationTables& t = app.tables;
+    int j = pointed_entry(app, app.lists.first_latest, latest_last_row(app));
+    if (j < 0) return;
+    write_at(app, kMessageRow, 1, kHookedCommands);
+    app.plat.screen().box(0, app.geo.row_top(kMessageRow), 638, app.plat.screen().height() - 1, kLightCyan);
+    std::string k = key_wait(app);
+    if (k == "D" && j > 0) {
+        delete_latest_entry(app, j);
+        show_latest(app, app.lists.latest_full);
+        return;
+    }
+    int p = find_position(t, t.latest[size_t(j)]);
+    if (k == "S" && p >= 0) {
+        centre_on_entry(app, p);
+        return;
+    }
+    if (k == "A") {
+        show_station_beacons(app, j);
+    } else if (k == "C") {
+        if (p >= 0) {
+            centre_on_entry(app, p);
+            return;
+        }
+        // A position entry for the station, to be placed with the cursor and Ins.
+        t.current_posits = add_position(t, t.latest[size_t(j)], app.time.dtg_blank);
+        int made = t.current_posits;
+        choose_and_show(app);
+        t.current_posits = made;
+        hook_current_entry(app);
+        return;
+    }
+    blank_message_row(app);
+}
+
+void posits_commands(App& app) {
+    StationTables& t = app.tables;
+    if (app.map.type_list_shown) return;
+    int first = app.lists.first_posits;
+    int k = pointed_entry(app, first, posits_last_row(app));
+    if (k < 0) return;
+    t.current_posits = k;
+    banner(app, kCmds, kLightCyan);
+    std::string key = key_wait(app);
+    std::string mark = " ";
+    std::string& rec = t.posits[size_t(k)];
+    if (key.empty()) {
+        blank_message_row(app);
+        return;
+    }
+    if (key == "C") {
+        change_entry(app, k);
+        return;
+    }
+    if (key == "S") {
+        put_columns(rec, pcol::kLiveMark, "/");
+        centre_on_entry(app, k);
+        return;
+    }
+    if (key == "M") {
+        choose_and_show(app);
+        t.current_posits = k;
+        hook_current_entry(app);
+        return;
+    }
+    if (key == "D") {
+        if (k > 0) {
+            delete_posits_entry(app, k);
+            show_posits(app);
+        }
+        return;
+    }
+    if (key == "K") put_columns(rec, pcol::kLiveMark, "_");
+    if (key == "Q" && columns(rec, pcol::kKind, 1) == "+") {
+        put_columns(rec, pcol::kKind, "*");  // no longer sent
+    } else if (key == "#") {
+        t.mark[size_t(k)] = as_truth(!truth(t.mark[size_t(k)]));
+        if (truth(t.mark[size_t(k)])) mark = "#";
+    } else if (key == "U") {
+        put_columns(rec, pcol::kKind, "+");
+        if (app.settings.up) {
+            t.send_interval[size_t(k)] = 8;
+            t.send_time[size_t(k)] = app.plat.clock().seconds();
+        }
+    } else if (key == "T") {
+        if (t.tracked != k) {
+            t.tracked = k;
+            mark = "T";
+        } else {
+            t.tracked = -1;
+        }
+    } else if (key == "A") {
+        if (t.alarm_station != k) {
+            t.alarm_station = k;
+            mark = "A";
+        } else {
+            t.alarm_station = -1;
+            t.alarm = false;
+        }
+    }
+    blank_message_row(app);
+    int row = k - first + kFirstListRow;
+    if (row > 3 && row < kPromptRow)
+        write_at(app, row, 10, mark + std::string(columns(rec, pcol::kRecvTime, kPositsWidth - pcol::kRecvTime + 1)));
+    move_list_pointer(app, 1);
+}
+
+// ---------------------------------------------------------------- list-wide operations
+
+void order_lists(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(app.screen.text_bg);
+    s.locate(1, 1);
+    order_by_time(app.tables, [&](std::string_view text) { s.print(text, true); });
+}
+
+int beacon_day_difference(int today, int day) { return std::abs(today - day); }
+
+void kill_old_beacons(App& app) {
+    StationTables& t = app.tables;
+    order_lists(app);
+    app.plat.screen().print("Now killing all BEACONS older than 1 day...", true);
+    int today = int(text_to_number(columns(app.time.dtg, 1, 2)));
+    int i = 1;
+    while (i <= latest_last_row(app)) {
+        int day = int(text_to_number(columns(t.latest[size_t(i)], latest_col::kRecvTime, 2)));
+        // Kept: the days of the month are compared as they stand, so a
+        // beacon of the 31st is more than a day old on the 1st.
+        if (beacon_day_difference(today, day) > 1) {
+            delete_latest_entry(app, i);  // the same row number is looked at again
+        } else {
+            ++i;
+        }
+    }
+    app.lists.first_latest = 0;
+    app.screen.last_command = "L";
+}
+
+void delete_posits_entry(App& app, int k) {
+    if (k < 1 || k > posits_last_row(app)) return;
+    delete_position(app.tables, k);
+    app.map.hooked = false;
+}
+
+void delete_latest_entry(App& app, int k) {
+    if (k < 1 || k > latest_last_row(app)) return;
+    delete_beacon_station(app.tables, k);
+}
+
+void show_station_beacons(App& app, int j) {
+    const StationTables& t = app.tables;
+    if (j < 0 || j > latest_last_row(app)) return;
+    all_head(app);
+    const std::string& key = t.latest[size_t(j)];
+    write_at(app, 3, 30, " ONLY FROM  " + std::string(columns(key, 1, kKeyLen)));
+    app.plat.screen().locate(5, 1);
+    int n = std::clamp(t.all_index, 0, kAllLast);
+    for (int i = 1; i <= n; ++i)
+        if (same_key(t.all[size_t(i)], key)) line_out(app, t.all[size_t(i)]);
+    app.plat.screen().newline();
 }
 
 }  // namespace kova

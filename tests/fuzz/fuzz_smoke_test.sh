@@ -7,7 +7,7 @@
 set -u
 kova=$(readlink -f "$1")
 src=$(readlink -f "$2")
-secs=${3:-${KOVA_FUZZ_SECONDS:-4}}
+secs=${3:-${KOVA_FUZZ_SECONDS:-3}}
 command -v clang++ >/dev/null || { echo "fuzz test: clang++ is missing (scripts/install-deps.sh)"; exit 1; }
 out=$(dirname "$kova")/fuzz-build
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))

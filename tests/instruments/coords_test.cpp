@@ -315,3 +315,32 @@ TEST_F(CoordsTest, EnterPositionOneEmptyAnswerIsAWrongLength) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+// Distance in the map's miles (minutes of arc) and bearing clockwise from
+// north; longitudes are west positive, so a smaller one lies east.
+TEST(FlatGeometry, DistanceAndBearingBetweenTwoPositions) {
+    const struct {
+        float lat1, lon1, lat2, lon2;
+        double miles;
+        int bearing;
+    } cases[] = {
+        {39, 76.5, 39.5, 76.5, 30, 0},                    // half a degree north
+        {39, 76.5, 38.5, 76.5, 30, 180},
+        {0, 10, 0, 9, 60, 90},                            // a degree east on the equator
+        {0, 10, 0, 11, 60, 270},
+        {60, 10, 60, 9, 60 * 0.5, 90},                    // the cosine shrinks it
+        {39, 76.5, 39.1, 76.371, 8.5, 45},                // north-east, nearly equal parts
+        {39, 76.5, 39, 76.5, 0, 0},                       // the same place
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(flat_distance(c.lat1, c.lon1, c.lat2, c.lon2), c.miles, 0.05)
+            << c.lat2 << " " << c.lon2;
+        EXPECT_NEAR(flat_bearing(c.lat1, c.lon1, c.lat2, c.lon2), c.bearing, 1) << c.lat2 << " " << c.lon2;
+    }
+}
+
+}  // namespace
+}  // namespace kova

@@ -171,5 +171,30 @@ TEST_F(RealPort, CommandModeExchangeAndPathReadBack) {
     EXPECT_EQ(path_from_unproto_answer(app.link.line), std::optional<std::string>("RELAY,WIDE"));
 }
 
+// A flood of 10,000 monitor lines (about 400 KB at once) over the pty, then
+// one more: the reader takes from the pty only while the 2048-byte buffer
+// has room, so every line reaches the link whole and in order.
+TEST_F(RealPort, FloodOfTenThousandLinesIsTakenWholeAndInOrder) {
+    std::vector<std::string> sent;
+    std::string flood;
+    for (int i = 0; i < 10000; ++i) {
+        sent.push_back("K" + std::to_string(i) + ">APRS,WIDE2-1:!4903.50N/07201.75W-line " + std::to_string(i));
+        flood += sent.back() + "\r\n";
+    }
+    sent.push_back("K1OK>BEACON:after the flood");
+    flood += sent.back() + "\r\n";
+    std::thread writer([&] { peer->say(flood); });
+    std::vector<std::string> got;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (got.size() < sent.size() && std::chrono::steady_clock::now() < until) {
+        if (read_line(app, 5)) got.push_back(app.link.line);
+    }
+    writer.join();
+    ASSERT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(app.link.resyncs, 0u);
+    EXPECT_EQ(app.channels.tnc->status().lost, 0u);
+}
+
 }  // namespace
 }  // namespace kova

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "base/numbers.h"
 #include "map/mapfile.h"
 #include "map/maplist.h"
 #include "map/map_fixture.h"
+#include "support/fake_platform.h"
 
 namespace kova {
 namespace {
@@ -343,6 +345,32 @@ TEST_F(MapFixture, AnEmptyListLoadsNothing) {
     EXPECT_EQ(bring_in_current_map(*app), 0);
     EXPECT_FALSE(slot_drawable(app->map.slots[0]));
     EXPECT_EQ(row(25).find("LOADING"), std::string::npos);
+}
+
+// No map file can make the reader hold more than a few MB: a line is cut at
+// the platform's cap and the rest skipped, and the whole stops at 4 MB.
+TEST(MapFileRead, HugeFilesAreReadOnlyUpToTheCaps) {
+    test::FakePlatform plat;
+    App app(plat);
+    {
+        std::ofstream f(plat.file("ONELINE.MAP"), std::ios::binary);
+        f << std::string(8 << 20, '7');  // one 8 MB line without a line end
+    }
+    auto in = plat.open_read("ONELINE.MAP");
+    std::vector<std::string> lines = read_file_lines(app, in);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].size(), kMaxFileLine);
+    {
+        std::ofstream f(plat.file("LONG.MAP"), std::ios::binary);
+        std::string row(200, '1');
+        for (int i = 0; i < 40000; ++i) f << row << "\r\n";  // 8 MB of lines
+    }
+    in = plat.open_read("LONG.MAP");
+    lines = read_file_lines(app, in);
+    size_t held = 0;
+    for (const auto& l : lines) held += l.size() + sizeof(std::string);
+    EXPECT_LT(lines.size(), 40000u);
+    EXPECT_LE(held, size_t(5) << 20);
 }
 
 }  // namespace

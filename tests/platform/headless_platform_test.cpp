@@ -83,6 +83,27 @@ TEST_F(HeadlessTest, ScriptKeysComeThroughReadKey) {
     EXPECT_DOUBLE_EQ(p->clock().monotonic(), 0.0);  // typing takes no time
 }
 
+TEST_F(HeadlessTest, ClicksComeInOrderAndAKeyReaderPassesThemOver) {
+    auto p = make("click 10 20\nkey x\nwheel up 30 40\nclick 1 2 right\nkey y\n");
+    p->wait_event(1);
+    EXPECT_EQ(p->read_key(), "");  // a click before any key is dropped by the key reader
+    p->wait_event(1);
+    EXPECT_FALSE(p->read_mouse());  // the key comes first
+    EXPECT_EQ(p->read_key(), "x");
+    p->wait_event(1);
+    auto m = p->read_mouse();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, MouseEvent::Kind::WheelUp);
+    EXPECT_EQ(m->x, 30);
+    EXPECT_EQ(m->y, 40);
+    p->wait_event(1);
+    m = p->read_mouse();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->kind, MouseEvent::Kind::Right);
+    p->wait_event(1);
+    EXPECT_EQ(p->read_key(), "y");
+}
+
 TEST_F(HeadlessTest, SetUpLinesChooseClockArgsAndPorts) {
     file("traffic.txt", "2 N1ABC>BEACON:from file\n");
     auto p = make("clock 12-31-2025 23:59:59\nargs /WX\ncom1 sim:tnc:traffic.txt\ncom2 sim:aux\nwait 3\n");

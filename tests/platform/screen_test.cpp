@@ -127,6 +127,50 @@ TEST_F(ScreenTest, ArcRunsCounterClockwiseAndThroughZero) {
     EXPECT_EQ(left, 0);
 }
 
+// An arc is the points of its circle whose angle, seen on a round circle,
+// lies between start and end (with 1e-6 of slack), whatever shortcut the
+// drawing takes: arcs ending on and near the quadrant boundaries, wrapping
+// through 0, empty, whole and not a number, in both aspects.
+TEST(ScreenArcs, AreThePointsOfTheCircleWhoseAngleIsInside) {
+    const double two_pi = 6.283185307179586, half_pi = std::atan2(1.0, 0.0), pi = std::atan2(0.0, -1.0);
+    const double angles[] = {0,      1e-7,        -1e-7,          1e-6,          3e-6,   half_pi - 1e-6, half_pi,
+                             half_pi + 2e-6, pi,   pi + 1e-6,      1.5 * pi,      two_pi - 1e-7, two_pi, 7,
+                             -0.5,   0.8,         5.5,            std::nan("")};
+    auto norm = [&](double a) {
+        a = std::fmod(a, two_pi);
+        return a < 0 ? a + two_pi : a;
+    };
+    for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Cga640x200x16}) {
+        Framebuffer round;
+        round.set_mode(mode, Font{});
+        int cx = 320, cy = round.height() / 2;
+        for (int r : {1, 3, 8, 40, 100}) {
+            int ry = int(std::lround(r * round.aspect()));
+            round.clear(0);
+            round.circle(cx, cy, r, 15);
+            for (double start : angles)
+                for (double end : angles) {
+                    Framebuffer fb;
+                    fb.set_mode(mode, Font{});
+                    fb.arc(cx, cy, r, 15, start, end);
+                    double s0 = norm(start), e0 = norm(end);
+                    for (int y = cy - ry - 1; y <= cy + ry + 1; ++y)
+                        for (int x = cx - r - 1; x <= cx + r + 1; ++x) {
+                            bool want = false;
+                            if (round.pixel(x, y)) {
+                                int dx = x - cx, dy = y - cy;
+                                double a = norm(std::atan2(ry > 0 ? -double(dy) / ry : 0.0, double(dx) / r));
+                                want = s0 <= e0 ? (a >= s0 - 1e-6 && a <= e0 + 1e-6)
+                                                : (a >= s0 - 1e-6 || a <= e0 + 1e-6);
+                            }
+                            ASSERT_EQ(fb.pixel(x, y) != 0, want)
+                                << "r " << r << " from " << start << " to " << end << " at " << x << "," << y;
+                        }
+                }
+        }
+    }
+}
+
 TEST_F(ScreenTest, FloodFillStopsAtTheBorderColour) {
     fb.box(100, 100, 200, 150, 4);
     fb.line(150, 110, 150, 140, 2);  // another colour inside: filled over

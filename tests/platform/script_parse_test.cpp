@@ -104,6 +104,20 @@ TEST(ScriptParse, KeysTypeAndLineGiveKeyCodes) {
     for (const Case& c : cases) EXPECT_EQ(one(c.line).keys, c.keys) << c.line;
 }
 
+TEST(ScriptParse, ClicksAndTheWheel) {
+    Script s = parse_script("click 10 20\nclick 639 349 right\nwheel down 5 6\n", "m.kova");
+    ASSERT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps[0].op, Op::Click);
+    EXPECT_EQ(s.steps[0].mouse.kind, MouseEvent::Kind::Left);
+    EXPECT_EQ(s.steps[0].mouse.x, 10);
+    EXPECT_EQ(s.steps[0].mouse.y, 20);
+    EXPECT_EQ(s.steps[1].mouse.kind, MouseEvent::Kind::Right);
+    EXPECT_EQ(s.steps[2].op, Op::Wheel);
+    EXPECT_EQ(s.steps[2].mouse.kind, MouseEvent::Kind::WheelDown);
+    EXPECT_EQ(s.steps[2].mouse.x, 5);
+    EXPECT_EQ(s.steps[2].mouse.y, 6);
+}
+
 TEST(ScriptParse, SetUpLinesFillTheHeader) {
     Script s = parse_script("# set-up\n"
                             "clock 12-31-2025 23:59:30\n"
@@ -137,6 +151,11 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"wait -1\n", 1, "seconds"},
         {"wait 1s\n", 1, "seconds"},
         {"key Hyper-Q\n", 1, "unknown key name"},
+        {"click 10\n", 1, "click takes X Y"},
+        {"click 640 10\n", 1, "X 0 to 639"},
+        {"click 10 10 middle\n", 1, "click takes X Y"},
+        {"wheel sideways 1 1\n", 1, "wheel takes up|down"},
+        {"wheel up 1\n", 1, "wheel takes up|down"},
         {"key F88888888888888888888\n", 1, "unknown key name"},
         {"key Shift-F011\n", 1, "unknown key name"},
         {"key\n", 1, "key name"},

@@ -1,6 +1,7 @@
 // The wall clock's readings agree with the local time and with each other.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <regex>
@@ -11,13 +12,19 @@
 namespace kova {
 namespace {
 
+std::time_t precise_now() {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+}
+
 TEST(WallClock, TextsHaveTheirFormsAndAgreeWithLocalTime) {
     WallClock c;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        std::time_t before = std::time(nullptr);
+        // std::time reads a coarse clock that can lag the precise one by a
+        // tick, so bracket the readings with the precise clock itself.
+        std::time_t before = precise_now();
         std::string date = c.date_text(), time = c.time_text();
         double secs = c.seconds();
-        std::time_t after = std::time(nullptr);
+        std::time_t after = precise_now();
         if (before != after) continue;  // a second ticked in between
         std::tm tm{};
         localtime_r(&before, &tm);

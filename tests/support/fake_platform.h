@@ -167,6 +167,14 @@ public:
         if (k == "\r") answered_rows.push_back(screen_.row_text(23));
         return k;
     }
+    // Mouse events, taken before the keys.
+    std::deque<MouseEvent> mouse;
+    std::optional<MouseEvent> read_mouse() override {
+        if (mouse.empty()) return std::nullopt;
+        MouseEvent m = mouse.front();
+        mouse.pop_front();
+        return m;
+    }
     Clock& clock() override { return clk; }
     void wait_event(double max_seconds) override {
         if (++waits > max_waits) throw ProgramExit{99};

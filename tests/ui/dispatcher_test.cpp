@@ -140,6 +140,7 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
+    app.tables.latest_count = 40;
     test::show_screen(app, DisplayMode::Latest);
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
     EXPECT_EQ(app.lists.first_latest, 0);
@@ -148,9 +149,11 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
     EXPECT_EQ(app.screen.last_command, "L");
     press(ext(key::kHome));  // the last step again
     EXPECT_EQ(app.lists.first_latest, 32);
+    press(ext(key::kHome));  // past the end: a page back
+    EXPECT_EQ(app.lists.first_latest, 32);
     test::show_screen(app, DisplayMode::Posits);
     press(ext(key::kPgUp));
-    EXPECT_EQ(app.lists.first_posits, -16);
+    EXPECT_EQ(app.lists.first_posits, 0);  // never above the first row
     EXPECT_EQ(app.screen.last_command, "P");
     test::show_screen(app, DisplayMode::When);
     press(ext(key::kPgDn));
@@ -271,7 +274,8 @@ TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
     press(ext(key::alt_scan('L')));
     EXPECT_EQ(app.tables.latest_count, 2);
     EXPECT_EQ(app.screen.last_command, "L");
-    EXPECT_EQ(app.lists.first_latest, 2 - app.lists.rows_per_page);
+    EXPECT_EQ(app.lists.first_latest, 0);  // the last page is the first
+    EXPECT_EQ(app.screen.mode, DisplayMode::Latest);
 }
 
 TEST_F(DispatcherTest, KeyTablesHoldOnlyBuiltCommands) {

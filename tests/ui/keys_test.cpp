@@ -34,8 +34,10 @@ TEST(KeyList, EveryBoundKeyAndOnlyThose) {
     for (int s = 1; s < 256; ++s)
         if (extended_key_handler((unsigned char)s)) ++extended;
     int listed_extended = int(keys.size()) - listed_single + int(names.count("Ctrl-PgUp") + names.count("Ctrl-PgDn"));
-    // The paging keys and Enter are handled before the extended table.
-    EXPECT_EQ(listed_extended - 6, extended);
+    // The paging keys, Enter and the three mouse rows are handled before
+    // the extended table.
+    EXPECT_TRUE(names.count("Click") && names.count("Right click") && names.count("Wheel"));
+    EXPECT_EQ(listed_extended - 9, extended);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         bool bound = extended_key_handler(key::alt_scan(letter)) != nullptr;
         EXPECT_EQ(bound, names.count(std::string("Alt-") + letter) == 1) << letter;

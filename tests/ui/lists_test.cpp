@@ -1,0 +1,124 @@
+#include "ui/lists.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "base/trap.h"
+#include "map/map_state.h"
+#include "stations/tables.h"
+#include "support/app_setup.h"
+#include "support/fake_platform.h"
+#include "ui/dispatcher.h"
+
+namespace kova {
+namespace {
+
+using test::FakePlatform;
+
+std::string ext(int scan) { return key::extended((unsigned char)scan); }
+
+struct ListsTest : ::testing::Test {
+    FakePlatform plat;
+    App app{plat};
+    ListsTest() {
+        choose_screen_mode(app);
+        test::set_time_group(app, "231200");
+        plat.exit_when_idle = 99;  // a question with no key queued ends the test
+    }
+    void press(const std::string& k) {
+        plat.press(k);
+        ASSERT_TRUE(dispatch_key(app));
+    }
+    int add(const std::string& call, const std::string& dtg) {
+        int k = add_position(app.tables, call, dtg + " ");
+        return k;
+    }
+};
+
+TEST(KillOldBeacons, DayDifferenceIsOfTheDaysAsTheyStand) {
+    EXPECT_EQ(beacon_day_difference(1, 31), 30);  // killed on the 1st
+    EXPECT_EQ(beacon_day_difference(23, 22), 1);  // yesterday stays
+    EXPECT_EQ(beacon_day_difference(23, 23), 0);
+}
+
+TEST_F(ListsTest, PointerRowsAndItsLimits) {
+    for (int i = 0; i < 30; ++i) add("S" + std::to_string(i), "231200");
+    test::show_screen(app, DisplayMode::Map);
+    show_list(app, 'P');
+    EXPECT_EQ(pointed_row(app, app.lists.first_posits), -1);  // one row above the list
+    move_list_pointer(app, 1);
+    EXPECT_EQ(pointed_row(app, 0), 0);
+    for (int i = 0; i < 40; ++i) move_list_pointer(app, 1);
+    EXPECT_EQ(pointed_row(app, 0), 16);  // the page's last row
+    for (int i = 0; i < 40; ++i) move_list_pointer(app, -1);
+    EXPECT_EQ(pointed_row(app, 0), -1);
+    point_at_row(app, 8);
+    EXPECT_EQ(pointed_row(app, 0), 2);
+}
+
+TEST_F(ListsTest, EnterOnRowsOutsideTheListDoesNothing) {
+    // The own row alone: the pointer at its start, then past the one row.
+    press("P");
+    press("\r");
+    EXPECT_EQ(plat.row(25).find("CMDS"), std::string::npos);
+    press(ext(key::kDown));
+    press(ext(key::kDown));
+    press("\r");
+    EXPECT_EQ(plat.row(25).find("CMDS"), std::string::npos);
+    press("L");
+    press(ext(key::kDown));
+    press(ext(key::kDown));
+    press("\r");
+    EXPECT_EQ(plat.row(25).find("HOOKED"), std::string::npos);
+}
+
+TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
+    StationTables& t = app.tables;
+    for (const char* c : {"A", "B", "C", "D"}) add(c, "231200");
+    t.mark[3] = kTrue;
+    t.send_interval[3] = 64;
+    t.send_time[3] = 1234;
+    t.send_interval[4] = 16;
+    t.tracked = 4;
+    t.alarm_station = 3;
+    app.map.hooked = true;
+    delete_posits_entry(app, 2);
+    EXPECT_EQ(t.posits_count, 3);
+    EXPECT_EQ(t.posits[2].substr(0, 1), "C");
+    EXPECT_TRUE(truth(t.mark[2]));
+    EXPECT_EQ(t.send_interval[2], 64);
+    EXPECT_EQ(t.send_time[2], 1234);
+    EXPECT_EQ(t.send_interval[3], 16);
+    EXPECT_EQ(t.tracked, 3);
+    EXPECT_EQ(t.alarm_station, 2);
+    EXPECT_FALSE(app.map.hooked);
+    delete_posits_entry(app, 0);  // never the own row
+    EXPECT_EQ(t.posits_count, 3);
+}
+
+TEST_F(ListsTest, OrderingEmptyAndSingleListsLeavesThemWhole) {
+    press("O");
+    EXPECT_EQ(app.tables.posits_count, 0);
+    EXPECT_EQ(app.screen.mode, DisplayMode::Latest);
+    add("ONLY", "231100");
+    app.tables.tracked = 1;
+    press("O");
+    EXPECT_EQ(app.tables.tracked, 1);
+}
+
+TEST_F(ListsTest, PageFieldAndRowsOfTheSecondPage) {
+    for (int i = 1; i <= 40; ++i) add_beacon_station(app.tables, "S" + std::to_string(i), "231200 ");
+    app.lists.first_latest = 16;
+    show_list(app, 'L');
+    EXPECT_EQ(plat.row(5).substr(68, 10), "Pg 2 of 3 ");
+    EXPECT_EQ(plat.row(6).substr(0, 4), "S16 ");
+    EXPECT_EQ(plat.row(22).substr(0, 4), "S32 ");
+    EXPECT_EQ(app.lists.latest_last, 32);
+    // Far past the end (the list shrank): back to the last page.
+    app.lists.first_latest = 200;
+    show_list(app, 'L');
+    EXPECT_EQ(app.lists.first_latest, 40);
+}
+
+}  // namespace
+}  // namespace kova
