@@ -45,6 +45,7 @@ public:
     void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
     void time_box(App& app) override { kova::time_box(app); }
     void own_position_due(App& app, double interval) override { own_position_due_now(app, interval); }
+    void scheduler_pass(App& app) override { scheduler(app); }
     void instrument_fix(App& app) override { scheduler(app); }
 };
 

@@ -25,6 +25,7 @@
 #include "app/run_state.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
+#include "link/morse.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -155,6 +156,7 @@ bool main_loop_pass(App& app) {
         }
     }
 
+    morse_step(app);
     busy |= dispatch_key(app);
     busy |= poll_instruments(app);
     return busy;

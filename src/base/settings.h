@@ -33,6 +33,7 @@ struct Settings {
     bool xmt = true;  // forced false whenever the TNC is absent
     bool up = true, dr = true, log = true, df = true, bcns = true;
     bool cw = false;
+    double cw_speed = 15;  // Morse unit = cw_speed / 15 clock ticks
     bool posit_filter = false;
     bool own_position_unset = false;
     double query_repeats = 0;

@@ -3,9 +3,20 @@
 // buffer and current line, the pending TNC command, the talk-mode flags and
 // what the receive step keeps from one line to the next.
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace kova {
+
+// The Morse readouts waiting for the speaker (link/morse.h).
+struct MorseState {
+    std::deque<std::vector<Tone>> waiting;  // readouts not yet given to the speaker
+    double speaker_free_at = 0;             // monotonic seconds when the given tones end
+    unsigned long dropped = 0;              // readouts dropped from a full queue
+};
 
 struct LinkState {
     std::string buffer;           // received from the TNC, not yet split into lines
@@ -26,6 +37,7 @@ struct LinkState {
     uint64_t discarded = 0;       // bytes thrown away that way
     uint64_t resyncs = 0;         // times it happened
     long broken_lines = 0;        // lines turned away as broken (line_was_broken)
+    MorseState morse;
 };
 
 }  // namespace kova

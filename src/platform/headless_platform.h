@@ -43,6 +43,9 @@ public:
     void wait_event(double max_seconds) override;
     void tone(double frequency, double ticks) override;
     void beep() override;
+    // A fixed figure (the 640 KB of the machine the program was made for),
+    // so that a scenario's screens are the same on every run, as its clock is.
+    std::optional<uint64_t> available_memory() override { return 655360; }
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
     void attach_probe(Probe* p) override { probe_ = p; }
 

@@ -262,6 +262,18 @@ std::optional<std::string> Platform::input_line_or_escape(int max_len) {
     return read_line(*this, screen_, max_len, true);
 }
 
+std::optional<uint64_t> Platform::available_memory() {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    uint64_t kb = 0;
+    std::string unit;
+    while (in >> name >> kb) {
+        std::getline(in, unit);
+        if (name == "MemAvailable:") return kb * 1024;
+    }
+    return std::nullopt;
+}
+
 void Platform::tell_terminal(std::string_view text) {
     std::fprintf(stderr, "kova: %.*s\n", int(text.size()), text.data());
     std::fflush(stderr);

@@ -210,6 +210,10 @@ public:
     // build, else kova-mapgen from the PATH.
     virtual std::string map_generator() const;
 
+    // Bytes of memory the system has available for programs now (Linux's
+    // MemAvailable); nullopt when it cannot say.
+    virtual std::optional<uint64_t> available_memory();
+
     // Random numbers in [0, 1).
     double random();
     void seed(uint64_t s) { rng_ = s ? s : 0x9E3779B97F4A7C15ull; }

@@ -28,6 +28,7 @@ constexpr const char* kNoDisplayHelp =
     "scenario scripts run with: kova --headless --script FILE";
 constexpr int kSampleRate = 44100;
 constexpr int16_t kAmplitude = 4000;  // about an eighth of full scale
+constexpr double kInaudible = 18000;  // Hz
 // Long Morse read-outs queue many tones; beyond this the queue stops growing.
 constexpr size_t kMaxTones = 8192;
 // Seconds of silence after which the sound device is closed.
@@ -111,7 +112,9 @@ struct Speaker {
             }
             --s->samples_left;
             // Below 37 Hz is a rest, as on the PC speaker.
-            if (s->frequency < 37 || s->frequency >= kSampleRate / 2) {
+            // At and above kInaudible (the Morse readout's 20 kHz rests) it is
+            // silence too: a sampled square wave of it aliases into hearing.
+            if (s->frequency < 37 || s->frequency >= kInaudible) {
                 out[i] = 0;
                 continue;
             }

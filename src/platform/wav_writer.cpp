@@ -37,7 +37,9 @@ std::vector<int16_t> render_tones(const std::vector<TimedTone>& tones, int rate,
         size_t first = size_t(std::llround(s * rate));
         size_t last = size_t(std::llround(e * rate));
         if (out.size() < last) out.resize(last, 0);
-        if (t.frequency < 37) continue;  // a rest
+        // A rest; and a tone the file cannot hold (the 20 kHz "silent"
+        // rests of the Morse readout) would alias down into hearing.
+        if (t.frequency < 37 || t.frequency > rate / 2.0) continue;
         for (size_t i = first; i < last; ++i) {
             // Phase counted from the tone's own start keeps every tone's first half-wave whole.
             double phase = std::fmod(double(i - first) * t.frequency / rate, 1.0);

@@ -16,7 +16,8 @@ struct TimedTone {
 };
 
 // Square waves, as the PC speaker makes them. The timeline starts at the
-// first tone; silences longer than max_gap seconds are shortened to it so
+// first tone; tones above half the sample rate are written as
+// silence (sampled, they would alias down into hearing); silences longer than max_gap seconds are shortened to it so
 // that a long run does not make a huge file of nothing.
 std::vector<int16_t> render_tones(const std::vector<TimedTone>& tones, int sample_rate,
                                   double max_gap = 5.0);

@@ -24,6 +24,7 @@
 #include "ui/entry.h"
 #include "ui/help.h"
 #include "ui/lists.h"
+#include "ui/replay.h"
 #include "link/link_state.h"
 #include "map/map_state.h"
 #include "base/colours.h"
@@ -239,6 +240,9 @@ const SingleKey kSingleKeys[] = {
     {'D', cmd_digis, "digipeaters used: the raw packet headers"},
     {'E', erase_message, "erase an outgoing message"},
     {'G', cmd_grid, "grid square of the cursor position"},
+    {'H', help_page, "help pages (H again for the next page: 1, 2, 3, information)"},
+    {'?', help_page, "help pages, as H"},
+    {'I', information_page, "information page"},
     {'L', cmd_latest, "LATEST list: the latest beacon of each station"},
     {'F', cmd_latest_full, "LATEST list with full-length rows"},
     {'K', kill_received, "kill received messages"},
@@ -301,6 +305,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('P'), cmd_posit_filter, "position filter 80 or 10 yards, then the POSITS list"},
     {key::alt_scan('W'), cmd_weather_step, "step to the next weather station"},
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
+    {key::alt_scan('R'), replay_tracks, "replay tracks from the track memory or a track history file"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
     {key::shift_f(2), cmd_spm, "single-port mode (SPM) on: the GPS sentences come through the TNC"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
@@ -311,6 +316,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::kEnd, cmd_startup_view, "the map as start-up showed it"},
     {key::alt_scan('M'), cmd_borders, "borders of all listed maps on or off (space bar cancels)"},
     {key::alt_scan('L'), cmd_reload_default, "append BACKUP.BK, the situation saved at the last quit"},
+    {key::kF1, open_screen_help, "on-screen help in the map's corner (Up and Down page it)"},
     {key::kF3, cmd_smaller_borders, "border overview: smaller maps too"},
     {key::kF4, cmd_larger_borders, "border overview: larger maps only"},
 };

@@ -83,6 +83,15 @@ CurrentFields current_fields(std::string_view rec) {
     return f;
 }
 
+int comment_column(std::string_view edit);
+
+// The record as it will be with the fields not asked yet as they were:
+// rather than the remnant of the old comment that the course left.
+std::string preview(std::string edit, const CurrentFields& cur) {
+    if (columns(edit, pcol::kSpeedSlash, 1) != "/") put_columns(edit, pcol::kCourseSlash, "/" + cur.speed + "/");
+    return with_comment(edit, cur.comment);
+}
+
 int comment_column(std::string_view edit) {
     bool moving = text_to_number(columns(edit, pcol::kCourse, pcol::kCourseLen)) != 0 ||
                   text_to_number(columns(edit, pcol::kSpeed, pcol::kSpeedLen)) != 0;
@@ -241,7 +250,7 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
         else notice(app, "Not a course (000 to 360): kept " + course);
     }
     put_columns(edit, pcol::kCourse, course + "/");
-    show_edit_record(app, edit);
+    show_edit_record(app, preview(edit, cur));
     blank_row25(app);
 
     // 5. Speed.
@@ -253,7 +262,7 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
         else notice(app, "Not a speed (digits): kept " + speed);
     }
     put_columns(edit, pcol::kCourseSlash, "/" + speed + "/");
-    show_edit_record(app, edit);
+    show_edit_record(app, preview(edit, cur));
 
     // 6. Comment, from the column the course and speed leave it.
     int col = comment_column(edit);

@@ -3,8 +3,8 @@
 // ends on its own (no crash report) and at every wait the tables hold their
 // invariants: counts within their capacity, every stored POSITS and LATEST
 // index -1 or a live row, every record at its width. The keys that quit,
-// delete the configuration or write and load files are left out, and so is
-// talk mode, which would hand the keys to the TNC.
+// delete the configuration or write and load files are left out, and so are
+// talk mode, which would hand the keys to the TNC, and the replay.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -94,8 +94,10 @@ std::string random_script(unsigned seed, int events) {
                           "End", "Ins", "Del", "Del", "F1", "F3", "F4", "Esc", "Backspace", "Shift-F1", "Shift-F2",
                           "Shift-F4", "Ctrl-PgUp", "Ctrl-PgDn"})
         keys.push_back(std::string("key ") + k);
-    // Alt keys but Alt-C (configuration) and Alt-L (load).
-    for (char c : std::string("ABDEFKMPRSVWZ")) keys.push_back(std::string("key Alt-") + c);
+    // Alt keys but Alt-C (configuration), Alt-L (load) and Alt-R (the
+    // replay, which takes the keys as its own commands until the track
+    // memory is played out, as talk mode would).
+    for (char c : std::string("ABDEFKMPSVWZ")) keys.push_back(std::string("key Alt-") + c);
     // Control keys but Ctrl-S, Ctrl-A, Ctrl-L (files) and Ctrl-T (talk).
     for (char c : std::string("BCDFGHNOPQRUVWX")) keys.push_back(std::string("key Ctrl-") + c);
 

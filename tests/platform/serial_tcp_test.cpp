@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/channels.h"
+#include "platform/serial_posix.h"
 #include "platform/wall_clock.h"
 #include "serial_test_util.h"
 
@@ -147,6 +148,30 @@ TEST(SerialTcpRefused, NoServerIsBadFileNumber) {
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.number, kErrBadFileNumber);
     }
+}
+
+// A greeting (such as gpsd's WATCH) goes out at every connection, the
+// first and each one after the peer went away; the retry period is the
+// caller's.
+TEST(SerialTcpGreeting, WrittenAtEveryConnection) {
+    Listener server;
+    Notices notices;
+    StreamOptions o;
+    o.buffer_size = 256;
+    o.notify = notices.hook();
+    o.retry_seconds = 0.2;
+    o.greeting = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+    auto ch = open_tcp_channel("127.0.0.1", std::to_string(server.port), o);
+    int first = server.accept_one();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(read_fd(first, o.greeting.size()), o.greeting);
+    close(first);
+    int second = server.accept_one();
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(read_fd(second, o.greeting.size()), o.greeting);
+    ASSERT_TRUE(notices.wait_until([&] { return ch->status().returns == 1; }));
+    EXPECT_TRUE(ch->status().up);
+    close(second);
 }
 
 }  // namespace

@@ -167,13 +167,13 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
 TEST_F(DispatcherTest, CommonEnd) {
     app.link.view = true;
     app.help.position = 7;
-    press(ext(key::kUp));
+    press(ext(key::kUp));  // keeps the on-screen help open, paging it
     EXPECT_FALSE(app.link.view);
-    EXPECT_EQ(app.help.position, 7);
+    EXPECT_EQ(app.help.position, 4);
     press(ext(key::kF1));
-    EXPECT_EQ(app.help.position, 7);
+    EXPECT_EQ(app.help.position, 1);
     press(ext(104));  // Alt-F1 acts as Up
-    EXPECT_EQ(app.help.position, 7);
+    EXPECT_EQ(app.help.position, 73);
     press("z");
     EXPECT_EQ(app.help.position, 0);
 
