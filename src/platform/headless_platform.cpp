@@ -100,6 +100,7 @@ struct HeadlessPlatform::Waker {
     std::mutex mu;
     std::condition_variable cv;
     uint64_t count = 0;
+    uint64_t seen = 0;  // count when the last wait ended
     void notify() {
         std::lock_guard<std::mutex> lock(mu);
         ++count;
@@ -217,11 +218,6 @@ void HeadlessPlatform::wait_event(double max_seconds) {
     if (!script_error_.empty()) throw ProgramExit{2};
     // The ports fill while the program is away, as a serial driver does.
     pump_lines();
-    uint64_t notices = 0;
-    if (options_.realtime) {
-        std::lock_guard<std::mutex> lock(waker_->mu);
-        notices = waker_->count;
-    }
     auto r = runner_->step(*host_);
     if (r.kind == script::ScriptRunner::Result::End) throw ProgramExit{r.code};
     if (r.kind == script::ScriptRunner::Result::Act) {
@@ -243,10 +239,13 @@ void HeadlessPlatform::wait_event(double max_seconds) {
         if (auto t = sim_->next_output_time()) target = std::min(target, std::max(*t, now));
     if (target > now) {
         if (options_.realtime) {
-            // Blocks until the time or a real device's notice.
+            // Blocks until the time or a real device's notice. A notice that
+            // came since the last wait ended (after the program last looked,
+            // perhaps) ends this one at once: none is lost.
             std::unique_lock<std::mutex> lock(waker_->mu);
             waker_->cv.wait_for(lock, std::chrono::duration<double>(target - now),
-                                [&] { return waker_->count != notices; });
+                                [&] { return waker_->count != waker_->seen; });
+            waker_->seen = waker_->count;
         } else {
             clock_.advance_to(target);
         }

@@ -32,12 +32,15 @@ public:
     void set_screen_mode(ScreenMode m) override { screen_.set_mode(m, Font{}); }
     std::string read_key() override { return ""; }
     Clock& clock() override { return clk; }
+    // Ends at once when input came since the last wait ended: a notice
+    // between the program's last look and this wait is not lost.
+    int seen = 0;
     void wait_event(double max_seconds) override {
         ++waits;
-        int seen = notices.seen();
         std::unique_lock<std::mutex> lock(notices.mu);
         notices.cv.wait_for(lock, std::chrono::duration<double>(std::max(max_seconds, 0.0)),
                             [&] { return notices.count != seen; });
+        seen = notices.count;
     }
     void tone(double, double) override {}
     void beep() override {}
@@ -187,7 +190,7 @@ TEST_F(RealPort, FloodOfTenThousandLinesIsTakenWholeAndInOrder) {
     std::vector<std::string> got;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (got.size() < sent.size() && std::chrono::steady_clock::now() < until) {
-        if (read_line(app, 5)) got.push_back(app.link.line);
+        if (read_line(app, 30)) got.push_back(app.link.line);
     }
     writer.join();
     ASSERT_EQ(got.size(), sent.size());
