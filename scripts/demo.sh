@@ -4,18 +4,38 @@
 # first start writes the station's configuration, so that the demo goes
 # straight to the map as station N0DEMO at the centre. KOVA_DEMO_CENTRE
 # ("LAT,LON", east positive; default 38.9,-77.0) moves the whole demo;
-# KOVA names another build of the program. KOVA_DEMO_INSTRUMENT=gps adds a
-# simulated GPS on COM2 (a car driving a loop round the centre): the demo
-# then runs as N0DEMO-9 from its own configuration CFIG308.GPS, and the own
-# station moves. Arguments go to the program.
+# KOVA names another build of the program. KOVA_DEMO_INSTRUMENT puts a
+# simulated instrument on COM2: "wx" a weather station (its readings go
+# into the own reports and onto row 1), "df" a Doppler DF unit (the own
+# station draws a bearing line); each has a configuration of its own
+# (CFIG308.WX, CFIG308.DF). "gps" a GPS receiver: the demo runs as
+# N0DEMO-9, a car driving a loop round the centre (CFIG308.GPS), and the
+# own station moves. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 station=${KOVA_DEMO_DIR:-demo-station}
 centre=${KOVA_DEMO_CENTRE:-38.9,-77.0}
+instrument=${KOVA_DEMO_INSTRUMENT:-}
+# Per instrument: the configuration's extension, COM2's device, the own
+# row's comment and configuration lines 14 to 21 (instrument port, SPM,
+# speed, weather station, DF unit, rain gauge, refresh and posit periods),
+# with the call, the symbol and line 13 (GPS present) where they differ.
+call=N0DEMO; symbol=-; gps=" 0 "
+case "$instrument" in
+    "") ext=KOV; com2=none; comment="KOVA demo station"
+        inst_lines=$'COM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 ' ;;
+    wx|WX) ext=WX; com2=sim:wx; comment="KOVA demo weather station"
+        inst_lines=$'COM2:\r\n 0 \r\n2400\r\n-1 \r\n 0 \r\n-1 \r\n 20 \r\n 720 ' ;;
+    df|DF) ext=DF; com2=sim:df@${KOVA_DEMO_BEARING:-60}; comment="KOVA demo DF station"
+        inst_lines=$'COM2:\r\n 0 \r\n2400\r\n 0 \r\n-1 \r\n 0 \r\n 10 \r\n 300 ' ;;
+    gps|GPS) ext=GPS; com2=sim:gps@$centre; comment="KOVA demo car"; call=N0DEMO-9; symbol=">"; gps="-1 "
+        inst_lines=$'COM2:\r\n 0 \r\n4800\r\n 0 \r\n 0 \r\n 0 \r\n 5 \r\n 60 ' ;;
+    *) echo "KOVA_DEMO_INSTRUMENT is wx, df or gps (or empty for none), not $instrument" >&2; exit 2 ;;
+esac
 mkdir -p "$station"
 KOVA_DEMO_CENTRE=$centre ./scripts/demo-maps.sh "$station"
 shopt -s nocaseglob nullglob
-config=("$station"/[C]FIG308.KOV)  # the bracket makes it a pattern
+config=("$station"/[C]FIG308."$ext")  # the bracket makes it a pattern
 shopt -u nocaseglob nullglob
 if [ ${#config[@]} -eq 0 ]; then
     # The 23 lines of the configuration file: own row, TNC port, kind,
@@ -23,7 +43,8 @@ if [ ${#config[@]} -eq 0 ]; then
     # instrument port, SPM, instrument speed, WX, DF, rain gauge, refresh
     # and posit periods, UTC offset, beeps off.
     # The UTC offset of this computer's time zone, as the first run offers it.
-    awk -v lat="${centre%,*}" -v lon="${centre#*,}" -v zone="$(date +%z)" '
+    awk -v lat="${centre%,*}" -v lon="${centre#*,}" -v zone="$(date +%z)" -v comment="$comment" -v inst="$inst_lines" \
+        -v call="$call" -v symbol="$symbol" -v gps="$gps" '
     function dm(v, w, p, n,   h, a) {
         h = (v < 0) ? n : p; a = (v < 0) ? -v : v
         a = int(a * 6000 + 0.5)
@@ -36,22 +57,13 @@ if [ ${#config[@]} -eq 0 ]; then
     }
     BEGIN {
         lat += 0; lon += 0
-        printf "N0DEMO    000000 @000000/%s/%s-KOVA demo station\r\n", dm(lat, 2, "N", "S"), dm(lon, 3, "E", "W")
+        printf "%-10s000000 @000000/%s/%s%s%s\r\n", call, dm(lat, 2, "N", "S"), dm(lon, 3, "E", "W"), symbol, comment
         printf "COM1:\r\nTNC\r\n-1 \r\n9600\r\n 0 \r\n"
         printf "%s\r\n%s\r\n 16 \r\n\r\nRELAY,WIDE\r\n", num(lat), num(-lon)
-        printf " 0 \r\n 0 \r\nCOM2:\r\n 0 \r\n\r\n 0 \r\n 0 \r\n 0 \r\n 60 \r\n 300 \r\n%s\r\n 0 \r\n", num(offset(zone))
-    }' > "$station/CFIG308.KOV"
+        printf " 0 \r\n%s\r\n%s\r\n%s\r\n 0 \r\n", gps, inst, num(offset(zone))
+    }' > "$station/CFIG308.$ext"
 fi
-instrument=${KOVA_DEMO_INSTRUMENT:-}
-case "$instrument" in
-    "") exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 none "$@" ;;
-    gps)
-        # A GPS on COM2 at 4800 baud, polled every 5 s, the own report every 60 s.
-        if [ ! -e "$station/CFIG308.GPS" ]; then
-            sed -e '1s/^N0DEMO   /N0DEMO-9 /' -e '1s/-KOVA demo station/>KOVA demo car/' \
-                -e '13s/.*/-1 \r/' -e '16s/.*/4800\r/' -e '20s/.*/ 5 \r/' -e '21s/.*/ 60 \r/' \
-                "${config[0]:-$station/CFIG308.KOV}" > "$station/CFIG308.GPS"
-        fi
-        exec "${KOVA:-build/kova}" --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 "sim:gps@$centre" /GPS "$@" ;;
-    *) echo "demo: KOVA_DEMO_INSTRUMENT is gps or nothing, not \"$instrument\"" >&2; exit 2 ;;
-esac
+# The configuration of the instrument chosen: "/EXT" picks CFIG308.EXT.
+args=()
+[ "$ext" = KOV ] || args=("/$ext")
+exec "${KOVA:-build/kova}" ${args[@]+"${args[@]}"} --dir "$station" --com1 "sim:tnc:demo@$centre" --com2 "$com2" "$@"

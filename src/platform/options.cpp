@@ -92,6 +92,9 @@ std::string usage_text() {
            "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
            "  sim:tnc:demo@LAT,LON  the same around LAT,LON (east positive), e.g. sim:tnc:demo@47.6,-122.3\n"
            "  sim:aux           a simulated instrument port fed by a scenario script\n"
+           "  sim:wx            a simulated weather station (COM2 with a weather station configured)\n"
+           "  sim:df[@BEARING]  a simulated Doppler DF unit hearing a transmitter at BEARING degrees\n"
+           "                    (default 60; COM2 with a DF unit configured)\n"
            "  sim:gps[@LAT,LON] a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
            "  gpsd[:HOST[:PORT]]  the GPS that gpsd serves (default localhost:2947), as raw NMEA\n"
            "  none              nothing on that port\n"
@@ -134,7 +137,7 @@ std::string device_problem(std::string_view device) {
     std::string low = lower(device);
     if (low == "none") return "";
     if (low.compare(0, 4, "sim:") == 0) {
-        if (low == "sim:aux" || low == "sim:tnc" || low == "sim:gps") return "";
+        if (low == "sim:aux" || low == "sim:tnc" || low == "sim:wx" || low == "sim:df" || low == "sim:gps") return "";
         if (low.compare(0, 8, "sim:gps@") == 0) {
             std::string_view arg = device.substr(8);
             size_t comma = arg.find(',');
@@ -146,6 +149,14 @@ std::string device_problem(std::string_view device) {
                 return "the simulated GPS's centre needs a latitude within 80 and a longitude within 180 degrees";
             return "";
         }
+        if (low.compare(0, 7, "sim:df@") == 0) {
+            std::string b(device.substr(7));
+            char* end = nullptr;
+            double v = b.empty() || b[0] == ' ' ? -1 : std::strtod(b.c_str(), &end);
+            if (!end || *end != 0 || !(v >= 0 && v <= 360))
+                return "the DF unit's bearing in " + quoted(device) + " is no number from 0 to 360 degrees";
+            return "";
+        }
         if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
         if (low.compare(0, 8, "sim:tnc:") == 0) {
             std::string_view arg = device.substr(8);
@@ -154,7 +165,8 @@ std::string device_problem(std::string_view device) {
                 return demo_problem(arg);
             return "";  // a traffic file, looked up when the port opens
         }
-        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:gps[@LAT,LON])";
+        return "no simulated device " + quoted(device) +
+               " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:wx, sim:df[@BEARING], sim:gps[@LAT,LON])";
     }
     if (low.compare(0, 5, "kiss:") == 0) {
         std::string_view rest = device.substr(5);

@@ -9,6 +9,7 @@
 #include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
+#include "sim/sim_instruments.h"
 #include "sim/sim_kiss.h"
 #include "sim/sim_tnc.h"
 
@@ -228,6 +229,8 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
         gps->add_traffic(std::make_unique<GpsTraffic>(clock, parse_gps_name(s.substr(4))));
         return std::make_unique<SimChannel>(gps, buffer_size);
     }
+    if (auto instrument = open_sim_instrument(s, clock))
+        return std::make_unique<SimChannel>(std::move(instrument), buffer_size);
     if (head == "sim:kiss" && s.size() == 8)
         return std::make_unique<SimChannel>(std::make_shared<SimKiss>(clock), buffer_size);
     if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {
