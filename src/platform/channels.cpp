@@ -82,6 +82,8 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
     o.notify = std::move(notify);
     o.wait_for_device = true;
     if (!is_path && split_host_port(target, host, port)) return open_tcp_channel(host, port, o);
+    // Not a device to wait for: a file "tcp:..." will never appear.
+    if (upper(target.substr(0, 4)) == "TCP:") bad_device(device_string, "tcp: names no host and port");
     return open_tty_channel(target, dev.speed, o);
 }
 

@@ -419,6 +419,11 @@ public:
 
 protected:
     int connect_fd(std::string& why, int wake) override {
+        absent_ = false;
+        if (host_.empty()) {  // a malformed target, not a server that is not up yet
+            why = "no host named";
+            return -1;
+        }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -431,7 +436,6 @@ protected:
         }
         int fd = -1;
         why = "cannot connect";
-        absent_ = false;
         for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
             int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
             if (s < 0) continue;
