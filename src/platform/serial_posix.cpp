@@ -102,8 +102,9 @@ protected:
     virtual uint64_t device_losses(int) { return 0; }
 
     // Opens for the first time; failures are 52 (the program goes on without
-    // the channel). A missing device may instead start the channel lost,
-    // to be reopened by the reader like one that went away.
+    // the channel). Mended: a device missing at start-up was never tried
+    // again; with wait_for_device the channel starts lost instead, to be
+    // reopened by the reader like one that went away.
     void open_first() {
         std::string why;
         absent_ = false;
