@@ -173,6 +173,9 @@ void drop_wide_claim(std::string& own) {
 }
 
 void initialize_tnc(App& app) {
+    // With no TNC (port "NONE") or its port down there is nothing to
+    // initialize: the commands are not written into a closed channel only
+    // to be reported one by one as "-Bad#".
     if (!tnc_usable(app)) return;
     banner(app, kInitBanner);
     attention(app, true);

@@ -464,7 +464,10 @@ void Framebuffer::next_zone() {
     if (next > kCols) {
         newline();
     } else {
-        col_ = next;
+        // Blanks up to the zone, as a comma in a print statement writes
+        // them: what the screen showed there before must not stay between
+        // the values.
+        print(std::string(size_t(next - col_), ' '));
     }
 }
 

@@ -70,7 +70,7 @@ public:
     // Printing past row 25 scrolls the page up one text row.
     void print(std::string_view text, bool newline = false);
     void newline();
-    void next_zone();  // move to the next print zone of 14 columns
+    void next_zone();  // blanks up to the next print zone of 14 columns
     void put_char(int row, int col, unsigned char c);  // no cursor movement
     unsigned char cell(int row, int col) const;
     std::string row_text(int row) const;   // the 80 characters of a row

@@ -6,10 +6,13 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "files/backup.h"
+#include "instruments/df.h"
+#include "instruments/weather.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "map/grid_show.h"
+#include "map/plot.h"
 #include "map/select_menu.h"
 #include "map/show.h"
 #include "messages/messages.h"
@@ -125,6 +128,71 @@ void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append))
 void cmd_reload_default(App& app) {
     app.trap.current_file = std::string(kDefaultBackupName);
     show_loaded(app, reload_default(app));
+}
+
+// ---- weather and DF
+// Alt-E: the typed weather, shown, and the own station plotted with it.
+void cmd_enter_weather(App& app) {
+    enter_weather(app);
+    show_weather(app, 0);
+    show_own_station(app, app.screen.mode == DisplayMode::Map);
+}
+// Ctrl-B: the beam heading, then every station plotted again with its line.
+void cmd_beam_heading(App& app) {
+    enter_beam_heading(app);
+    if (app.screen.mode == DisplayMode::Map) plot_all_entries(app);
+}
+
+// Shift-F1: the WIDE alias for this session, after the cautions.
+constexpr const char* kWideLines[] = {
+    " You may now set your ALIAS to WIDE for this session. As long as you never hit",
+    " the CTRL-I (same as TAB key), your alias will remain as  WIDE  after you exit",
+    " KOVA.   Your station symbol will be GREEN to show that you have a WIDE alias.",
+    "",
+    " This capability was added so that some  WELL SITUATED  stations that also run",
+    " KOVA can serve as WIDE area digipeaters temporarily.  It should be noted that",
+    " too many WIDE's can really screw up the NET!  So use this feature cautiously.",
+    " Be sure your  KOVA NETWORK GURU's understand that you are setting to WIDE and",
+    " that everyone agrees that it is best for the network.    This  is  important,",
+    " since no one can easily tell that you are WIDE!",
+    "",
+    " Now that you understand these cautions,  and  you proceed to set your station",
+    " as WIDE, then you should use the SHIFT-F1 key each time you startup KOVA  and",
+    " probably just before you QUIT.  Don't forget, hi. Others now depend on you...",
+    "",
+};
+constexpr double kWideWait = 0.05;
+constexpr int kWideClaimCol = 45;
+
+void cmd_wide_alias(App& app) {
+    Framebuffer& s = app.plat.screen();
+    s.clear(app.screen.text_bg);
+    app.screen.mode = DisplayMode::Other;
+    s.locate(1, 1);
+    s.newline();
+    s.newline();
+    for (const char* l : kWideLines) s.print(l, true);
+    int bottom = app.geo.row_top(22);
+    s.box(0, 0, kRightEdge, bottom, kLightCyan);
+    write_at(app, 18, 2, "PROCEED (Y/N) WITH SETTING THIS STATION TO ALIAS OF WIDE? (N)");
+    if (key_wait(app) == "Y") {
+        write_at(app, 18, 62, "Y");
+        write_at(app, 20, 2, "YOU ARE NOW WIDE!  To change back from WIDE, please TALK to TNC using Ctrl-T");
+        write_at(app, 21, 2, "and set MYA RELAY, or hit ctrl-I to re-initialize your TNC.");
+        if (tnc_usable(app)) {
+            attention(app, true);
+            delay(app, kWideWait);
+            tnc_send(app, "MYA WIDE", true);
+            delay(app, kWideWait);
+            tnc_send(app, "conv", true);
+            delay(app, kWideWait);
+        }
+        write_at(app, 1, 60, std::string(21, ' '));
+        std::string& own = app.tables.posits[0];
+        put_columns(own, kWideClaimCol, std::string(size_t(kPositsWidth - kWideClaimCol + 1), ' '));
+        put_columns(own, kWideClaimCol, "WIDE area KOVA digi (manually set) ");
+    }
+    s.box(0, 0, kRightEdge, bottom, kYellow);
 }
 
 void cmd_zero_memory(App& app) {
@@ -253,6 +321,7 @@ const SingleKey kSingleKeys[] = {
     {'2', cmd_south, "cursor south, a large step (Shift-Down)"},
     {'1', cmd_default_view, "the view of the first three lines of MAPLIST.map (Shift-End)"},
     {ctrl('A'), cmd_append, "append a backup file to the present situation"},
+    {ctrl('B'), cmd_beam_heading, "beam heading: your DF bearing, its quality, and whether it lapses after 3 hours"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
     {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
@@ -277,6 +346,7 @@ const SingleKey kSingleKeys[] = {
 const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('C'), cmd_config, "save the configuration (the first-run answers) or delete it"},
     {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
+    {key::alt_scan('E'), cmd_enter_weather, "enter your weather by hand: wind, temperature, rain"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
     {key::alt_scan('A'), add_at_cursor, "add a station or object at the cursor"},
@@ -289,6 +359,7 @@ const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('Z'), cmd_zero_memory, "zero memory: empty the station lists"},
     {key::alt_scan('R'), replay_tracks, "replay tracks from the track memory or a track history file"},
     {key::alt_scan('V'), raw_packet_view, "view the raw packets (any key ends it)"},
+    {key::shift_f(1), cmd_wide_alias, "alias WIDE for this session, after the cautions (Y to proceed)"},
     {key::shift_f(2), cmd_spm, "single-port mode (SPM) on: the GPS sentences come through the TNC"},
     {key::shift_f(4), cmd_beeps, "beeps off or on"},
     {key::kRight, cmd_right, "cursor east"},

@@ -1,6 +1,7 @@
 #include "ui/entry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/app.h"
 #include "base/colours.h"
@@ -137,10 +138,17 @@ std::optional<std::string> typed_position(App& app) {
 }
 
 // The cursor's position text, made afresh when the readout has not set it.
-std::string cursor_position(App& app) {
-    const std::string& t = app.coords.current_position_text;
+// Mended: nullopt, with a notice, while the cursor stands beyond a pole or
+// the date line (its text would wrap the degrees).
+std::optional<std::string> cursor_position(App& app) {
+    const CoordState& cs = app.coords;
+    if (std::fabs(cs.cursor_lat) > 90 || std::fabs(cs.cursor_lon) > 180) {
+        notice(app, kCursorOffEarth);
+        return std::nullopt;
+    }
+    const std::string& t = cs.current_position_text;
     if (t.size() == size_t(postext::kLength)) return t;
-    return position_text(app.coords.cursor_lat, app.coords.cursor_lon);
+    return position_text(cs.cursor_lat, cs.cursor_lon);
 }
 
 // Add at a position: the name, then the dialogue on a new row.
@@ -346,7 +354,7 @@ void add_at_cursor(App& app) {
     if (!map_shown(app)) return;
     app.screen.last_command = "ADD";
     if (refuse_when_full(app)) return;
-    add_at(app, cursor_position(app));
+    if (std::optional<std::string> pos = cursor_position(app)) add_at(app, *pos);
 }
 
 void add_at_typed_position(App& app) {
@@ -375,7 +383,7 @@ void change_entry(App& app, int slot) {
 
 void move_entry_to_cursor(App& app, int slot) {
     if (slot < 0 || slot > std::min(app.tables.posits_count, kPositsLast)) return;
-    edit_entry(app, slot, EntryMode::Change, cursor_position(app));
+    if (std::optional<std::string> pos = cursor_position(app)) edit_entry(app, slot, EntryMode::Change, *pos);
 }
 
 }  // namespace kova

@@ -38,6 +38,7 @@ inline constexpr std::string_view kNetworkModemBanner =
 inline constexpr std::string_view kEntryCancelled = "Entry cancelled: nothing changed.";
 inline constexpr std::string_view kPositionRefused =
     "Not a place on the earth (DDmm.xxN, DDDmm.xxW).  Redo from start...";
+inline constexpr std::string_view kCursorOffEarth = "The cursor is beyond a pole or the date line: nothing entered.";
 // Input columns of the text prompts on row 23.
 constexpr int kCourseInputCol = 23, kSpeedInputCol = 23, kTimeInputCol = 37, kConfirmInputCol = 43;
 

@@ -101,6 +101,7 @@ void show_latest(App& app, bool full) {
     int count = latest_last_row(app);
     int last = page_rows(app, l.first_latest, count);
     l.latest_last = last;
+    l.latest_count_shown = count;
     page_field(app, l.first_latest, count);
     app.plat.screen().locate(kFirstListRow, 1);
     for (int i = l.first_latest; i <= last; ++i) line_out(app, latest_line(app, i));
@@ -273,8 +274,11 @@ void latest_screen_line(App& app, int slot) {
         write_at(app, kFirstListRow + slot - l.first_latest, 1, pad(rtrim(latest_line(app, slot)), kTextColumns));
         return;
     }
-    // Rows of two lines, or a row the page did not show (a new station):
-    // the page again, with the pointer where it was.
+    // A station off this page: the page stays as it is, unless the list
+    // grew (its page field and last rows change).
+    if (!l.latest_full && latest_last_row(app) == l.latest_count_shown) return;
+    // Rows of two lines, or a new station: the page again, with the pointer
+    // where it was.
     double y = l.pointer_y;
     show_latest(app, l.latest_full);
     draw_pointer(app, kBlack);

@@ -20,6 +20,7 @@ struct ListState {
     // and the rows from first_latest to latest_last.
     bool latest_full = false;
     int latest_last = -1;
+    int latest_count_shown = -1;  // the LATEST count the page was drawn with
 };
 
 // Draws the list of a letter: 'L' LATEST (80 characters), 'F' LATEST (whole

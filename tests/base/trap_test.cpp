@@ -123,6 +123,17 @@ TEST_F(TrapTest, UnexpectedErrorEndsAfterEnter) {
     EXPECT_NE(all.find("Program crashed.  Sorry.  Hit RETURN to return to DOS? "), std::string::npos);
 }
 
+TEST_F(TrapTest, CrashReportBlanksTheZonesBetweenItsValues) {
+    // A screen full of text, as the map or a list leaves it.
+    for (int r = 1; r <= 25; ++r) write_at(app, r, 1, std::string(80, '#'));
+    plat.screen().locate(5, 1);
+    plat.press("\r");
+    EXPECT_THROW(guarded(app, [&] { throw PlatformError(11, "x"); }), ProgramExit);
+    std::string all = plat.screen().dump();
+    EXPECT_NE(all.find("LM,PM:        -1            -1 "), std::string::npos) << all;
+    EXPECT_NE(all.find("X,Y,X1,Y1      0             0             0             0 "), std::string::npos) << all;
+}
+
 TEST_F(TrapTest, SyntaxErrorIsNamedBeforeTheReport) {
     plat.press("\r");
     EXPECT_THROW(guarded(app, [&] { throw PlatformError(2, "x"); }), ProgramExit);

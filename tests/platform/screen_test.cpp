@@ -205,9 +205,12 @@ TEST_F(ScreenTest, PrintWrapsZonesAndScrollsPastRow25) {
     fb.print("WXYZ");
     EXPECT_EQ(fb.row_text(1).substr(77), "WXY");
     EXPECT_EQ(fb.row_text(2).substr(0, 1), "Z");
+    fb.locate(5, 1);
+    fb.print("old text on the row");
     fb.locate(5, 3);
     fb.next_zone();
     EXPECT_EQ(fb.cursor_col(), 15);
+    EXPECT_EQ(fb.row_text(5).substr(0, 19), "ol            e row");  // the zone blanked
     fb.next_zone();
     EXPECT_EQ(fb.cursor_col(), 29);
     fb.locate(5, 71);

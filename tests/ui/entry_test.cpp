@@ -298,6 +298,21 @@ TEST_F(EntryTest, InsMovesTheHookedEntryToTheCursor) {
     EXPECT_TRUE(app.map.hooked);
 }
 
+TEST_F(EntryTest, ACursorOffTheEarthEntersNothing) {
+    for (float lat : {91.0f, -95.0f, 0.0f}) {
+        SCOPED_TRACE(lat);
+        app.coords.cursor_lat = lat;
+        app.coords.cursor_lon = lat == 0 ? 181.0f : 76.5f;
+        app.map.hooked = true;
+        app.tables.hooked = 1;
+        Snapshot before = snap();
+        press(key::extended(key::kIns));
+        press(key::extended(key::alt_scan('A')));
+        EXPECT_TRUE(snap() == before);
+        EXPECT_EQ(plat.row(22).substr(0, 30), std::string(kCursorOffEarth).substr(0, 30));
+    }
+}
+
 TEST_F(EntryTest, InsAfterTheFirstRunPlacesTheOwnStation) {
     app.settings.own_position_unset = true;
     answer({"\r"}, "", "", "", "", "y");

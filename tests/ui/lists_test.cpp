@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "base/trap.h"
+#include "base/numbers.h"
 #include "map/map_state.h"
 #include "stations/tables.h"
 #include "support/app_setup.h"
@@ -118,6 +119,68 @@ TEST_F(ListsTest, PageFieldAndRowsOfTheSecondPage) {
     app.lists.first_latest = 200;
     show_list(app, 'L');
     EXPECT_EQ(app.lists.first_latest, 40);
+}
+
+TEST_F(ListsTest, CmdsKeysOnTheRowUnderThePointer) {
+    StationTables& t = app.tables;
+    add("OBJ", "231200");
+    auto cmds = [&](const std::string& key) {
+        show_list(app, 'P');
+        move_list_pointer(app, 1);
+        move_list_pointer(app, 1);  // row 1
+        plat.press(key);
+        posits_commands(app);
+    };
+    plat.clk.now = 5000;
+    cmds("U");
+    EXPECT_EQ(t.posits[1].substr(17, 1), "+");  // an own object now
+    EXPECT_EQ(t.send_interval[1], 8);
+    EXPECT_EQ(t.send_time[1], 5000);  // due now
+    cmds("Q");
+    EXPECT_EQ(t.posits[1].substr(17, 1), "*");  // no longer sent
+    cmds("K");
+    EXPECT_EQ(t.posits[1].substr(33, 1), "_");
+    cmds("#");
+    EXPECT_TRUE(truth(t.mark[1]));
+    EXPECT_EQ(plat.row(7).substr(9, 1), "#");
+    cmds("#");
+    EXPECT_FALSE(truth(t.mark[1]));
+    cmds("T");
+    EXPECT_EQ(t.tracked, 1);
+    cmds("T");
+    EXPECT_EQ(t.tracked, -1);
+    cmds("A");
+    EXPECT_EQ(t.alarm_station, 1);
+    t.alarm = true;
+    cmds("A");
+    EXPECT_EQ(t.alarm_station, -1);
+    EXPECT_FALSE(t.alarm);  // cleared with it
+    app.settings.up = false;
+    plat.clk.now = 6000;
+    cmds("U");
+    EXPECT_EQ(t.send_time[1], 5000);  // uplink off: not made due
+}
+
+TEST_F(ListsTest, AReceivedLineIsRewrittenOnlyWhereThePageShowsIt) {
+    StationTables& t = app.tables;
+    for (int i = 1; i <= 40; ++i) add_beacon_station(t, "S" + std::to_string(i), "231200 ");
+    show_list(app, 'L');
+    move_list_pointer(app, 1);
+    double pointer = app.lists.pointer_y;
+    put_columns(t.latest[3], latest_col::kText, "changed");
+    latest_screen_line(app, 3);
+    EXPECT_EQ(plat.row(9).substr(0, 25), "S3        231200 changed ");
+    // Off the page: nothing on the screen changes.
+    plat.screen().locate(24, 1);
+    plat.screen().print("marker");
+    latest_screen_line(app, 30);
+    EXPECT_EQ(plat.row(24).substr(0, 6), "marker");
+    // A new station: the page again, its pointer where it was.
+    add_beacon_station(t, "NEW", "231200 ");
+    latest_screen_line(app, 41);
+    EXPECT_NE(plat.row(24).substr(0, 6), "marker");
+    EXPECT_EQ(app.lists.pointer_y, pointer);
+    EXPECT_EQ(plat.row(5).substr(68, 10), "Pg 1 of 3 ");
 }
 
 }  // namespace
