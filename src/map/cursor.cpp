@@ -63,6 +63,8 @@ void erase_cursor_marker(App& app) {
     Framebuffer& s = app.plat.screen();
     if (!cs.marker_drawn) return;
     cs.marker_drawn = false;
+    // Mended: over a list screen the old patch of the map came back.
+    if (!map_is_shown(app.screen)) return;
     if (!app.settings.tidy_map || cs.marker_under.empty()) {
         s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kBlack);
         return;
@@ -154,6 +156,9 @@ void erase_hook_ring(App& app) {
     Framebuffer& s = app.plat.screen();
     if (!r.drawn) return;
     r.drawn = false;
+    // Mended: another screen has taken the map's place and the ring went
+    // with it; drawing or restoring it would spoil that screen.
+    if (!map_is_shown(app.screen)) return;
     if (!app.settings.tidy_map || r.under.empty()) {
         s.circle(r.x, r.y, kHookRadius, kBlack);
         return;
