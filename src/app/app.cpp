@@ -4,6 +4,7 @@
 
 #include "app/scheduler.h"
 #include "files/track_log.h"
+#include "link/transmit.h"
 #include "map/cursor.h"
 #include "map/plot.h"
 #include "messages/messages.h"
@@ -43,6 +44,7 @@ public:
     void message_send_step(App& app, char force) override { kova::message_send_step(app, force); }
     void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
     void time_box(App& app) override { kova::time_box(app); }
+    void own_position_due(App& app, double interval) override { own_position_due_now(app, interval); }
     void scheduler_pass(App& app) override { scheduler(app); }
     void instrument_fix(App& app) override { scheduler(app); }
 };

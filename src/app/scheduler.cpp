@@ -61,7 +61,7 @@ void time_box(App& app) {
 
 void hour_rollover(App& app) {
     open_hour_slot(app.tables, int(text_to_number(columns(app.time.dtg, 3, 2))));
-    beam_heading_cancel(app);
+    cancel_old_heading(app);
 }
 
 void scheduler(App& app) {
@@ -113,9 +113,9 @@ bool poll_instruments(App& app) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
         if (s.wx_present) {
-            weather_reading(app);
+            poll_weather(app);
         } else {
-            df_reading(app);
+            poll_df(app);
         }
         show_own_station(app, app.screen.mode == DisplayMode::Map);
     } else {

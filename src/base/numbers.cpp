@@ -83,4 +83,22 @@ std::string pad(std::string_view s, size_t width) {
     return r;
 }
 
+std::optional<double> typed_number(std::string_view answer) {
+    std::string a = trim(answer);
+    size_t i = 0, digits = 0;
+    bool point = false;
+    if (i < a.size() && (a[i] == '+' || a[i] == '-')) ++i;
+    for (; i < a.size(); ++i) {
+        if (a[i] >= '0' && a[i] <= '9') {
+            ++digits;
+        } else if (a[i] == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    return text_to_number(a);
+}
+
 }  // namespace kova

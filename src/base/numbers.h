@@ -1,5 +1,6 @@
 #pragma once
 // The one way numbers are read from and written to text.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,10 @@ inline std::string_view columns_from(std::string_view rec, int col) {
 void put_columns(std::string& rec, int col, std::string_view text);
 // Text blank-padded or cut to exactly width characters.
 std::string pad(std::string_view s, size_t width);
+
+// An operator's answer that is a plain number (blanks around it, an
+// optional sign, digits with at most one point) read with text_to_number;
+// nothing for any other text.
+std::optional<double> typed_number(std::string_view answer);
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #include "base/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/numbers.h"
@@ -21,6 +22,10 @@ bool same_key(std::string_view a, std::string_view b) {
 
 std::string fit(std::string_view rec, int width) {
     return pad(rec, size_t(width));
+}
+
+std::string with_tail(std::string_view rec, int col, std::string_view tail) {
+    return fit(pad(columns(rec, 1, col - 1), size_t(std::max(col - 1, 0))) + std::string(tail), kPositsWidth);
 }
 
 bool latest_is_new(std::string_view rec) {

@@ -77,6 +77,10 @@ std::string station_key(std::string_view name);
 bool same_key(std::string_view a, std::string_view b);
 // A record cut or blank-padded to its width.
 std::string fit(std::string_view rec, int width);
+// A POSITS record whose columns from col on are the tail (the weather and
+// DF fields): cut at the record's width, blank where the tail ends early
+// (mended: the end of the old comment stayed behind a shorter field).
+std::string with_tail(std::string_view rec, int col, std::string_view tail);
 // True while a LATEST record holds no text yet (it ends in "NEW").
 bool latest_is_new(std::string_view rec);
 // The two numbers the movement test compares.

@@ -73,6 +73,11 @@ public:
     // The time box on row 1 after the step (app/scheduler.h).
     virtual void time_box(App& app) = 0;
 
+    // ---- instruments: the beam heading
+    // A heading was entered: the own position report is due now, its
+    // repeat interval starting again at interval seconds (link/transmit.h).
+    virtual void own_position_due(App& app, double interval) = 0;
+
     // ---- ui: a screen that held the main loop (the replay) ends
     // One pass of the once-a-second scheduler (app/scheduler.h).
     virtual void scheduler_pass(App& app) = 0;

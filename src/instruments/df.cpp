@@ -1,9 +1,182 @@
-// DF input is not built yet: nothing is read and no beam heading is ever set.
 #include "instruments/df.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/app.h"
+#include "base/channels.h"
+#include "base/colours.h"
+#include "base/numbers.h"
+#include "base/records.h"
+#include "base/screen_areas.h"
+#include "base/screen_layout.h"
+#include "base/trap.h"
+#include "base/upcalls.h"
+#include "instruments/instrument_state.h"
+#include "stations/tables.h"
 
 namespace kova {
 
-void df_reading(App&) {}
-void beam_heading_cancel(App&) {}
+namespace {
+
+// The constants the unit's sixteenths are turned into angles with.
+constexpr double kQuarterTurn = 1.57068, kSixteenth = 0.39267, kDegreesPerRadian = 57.3;
+// Mended: rounding noise of the sums gave 7 for samples that all agree;
+// with this slack they give 8.
+constexpr double kQualitySlack = 1e-6;
+constexpr int kBoxLeft = kInstrumentBoxLeft, kBoxRight = kInstrumentBoxRight, kBoxBottom = kInstrumentBoxBottom;
+constexpr int kDisplayRow = 1, kDisplayCol = kInstrumentCol;
+
+std::string zero_filled(long v, size_t width) {
+    std::string t = "000" + std::to_string(v);
+    return t.substr(t.size() - width);
+}
+
+std::string first_digit(int v) { return std::string(1, char('0' + std::clamp(v, 0, 9))); }
+
+// The own record still holds the operator's heading.
+bool holds_beam_heading(std::string_view own) {
+    return columns(own, df_col::kSymbol, 1) == "\\" && columns(own, df_col::kTail, kBeamTail.size()) == kBeamTail;
+}
+
+}  // namespace
+
+std::optional<int> df_sample_value(char c) {
+    int code = (unsigned char)c;
+    if (code >= 64 && code <= 79) return code - 64;
+    if (code >= 96 && code <= 111) return 112 - code;
+    return std::nullopt;
+}
+
+DfSums df_sums(std::string_view samples) {
+    DfSums s;
+    for (char c : samples) {
+        std::optional<int> k = df_sample_value(c);
+        if (!k) continue;
+        double a = kQuarterTurn - *k * kSixteenth;
+        s.north += std::sin(a);
+        s.east += std::cos(a);
+        ++s.n;
+    }
+    return s;
+}
+
+std::optional<DfBearing> df_bearing(const DfSums& sums, double refresh_period) {
+    if (sums.n <= 0) return std::nullopt;
+    double S = sums.north, C = sums.east;
+    double bearing;
+    if (C == 0) {
+        // Mended: an east sum of exactly 0 divided by zero; the samples
+        // then point due north or due south (or cancel: quality 0).
+        bearing = S < 0 ? 180 : 0;
+    } else {
+        double t = std::atan(S / C);
+        bearing = (C > 0 ? 90 : 270) - t * kDegreesPerRadian;
+    }
+    DfBearing r;
+    r.bearing = int(std::floor(bearing));
+    // Mended: with the rounded constants a bearing just west of north came
+    // out a hair below 0 and was written "0-1".
+    if (r.bearing < 0) r.bearing += 360;
+    double period = refresh_period >= 1 ? refresh_period : 1;
+    r.hits = int(std::min(std::floor(sums.n / period), 8.0));
+    double n2 = double(sums.n) * double(sums.n);
+    r.quality = int(std::clamp(std::floor((S * S + C * C) / n2 * 8 + kQualitySlack), 0.0, 8.0));
+    r.text = zero_filled(r.bearing, 3) + "/" + first_digit(r.hits) + "0" + first_digit(r.quality);
+    return r;
+}
+
+std::optional<std::string> beam_heading_text(std::string_view answer) {
+    std::string a = trim(answer);
+    if (a.empty()) return std::string("000");
+    std::optional<double> v = typed_number(a);
+    if (!v) return std::nullopt;
+    long n = long(round_even(*v));
+    if (n < 0 || n > 360) return std::nullopt;
+    return zero_filled(n, 3);
+}
+
+void poll_df(App& app) {
+    // A flood: the oldest samples go, 80 at a time.
+    while (inst_waiting(app) >= kDfBacklog) {
+        std::string dropped;
+        if (!guarded(app, [&] { dropped = inst_channel(app).take(kDfDiscard); }) || dropped.empty()) break;
+    }
+    std::string samples;
+    int n = inst_waiting(app);
+    if (n > 0) guarded(app, [&] { samples = inst_channel(app).take(n); });
+    std::optional<DfBearing> r = df_bearing(df_sums(samples), app.settings.refresh_period);
+    if (!r) return;
+    std::string& own = app.tables.posits[0];
+    own = with_tail(own, df_col::kSymbol, "\\" + r->text + std::string(kDopplerTail));
+    Framebuffer& s = app.plat.screen();
+    s.locate(kDisplayRow, kDisplayCol);
+    s.print(std::string(kDfShown) + r->text, true);
+    s.box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), kLightMagenta);
+}
+
+void enter_beam_heading(App& app) {
+    Framebuffer& s = app.plat.screen();
+    open_prompt_box(app);
+    s.print(kHeadingQuestion);
+    std::string answer = app.plat.input_line();
+    std::optional<std::string> heading = beam_heading_text(answer);
+    if (!heading || *heading == "000") close_prompt_box(app);
+    if (!heading) {
+        // Mended: the answer was taken as typed, so "-5" became the bearing
+        // "0-5" and "abc" went on the air; the heading stays as it was.
+        row25_message(app, 1, " Beam heading " + trim(answer).substr(0, 12) + " not taken: 1 to 360 degrees ");
+    } else if (*heading != "000") {
+        open_prompt_box(app);
+        s.print(kQualityQuestion);
+        std::string q = key_wait(app);
+        if (q.empty()) q = "8";
+        std::string quality = q.size() == 1 && q[0] >= '1' && q[0] <= '8' ? "90" + q : "000";
+        std::string& own = app.tables.posits[0];
+        own = with_tail(own, df_col::kSymbol, "\\" + *heading + "/" + quality + std::string(kBeamTail));
+        open_prompt_box(app);
+        s.print(kPermanenceQuestion);
+        double now = app.plat.clock().seconds();
+        if (key_wait(app) != "P") {
+            // 0 means "not armed": a heading set at midnight sharp is armed
+            // a hundredth later.
+            app.instruments.beam_time = now > 0 ? now : 0.01;
+        } else {
+            // Mended: a permanent heading kept the arm of an earlier
+            // temporary one and was cancelled with it.
+            app.instruments.beam_time = 0;
+        }
+        app.up.own_position_due(app, kHeadingInterval);
+        close_prompt_box(app);
+    }
+    // Kept: a beam heading ends weather reporting for the run, even when
+    // nothing was stored.
+    if (app.settings.wx_present) {
+        app.settings.wx_present = false;
+        app.screen.panel_refresh = true;
+        app.plat.beep();
+        open_prompt_box(app);
+        s.print(kWxOffNotice);
+        app.plat.beep();
+        // Mended: the map drawn again right after wiped the notice at once;
+        // it stays until a key (at most the 15-second wait).
+        key_wait(app);
+        close_prompt_box(app);
+    }
+}
+
+void cancel_old_heading(App& app) {
+    double& armed = app.instruments.beam_time;
+    if (armed == 0) return;
+    // Mended: the plain clock difference is negative or about a day across
+    // midnight, so a heading set late in the evening was cancelled at the
+    // next hour change; the time is counted across midnight.
+    if (elapsed_since(armed, app.plat.clock().seconds()) <= kHeadingLifetime) return;
+    armed = 0;
+    std::string& own = app.tables.posits[0];
+    // Mended: a record rewritten since (a position entered, a GPS fix) lost
+    // its comment to the cancel text; only a heading still there goes.
+    if (holds_beam_heading(own)) own = with_tail(own, df_col::kBearing, kHeadingCancelled);
+}
 
 }  // namespace kova

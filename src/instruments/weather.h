@@ -1,16 +1,67 @@
 #pragma once
-// Weather station input and the one-line weather display.
+// Weather: the weather station's lines on the instrument port, weather
+// typed in by hand (Alt-E), both written into the own record from column
+// 44 on so that the own position report carries them, and the one-line
+// weather display on row 1.
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace kova {
 
 struct App;
 
-// Reads the weather station's line into the own position comment.
-void weather_reading(App& app);
-// Shows the one-line weather display again when POSITS slot is the weather
-// station it follows (the Alt-W stepping).
-void refresh_weather_display(App& app, int slot);
+// The weather field's places in a station record. The direction and speed
+// sit where other records have course and speed, so the map's vector reads
+// the wind.
+namespace weather_col {
+constexpr int kSymbol = 44;       // "_"
+constexpr int kDirection = 45;    // 45-47
+constexpr int kSpeed = 49;        // 49-51, miles per hour
+constexpr int kTemperature = 54;  // 54-56, degrees Fahrenheit
+constexpr int kRainTag = 57;      // 57-58 "/R", or 57-61 "/None"
+constexpr int kRain = 59;         // 59-61
+constexpr int kNoRain = 58;       // 58-61 "None" without a rain gauge
+constexpr int kWidth = 3;
+}  // namespace weather_col
+
+constexpr int kWxLineLength = 15;    // hexadecimal digits of a station line
+constexpr int kWxPollMinimum = 19;   // lines are read while more than this wait
+constexpr double kWxLineWait = 1;    // seconds for the rest of a line begun
+constexpr int kWxMaxLine = 256;      // a longer run without a line end is cut there
+constexpr int kWxRawShown = 34;      // what the box on row 1 holds (kInstrumentWidth)
+
+inline constexpr std::string_view kWxGetting = "     Getting WX station data      ";
+inline constexpr std::string_view kWxAutoTail = "/WXstn(auto)";
+inline constexpr std::string_view kWxManualTail = "WXstn(manual)";
+inline constexpr std::string_view kWxNoRain = "/None";
+inline constexpr char kDegreeSign = char(248);
+
+// 0-15 for "0"-"9" and "A"-"F"; anything else, lower case included, is 0.
+int hex_digit_value(char c);
+// The weather field ("_" direction "/" speed "/T" temperature, the rain
+// part and "/WXstn(auto)") of a 15-character station line.
+std::string weather_field_of_line(std::string_view line, bool rain_gauge);
+
+// What a typed answer of Alt-E stands for.
+enum class WxValue { Direction, Speed, Temperature, Rain };
+// The 3 characters of the field for a typed answer: "000" for an empty
+// one, nothing for an answer that is no number or does not fit the field.
+// A temperature of -100 or below is held at "-99".
+std::optional<std::string> manual_weather_text(std::string_view answer, WxValue what);
+
+// The main loop's weather poll: shows that it reads, reads the lines that
+// wait and writes the last one, when it is a station line, into the own
+// record; a line of another length is shown raw on row 1.
+void poll_weather(App& app);
+// Alt-E: the four answers into the own record; the own station becomes
+// the current entry.
+void enter_weather(App& app);
 // The one-line weather display of POSITS slot on row 1 from column 17 (the
 // Alt-W stepping shows each weather station's values with it).
 void show_weather(App& app, int slot);
+// Shows the one-line weather display again when POSITS slot is the weather
+// station it follows (the Alt-W stepping).
+void refresh_weather_display(App& app, int slot);
 
 }  // namespace kova

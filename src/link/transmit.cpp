@@ -189,6 +189,11 @@ void new_beacon_text(App& app) {
     show_beacon_text(app);
 }
 
+void own_position_due_now(App& app, double interval) {
+    app.xmit.next_posit = app.plat.clock().seconds();
+    app.xmit.posit_interval = interval;
+}
+
 void transmit_now(App& app) {
     app.xmit.forced = true;
     if (call_unset(app.settings)) no_call_notice(app);

@@ -75,6 +75,9 @@ void refresh_own_time_fields(App& app);
 void show_beacon_text(App& app);
 // Alt-B: shows the beacon text and asks for a new one.
 void new_beacon_text(App& app);
+// The own position report goes out at the next step, its interval
+// starting again at interval (a beam heading was entered).
+void own_position_due_now(App& app, double interval);
 // T: everything that qualifies goes out at the next step, intervals untouched.
 void transmit_now(App& app);
 // Ctrl-P: a test packet along the path.

@@ -149,15 +149,18 @@ void reserve_symbol_cells(App& app, const PlotEntry& e, double X, double Y) {
 }
 
 // The tidy map notes where each slot was drawn; a new place (or a new
-// symbol at it) means the old drawing has to go.
-void note_drawn(App& app, int x, int y, char symbol) {
+// symbol at it, or a DF report's new bearing line) means the old drawing
+// has to go.
+void note_drawn(App& app, int x, int y, const PlotEntry& e) {
     PlotState& ps = app.map.plot;
     int slot = ps.plotting_slot;
     if (!app.settings.tidy_map || slot < 0) return;
     if (size_t(slot) >= ps.drawn.size()) ps.drawn.resize(size_t(slot) + 1);
     PlotState::Drawn& d = ps.drawn[size_t(slot)];
-    if (d.valid && (d.x != x || d.y != y || d.symbol != symbol)) ps.moved = true;
-    d = PlotState::Drawn{true, x, y, symbol};
+    double course = e.symbol == '\\' ? e.course : 0, code = e.symbol == '\\' ? e.speed : 0;
+    if (d.valid && (d.x != x || d.y != y || d.symbol != e.symbol || d.df_course != course || d.df_code != code))
+        ps.moved = true;
+    d = PlotState::Drawn{true, x, y, e.symbol, course, code};
 }
 
 }  // namespace
@@ -240,7 +243,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     app.trap.crash.y = p.y;
     const PlotState& ps = app.map.plot;
     if (ps.shapes) {
-        note_drawn(app, to_pixel(p.x), to_pixel(p.y), e.symbol);
+        note_drawn(app, to_pixel(p.x), to_pixel(p.y), e);
         draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
         if (e.overlay && !is_blank_symbol(e))
             draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);

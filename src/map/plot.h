@@ -30,6 +30,9 @@ struct PlotState {
         bool valid = false;
         int x = 0, y = 0;
         char symbol = ' ';
+        // A DF report's bearing line (its course and hits-quality field):
+        // a new bearing leaves the old line behind like a move would.
+        double df_course = 0, df_code = 0;
     };
     std::vector<Drawn> drawn;
     // A station was drawn at a new place: the map is drawn again (at most

@@ -190,6 +190,14 @@ void redraw_moved_stations(App& app) {
     std::string row24 = scr.row_text(kPanelRow);
     bool panel = row24 == pad(control_panel_text(s, tnc_port_down(app)), 80);
     bool netcon = row24.find("NETCON is enabled") != std::string::npos;
+    // The weather or DF display on row 1 stays too (plotting never wiped
+    // it): its box's corners tell that it is up.
+    const int box = scr.pixel(kInstrumentBoxLeft, 0);
+    const int box_bottom = int(std::lround(kInstrumentBoxBottom * app.geo.vscale));
+    const bool instrument_line = (box == kLightBlue || box == kLightMagenta) &&
+                                 scr.pixel(kInstrumentBoxRight, 0) == box &&
+                                 scr.pixel(kInstrumentBoxLeft, box_bottom) == box;
+    const std::string row1 = scr.row_text(1).substr(kInstrumentCol - 1, kInstrumentWidth);
     int fg = scr.fg(), bg = scr.bg();
 
     redraw_map_window(app);
@@ -205,6 +213,10 @@ void redraw_moved_stations(App& app) {
         draw_cursor_marker(app);
     }
     if (panel) control_panel(app);
+    if (instrument_line) {
+        write_at(app, 1, kInstrumentCol, row1);
+        scr.box(kInstrumentBoxLeft, 0, kInstrumentBoxRight, box_bottom, box);
+    }
     if (netcon) {
         write_at(app, kPanelRow, 1, rtrim(row24));
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);

@@ -92,6 +92,9 @@ std::string usage_text() {
            "  sim:tnc:demo      a simulated TNC hearing a dozen made-up stations around 38.9 N, 77.0 W\n"
            "  sim:tnc:demo@LAT,LON  the same around LAT,LON (east positive), e.g. sim:tnc:demo@47.6,-122.3\n"
            "  sim:aux           a simulated instrument port fed by a scenario script\n"
+           "  sim:wx            a simulated weather station (COM2 with a weather station configured)\n"
+           "  sim:df[@BEARING]  a simulated Doppler DF unit hearing a transmitter at BEARING degrees\n"
+           "                    (default 60; COM2 with a DF unit configured)\n"
            "  none              nothing on that port\n"
            "Keys: kova --keys.  Quit: Q, then Q again.\n";
 }
@@ -101,7 +104,15 @@ std::string device_problem(std::string_view device) {
     std::string low = lower(device);
     if (low == "none") return "";
     if (low.compare(0, 4, "sim:") == 0) {
-        if (low == "sim:aux" || low == "sim:tnc") return "";
+        if (low == "sim:aux" || low == "sim:tnc" || low == "sim:wx" || low == "sim:df") return "";
+        if (low.compare(0, 7, "sim:df@") == 0) {
+            std::string b(device.substr(7));
+            char* end = nullptr;
+            double v = b.empty() || b[0] == ' ' ? -1 : std::strtod(b.c_str(), &end);
+            if (!end || *end != 0 || !(v >= 0 && v <= 360))
+                return "the DF unit's bearing in " + quoted(device) + " is no number from 0 to 360 degrees";
+            return "";
+        }
         if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
         if (low.compare(0, 8, "sim:tnc:") == 0) {
             std::string_view arg = device.substr(8);
@@ -110,7 +121,7 @@ std::string device_problem(std::string_view device) {
                 return demo_problem(arg);
             return "";  // a traffic file, looked up when the port opens
         }
-        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux)";
+        return "no simulated device " + quoted(device) + " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:wx, sim:df[@BEARING])";
     }
     if (low.compare(0, 5, "kiss:") == 0) {
         std::string_view rest = device.substr(5);

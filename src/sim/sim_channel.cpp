@@ -7,6 +7,7 @@
 #include "platform/host_file.h"
 
 #include "sim/demo_traffic.h"
+#include "sim/sim_instruments.h"
 #include "sim/sim_kiss.h"
 #include "sim/sim_tnc.h"
 
@@ -221,6 +222,8 @@ std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buf
     for (char& c : head) c = char(std::tolower((unsigned char)c));
     if (head == "sim:aux" && s.size() == 7)
         return std::make_unique<SimChannel>(std::make_shared<AuxDevice>(clock), buffer_size);
+    if (auto instrument = open_sim_instrument(s, clock))
+        return std::make_unique<SimChannel>(std::move(instrument), buffer_size);
     if (head == "sim:kiss" && s.size() == 8)
         return std::make_unique<SimChannel>(std::make_shared<SimKiss>(clock), buffer_size);
     if ((head == "sim:tnc" && s.size() == 7) || head == "sim:tnc:") {

@@ -146,7 +146,9 @@ private:
 // Opens a simulated device by its name: "sim:kiss" (a KISS TNC: the
 // program reaches it as "kiss:sim:kiss"), "sim:tnc" (a TNC with no traffic
 // of its own), "sim:tnc:FILE" (with the traffic file FILE), "sim:tnc:demo"
-// (the built-in demo traffic, "sim:tnc:demo@LAT,LON" around another centre) or "sim:aux". Throws PlatformError 52 for a
+// (the built-in demo traffic, "sim:tnc:demo@LAT,LON" around another centre),
+// "sim:aux", or a simulated instrument ("sim:wx", "sim:df[@BEARING]",
+// sim/sim_instruments.h). Throws PlatformError 52 for a
 // name it does not know, 53 for a missing traffic file.
 std::unique_ptr<SerialChannel> open_sim_channel(std::string_view device, int buffer_size, Clock& clock);
 

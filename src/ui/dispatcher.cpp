@@ -6,10 +6,13 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "files/backup.h"
+#include "instruments/df.h"
+#include "instruments/weather.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "map/grid_show.h"
+#include "map/plot.h"
 #include "map/select_menu.h"
 #include "map/show.h"
 #include "messages/messages.h"
@@ -125,6 +128,19 @@ void cmd_append(App& app) { show_loaded(app, load_backup(app, LoadMode::Append))
 void cmd_reload_default(App& app) {
     app.trap.current_file = std::string(kDefaultBackupName);
     show_loaded(app, reload_default(app));
+}
+
+// ---- weather and DF
+// Alt-E: the typed weather, shown, and the own station plotted with it.
+void cmd_enter_weather(App& app) {
+    enter_weather(app);
+    show_weather(app, 0);
+    show_own_station(app, app.screen.mode == DisplayMode::Map);
+}
+// Ctrl-B: the beam heading, then every station plotted again with its line.
+void cmd_beam_heading(App& app) {
+    enter_beam_heading(app);
+    if (app.screen.mode == DisplayMode::Map) plot_all_entries(app);
 }
 
 // Shift-F1: the WIDE alias for this session, after the cautions.
@@ -305,6 +321,7 @@ const SingleKey kSingleKeys[] = {
     {'2', cmd_south, "cursor south, a large step (Shift-Down)"},
     {'1', cmd_default_view, "the view of the first three lines of MAPLIST.map (Shift-End)"},
     {ctrl('A'), cmd_append, "append a backup file to the present situation"},
+    {ctrl('B'), cmd_beam_heading, "beam heading: your DF bearing, its quality, and whether it lapses after 3 hours"},
     {ctrl('C'), cmd_cw, "Morse read-out of new beacons (CW) on or off"},
     {ctrl('D'), dead_reckoning_switch, "dead reckoning of moving stations on or off"},
     {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
@@ -329,6 +346,7 @@ const SingleKey kSingleKeys[] = {
 const ExtendedKey kExtendedKeys[] = {
     {key::alt_scan('C'), cmd_config, "save the configuration (the first-run answers) or delete it"},
     {key::alt_scan('B'), new_beacon_text, "change the beacon text"},
+    {key::alt_scan('E'), cmd_enter_weather, "enter your weather by hand: wind, temperature, rain"},
     {key::alt_scan('S'), cmd_periods, "instrument refresh and posit transmit periods"},
     {key::alt_scan('F'), select_menu, "map features: calls, labels, headings, roads, water, borders"},
     {key::alt_scan('A'), add_at_cursor, "add a station or object at the cursor"},

@@ -56,5 +56,32 @@ sed -n 7,8p "$tmp/b/CFIG308.KOV" | tr -d '\r' | tr '\n' '|' | grep -qx -- '-33.9
 sed -i '1s/^N0DEMO   /N0OTHER  /' "$tmp/a/CFIG308.KOV"
 run "$tmp/a" "" "N0OTHER   231000 z231000/3854.00N/07700.00W-KOVA demo station"
 
+# With a simulated instrument: its own configuration, the instrument on
+# the control panel, and its readings in the own record.
+instrument() {
+    local dir=$1 which=$2 panel=$3 field=$4
+    # (A script names its own ports: the simulated instrument is named here.)
+    cat > "$tmp/inst.kova" <<EOS
+clock 12-23-2026 10:00:00
+com2 sim:$which
+wait 25
+expect-not 23 2 "Enter your"
+expect 24 1 "$panel"
+$field
+EOS
+    local out
+    out=$(KOVA="$kova" KOVA_DEMO_DIR="$dir" KOVA_DEMO_INSTRUMENT="$which" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/inst.kova" 2>&1)
+    [ $? -eq 0 ] || fail "demo with $which: $out"
+}
+station "$tmp/c"
+instrument "$tmp/c" wx "| WX  | XMT" 'within 30 expect 1 27 "2"'
+[ -f "$tmp/c/CFIG308.WX" ] || fail "no CFIG308.WX for the weather demo"
+grep -q $'^ 720 \r$' "$tmp/c/CFIG308.WX" || fail "the weather demo's posit period is not 720"
+[ -f "$tmp/c/CFIG308.KOV" ] && fail "the weather demo wrote CFIG308.KOV"
+instrument "$tmp/c" df "| DF  | XMT" 'within 30 expect 1 17 " DF Bearing/Hits-Quality = 0"'
+[ -f "$tmp/c/CFIG308.DF" ] || fail "no CFIG308.DF for the DF demo"
+out=$(KOVA="$kova" KOVA_DEMO_DIR="$tmp/c" KOVA_DEMO_INSTRUMENT=radar bash "$src/scripts/demo.sh" --headless 2>&1)
+[ $? -eq 2 ] || fail "an unknown instrument was taken: $out"
+
 [ $failed -eq 0 ] && echo "demo start test: passed"
 exit $failed
