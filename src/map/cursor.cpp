@@ -121,6 +121,8 @@ constexpr double kHookToleranceFactor = 0.0008;  // degrees per unit of window r
 constexpr int kHookRadius = 20;
 constexpr int kHookedRow = 22, kPosRow = 23, kBcnRow = 24;
 constexpr int kCallBoxRight = 128;
+// Room for the longest distance and bearing text, " 12345.6 Mi  Brg 359 ".
+constexpr int kDistanceWidth = 24;
 // Off the screen beyond these fractions of the window range (degrees).
 constexpr double kOffScreenLon = 38, kOffScreenLat = 55;
 // The tracked-station follow's limits and where it puts the station.
@@ -255,13 +257,15 @@ void show_entry(App& app) {
     write_at(app, kHookedRow, 1, std::string(app.map.hooked ? "Hooked " : "Cursr@ ") + call9(app, k));
     s.box(0, g.row_top(kHookedRow), kCallBoxRight, g.row_top(kPosRow), colour);
     // Beyond the old display: how far off the station is, and which way.
+    // The field has no fixed width, so clear what the last station shown
+    // left there: a shorter text, or none, must not leave a remnant.
     std::string dist = distance_text(app, k);
-    if (!dist.empty()) {
-        int col = kCallBoxRight / 8 + 2;
-        write_at(app, kHookedRow, col, dist);
-        s.box(8 * (col - 1) - 4, g.row_top(kHookedRow), 8 * (col - 1 + int(dist.size())) + 3, g.row_top(kPosRow),
-              colour);
-    }
+    int col = kCallBoxRight / 8 + 2;
+    int left = 8 * (col - 1) - 4;
+    s.fill_box(left, g.row_top(kHookedRow), 8 * (col - 1 + kDistanceWidth) + 3, g.row_top(kPosRow), kBlack);
+    int width = int(dist.size());
+    write_at(app, kHookedRow, col, pad(dist, kDistanceWidth));
+    if (width > 0) s.box(left, g.row_top(kHookedRow), 8 * (col - 1 + width) + 3, g.row_top(kPosRow), colour);
     write_at(app, kPosRow, 1, "Pos:" + std::string(columns(rec, col::kTail, 76)));
     int j = latest_row_of(app, rec);
     if (j >= 0)
