@@ -91,6 +91,15 @@ TEST(RenderTones, RestsAndGapsAreSilentAndLongGapsShortened) {
     EXPECT_TRUE(render_tones({}, 8000).empty());
 }
 
+TEST(RenderTones, TonesAboveTheFilesNyquistAreSilence) {
+    // The Morse readout's 20 kHz rests at 22050 samples a second would
+    // alias down to about 2 kHz; they are written as silence.
+    auto s = render_tones({{0, 20000, 0.1}, {0.1, 800, 0.1}}, 22050);
+    ASSERT_EQ(s.size(), 4410u);
+    for (size_t i = 0; i < 2205; ++i) ASSERT_EQ(s[i], 0) << i;
+    EXPECT_NE(s[2205], 0);
+}
+
 TEST_F(WritersTest, PngReadsBackWithSizeAndPaletteColours) {
     Framebuffer fb;  // 640x350 before any font is loaded
     fb.clear(1);

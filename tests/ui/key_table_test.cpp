@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +316,25 @@ bool may_do_nothing(const std::string& key, DisplayMode from) {
     // overview only while it is shown.
     if (key == "7" || key == "F3" || key == "F4") return true;
     return false;
+}
+
+// Every key both tables name is bound, and the keys they leave out are not.
+TEST(KeyTableRows, EveryRowIsBoundAndNothingElse) {
+    std::set<std::string> bound;
+    for (const KeyBinding& k : key_bindings()) bound.insert(k.name);
+    const char* const rows[] = {
+        "A", "B", "C", "D", "E", "G", "L", "F", "J", "H", "?", "I", "K", "M", "N", "O", "P", "Q", "Space", "7",
+        "#", "R", "S", "T", "U", "W", "X", "+", "-", "6", "4", "8", "2", "1", "Ctrl-A", "Ctrl-B", "Ctrl-C",
+        "Ctrl-D", "Ctrl-F", "Ctrl-G", "Ctrl-H", "Ctrl-I", "Ctrl-L", "Ctrl-N", "Ctrl-O", "Ctrl-P", "Ctrl-Q",
+        "Ctrl-R", "Ctrl-S", "Ctrl-T", "Ctrl-U", "Ctrl-V", "Ctrl-W", "Ctrl-X", "Ins", "Right", "Left", "Up",
+        "Down", "Del", "End", "Alt-A", "Alt-B", "Alt-C", "Alt-D", "Alt-E", "Alt-F", "Alt-K", "Alt-M", "Alt-P",
+        "Alt-R", "Alt-V", "Alt-L", "Alt-W", "Alt-S", "Alt-Z", "Shift-F1", "Shift-F2", "Shift-F4", "F3", "F4",
+        "F1", "PgUp", "PgDn", "Ctrl-PgUp", "Ctrl-PgDn", "Home", "Enter",
+    };
+    for (const char* r : rows) EXPECT_TRUE(bound.count(r)) << r << " is not bound";
+    for (char c : std::string("VYZ0359")) EXPECT_EQ(single_key_handler(c), nullptr) << c;
+    for (char c : std::string("EKYZ")) EXPECT_EQ(single_key_handler(char(c - '@')), nullptr) << "Ctrl-" << c;
+    EXPECT_EQ(single_key_handler(27), nullptr) << "Esc";
 }
 
 class KeyTable : public ::testing::TestWithParam<int> {};
