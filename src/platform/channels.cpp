@@ -82,6 +82,8 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
         o.buffer_size = buffer_size;
         o.notify = std::move(notify);
         o.greeting = std::string(kGpsdWatch);
+        // A gpsd not started yet is waited for like one that went away.
+        o.wait_for_device = true;
         return open_tcp_channel(host, port, o);
     }
     bool is_path = target[0] == '/' || target[0] == '.';
