@@ -298,11 +298,6 @@ std::vector<std::string> keys_under_test() {
 // Keys that may rightly change nothing from a screen, with the reason.
 bool may_do_nothing(const std::string& key, DisplayMode from) {
     bool list = from != DisplayMode::Map;
-    // Nothing hooked: Del and Ins have no station to act on.
-    if (key == "Del" || key == "Ins") return true;
-    // Enter hooks the station nearest the cursor, which stands away from
-    // them here; on a list the row pointer stands above the first row.
-    if (key == "Enter") return true;
     // Alt-A adds a station at the cursor only while the map is shown.
     if (key == "Alt-A" && list) return true;
     // The list's row pointer starts at the top of its way.
@@ -311,10 +306,6 @@ bool may_do_nothing(const std::string& key, DisplayMode from) {
     if (key == "C" && list) return true;
     // E and K act on the message window's queues, which are empty here.
     if (key == "E" || key == "K") return true;
-    // "-" and "+" step the station index; "7" exchanges maps (one map here
-    // may be current and previous at once); F3 and F4 change the border
-    // overview only while it is shown.
-    if (key == "7" || key == "F3" || key == "F4") return true;
     return false;
 }
 
