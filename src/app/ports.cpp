@@ -35,7 +35,10 @@ std::string port_failure_text(std::string_view what, std::string_view port, std:
 
 namespace {
 // Opens under the error trap as before; a port that does not open is also
-// told on the terminal and on row 25, naming the port and why.
+// told on the terminal and on row 25, naming the port and why. A device
+// that is only missing still fails here, but its channel is kept: it starts
+// lost and the platform reopens it every few seconds, so the port comes
+// back as after a pulled cable (watch_ports says so).
 std::unique_ptr<SerialChannel> open_told(App& app, std::string_view what, std::string_view port,
                                          const std::string& dev, int buffer) {
     std::unique_ptr<SerialChannel> ch;
@@ -43,12 +46,14 @@ std::unique_ptr<SerialChannel> open_told(App& app, std::string_view what, std::s
     guarded(app, [&] {
         try {
             ch = app.plat.open_serial(dev, buffer);
+            std::string failed = ch->status().open_failure;
+            if (!failed.empty()) throw PlatformError(kErrBadFileNumber, failed);
         } catch (const PlatformError& e) {
             why = e.what();
             throw;
         }
     });
-    if (!ch && !why.empty()) {
+    if (!why.empty()) {
         std::string text = port_failure_text(what, port, why);
         app.plat.tell_terminal(text);
         std::string line = std::string(what) + " port " + std::string(port) + " did not open: " + why;
@@ -76,6 +81,9 @@ void open_satnav_channel(App& app) {
     guarded(app, [&] {
         if (app.channels.inst) throw PlatformError(kErrFileAlreadyOpen, "instrument channel already open");
         app.channels.inst = app.plat.open_serial(kSatnavDevice, kSatnavBuffer);
+        // A receiver not plugged in yet: reported as before, retried as a lost port.
+        std::string failed = app.channels.inst->status().open_failure;
+        if (!failed.empty()) throw PlatformError(kErrBadFileNumber, failed);
     });
 }
 

@@ -75,9 +75,16 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
     }
     std::string host, port;
     bool is_path = target[0] == '/' || target[0] == '.';
-    if (!is_path && split_host_port(target, host, port))
-        return open_tcp_channel(host, port, buffer_size, std::move(notify));
-    return open_tty_channel(target, dev.speed, buffer_size, std::move(notify));
+    // A device not there yet (an adapter not plugged in, a server not
+    // listening yet) is waited for like one that went away.
+    StreamOptions o;
+    o.buffer_size = buffer_size;
+    o.notify = std::move(notify);
+    o.wait_for_device = true;
+    if (!is_path && split_host_port(target, host, port)) return open_tcp_channel(host, port, o);
+    // Not a device to wait for: a file "tcp:..." will never appear.
+    if (upper(target.substr(0, 4)) == "TCP:") bad_device(device_string, "tcp: names no host and port");
+    return open_tty_channel(target, dev.speed, o);
 }
 
 }  // namespace kova

@@ -13,7 +13,10 @@
 namespace kova {
 
 // Throws 52 for a bad device string, a port that is not mapped or mapped to
-// "none", and a device that cannot be opened. notify is called from reader
+// "none", and a device that cannot be opened. A serial or TCP device that is
+// only missing (no device node, nobody listening yet) gives a channel that
+// starts lost, with the error in status().open_failure, and is reopened
+// every retry period like one that went away. notify is called from reader
 // threads when input arrives (simulated devices report next_event_time()
 // instead). A "sim:" target is opened by sim, 52 without one.
 std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_view device_string,

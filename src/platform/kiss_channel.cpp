@@ -198,6 +198,7 @@ PortStatus KissChannel::status() {
     s.losses = d.losses;
     s.returns = d.returns;
     s.why = d.why;
+    s.open_failure = d.open_failure;
     return s;
 }
 

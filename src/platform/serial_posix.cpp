@@ -43,7 +43,8 @@ class FdChannel : public SerialChannel {
 public:
     FdChannel(std::string name, const StreamOptions& o)
         : name_(std::move(name)), buf_(size_t(std::max(o.buffer_size, 1))), notify_(o.notify),
-          retry_seconds_(o.retry_seconds > 0 ? o.retry_seconds : kRetrySeconds), greeting_(o.greeting) {}
+          retry_seconds_(o.retry_seconds > 0 ? o.retry_seconds : kRetrySeconds), greeting_(o.greeting),
+          wait_for_device_(o.wait_for_device) {}
     ~FdChannel() override { shut(); }
 
     int waiting() override {
@@ -91,8 +92,9 @@ public:
     }
 
 protected:
-    // Opens the device; returns the descriptor or -1 with a reason. A wait
-    // inside (a TCP connect) ends early when wake becomes readable.
+    // Opens the device; returns the descriptor or -1 with a reason, setting
+    // absent_ when the device is only not there yet. A wait inside (a TCP
+    // connect) ends early when wake becomes readable.
     virtual int connect_fd(std::string& why, int wake) = 0;
     virtual ssize_t put(int fd, const char* p, size_t n) { return ::write(fd, p, n); }
     // Bytes the device itself lost since the last call (a serial driver's
@@ -100,11 +102,15 @@ protected:
     virtual uint64_t device_losses(int) { return 0; }
 
     // Opens for the first time; failures are 52 (the program goes on without
-    // the channel).
+    // the channel). Mended: a device missing at start-up was never tried
+    // again; with wait_for_device the channel starts lost instead, to be
+    // reopened by the reader like one that went away.
     void open_first() {
         std::string why;
+        absent_ = false;
         int fd = connect_fd(why, -1);
-        if (fd < 0) throw PlatformError(kErrBadFileNumber, name_ + ": " + why);
+        bool wait = fd < 0 && wait_for_device_ && absent_;
+        if (fd < 0 && !wait) throw PlatformError(kErrBadFileNumber, name_ + ": " + why);
         int pipefd[2];
         if (::pipe2(pipefd, O_CLOEXEC | O_NONBLOCK) != 0) {
             ::close(fd);
@@ -112,11 +118,17 @@ protected:
         }
         wake_read_ = pipefd[0];
         wake_write_ = pipefd[1];
-        try {
-            greet(fd);
-        } catch (const PlatformError& e) {
-            ::close(fd);
-            throw PlatformError(kErrBadFileNumber, e.what());
+        if (wait) {
+            state_.up = false;
+            state_.why = why;
+            state_.open_failure = name_ + ": " + why;
+        } else {
+            try {
+                greet(fd);
+            } catch (const PlatformError& e) {
+                ::close(fd);
+                throw PlatformError(kErrBadFileNumber, e.what());
+            }
         }
         fd_ = fd;
         open_ = true;
@@ -243,6 +255,8 @@ private:
             std::lock_guard<std::mutex> wlock(wmu_);
             fd = fd_;
         }
+        // Started without its device: first wait for it to appear.
+        if (fd < 0 && (fd = reconnect()) < 0) return;
         while (!stopping_) {
             std::string why = read_until_lost(fd);
             if (stopping_) return;
@@ -305,6 +319,7 @@ private:
 
 protected:
     std::string name_;
+    bool absent_ = false;  // the last connect_fd failed only for want of the device
 
 private:
     std::mutex mu_;   // the buffer and the state
@@ -319,6 +334,7 @@ private:
     InputNotify notify_;
     double retry_seconds_;
     std::string greeting_;
+    bool wait_for_device_;
 };
 
 bool speed_constant(int speed, speed_t& out) {
@@ -348,6 +364,8 @@ protected:
     int connect_fd(std::string& why, int) override {
         int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
+            // No device node (an adapter not plugged in, a pty not made yet).
+            absent_ = errno == ENOENT || errno == ENODEV || errno == ENXIO;
             why = errno_text();
             return -1;
         }
@@ -402,12 +420,18 @@ public:
 
 protected:
     int connect_fd(std::string& why, int wake) override {
+        absent_ = false;
+        if (host_.empty()) {  // a malformed target, not a server that is not up yet
+            why = "no host named";
+            return -1;
+        }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         addrinfo* list = nullptr;
         int rc = ::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &list);
         if (rc != 0) {
+            absent_ = rc == EAI_AGAIN;  // the name server may answer later
             why = ::gai_strerror(rc);
             return -1;
         }
@@ -435,6 +459,10 @@ protected:
                 ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 fd = s;
             } else {
+                // Nobody listening yet, or the host not reachable yet.
+                int e = errno;
+                absent_ = absent_ || e == ECONNREFUSED || e == ETIMEDOUT || e == EHOSTUNREACH ||
+                          e == ENETUNREACH || e == EHOSTDOWN || e == ENETDOWN || e == ECONNRESET;
                 why = errno_text();
                 ::close(s);
             }

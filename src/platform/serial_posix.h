@@ -24,11 +24,17 @@ struct StreamOptions {
     InputNotify notify;                 // input arrived, or the device went or came back
     double retry_seconds = kRetrySeconds;
     std::string greeting;               // written at every connection (a gpsd WATCH)
+    // A device that is missing at the first open (no such device node, no
+    // listener yet) does not throw: the channel starts lost and the reader
+    // retries it as it would a device that went away (see open_failure in
+    // PortStatus). A device that is there but unusable still throws.
+    bool wait_for_device = false;
 };
 
 // Opens a serial device (a tty or pseudo-terminal) raw at the speed, 8N1,
 // without flow control, ignoring the modem lines. Throws 52 when the device
-// cannot be opened or the speed is not one the device supports.
+// cannot be opened (unless it is missing and wait_for_device is set) or the
+// speed is not one the device supports.
 std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, int buffer_size,
                                                 InputNotify notify = {});
 

@@ -11,6 +11,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "platform/channels.h"
+#include "platform/kiss_channel.h"
 #include "platform/kiss_frame.h"
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
@@ -134,6 +135,46 @@ TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
     EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello over a KISS line");
     EXPECT_EQ(rtrim(app.tables.raw_header[1]), "W1AW>KOVA,RELAY*:");
     EXPECT_EQ(rtrim(app.tables.latest[2]), "K1XYZ-7   230715 Second");
+}
+
+// A KISS TNC not plugged in when the program starts: the port waits for it,
+// and when it comes the TNC is initialized (the KISS channel keeps the path)
+// and its frames are taken.
+TEST(KissSerial, AKissTncPluggedInAfterTheStartIsInitializedAndHeard) {
+    char tmpl[] = "/tmp/kova-late-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string path = std::string(tmpl) + "/tnc";
+    Options options;
+    options.ports = {{"COM1:", "kiss:" + path}, {"COM2:", "none"}};
+    WallPlatform plat;
+    App app{plat};
+    app.settings.own_call = "W1ABC-9  ";
+    app.settings.tnc_present = true;
+    app.settings.unproto_path = "RELAY,WIDE2-1";
+    test::set_time_group(app, "230715");
+    app.channels.tnc = open_channel(options, device_string("COM1:", "4800"), kTncBuffer, plat.clk, plat.notices.hook());
+    auto* kiss = dynamic_cast<KissChannel*>(app.channels.tnc.get());
+    ASSERT_TRUE(kiss);
+    EXPECT_EQ(kiss->status().open_failure, path + ": No such file or directory");
+    EXPECT_TRUE(tnc_port_down(app));
+    initialize_tnc(app);  // as at start-up: nothing reaches a TNC that is not there
+    EXPECT_EQ(kiss->unproto().find("RELAY,WIDE2-1"), std::string::npos);
+
+    test::SocatPair pty(path);
+    KissPeer peer(pty.open_b());
+    ASSERT_TRUE(plat.notices.wait_until([&] { return !tnc_port_down(app); }, 20000));
+    watch_tnc_port(app);
+    EXPECT_EQ(rtrim(plat.screen().row_text(25)), "TNC port back.  TNC initialized again.");
+    EXPECT_NE(kiss->unproto().find("RELAY,WIDE2-1"), std::string::npos) << kiss->unproto();
+    EXPECT_FALSE(kiss->command_mode());
+
+    peer.hear("W1AW>KOVA,RELAY*:Hello after the plug");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app.tables.latest_count < 1 && std::chrono::steady_clock::now() < until) {
+        plat.wait_event(0.5);
+        if (tnc_waiting(app) > 0) receive_packet(app);
+    }
+    EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello after the plug");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,9 +52,12 @@ public:
         while (us / 1e6 < target) us += 1;
         clk.advance_to(us / 1e6);
     }
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int buffer_size) override {
+    std::unique_ptr<SerialChannel> open_serial(std::string_view dev, int buffer_size) override {
+        if (opener) return opener(dev, buffer_size);
         return channel_to(std::make_shared<sim::AuxDevice>(clk), buffer_size);
     }
+    // Opens the ports instead of the simulated device when set (a real device).
+    std::function<std::unique_ptr<SerialChannel>(std::string_view, int)> opener;
 
     // A channel to a device the test holds.
     std::unique_ptr<SerialChannel> channel_to(std::shared_ptr<sim::SimDevice> device, int buffer_size = 2048) {

@@ -7,6 +7,9 @@
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/tnc.h"
+#include "platform/channels.h"
+#include "platform/serial_test_util.h"
+#include "platform/wall_clock.h"
 
 namespace kova {
 namespace {
@@ -94,6 +97,82 @@ TEST_F(PortWatchTest, TheInstrumentPortSaysSoToo) {
     watch_ports(rig.app);
     EXPECT_EQ(row25(), "GPS/LORAN/WX/DF port back.");
     EXPECT_FALSE(initialized());  // the TNC was never away
+}
+
+// A device not plugged in when the program starts: told once as a port that
+// did not open (error 52, the terminal, row 25), then it comes back like a
+// pulled cable. A pty pair made after the start stands in for the device.
+struct LateDevice : ::testing::Test {
+    test::LinkRig rig;
+    Options options;
+    WallClock clock;
+    test::Notices notices;
+    std::string dir, path;
+    void SetUp() override {
+        char tmpl[] = "/tmp/kova-late-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        path = dir + "/dev";
+        rig.plat.opener = [this](std::string_view dev, int n) {
+            return open_channel(options, dev, n, clock, notices.hook());
+        };
+    }
+    std::string row25() { return rtrim(rig.plat.row(25)); }
+    bool told(const std::string& text) {
+        for (const std::string& t : rig.plat.told)
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(LateDevice, TheInstrumentPortComesWhenItIsPluggedIn) {
+    options.ports = {{"COM2:", path}};
+    rig.app.settings.gps_present = true;
+    rig.app.settings.inst_speed = "4800";
+    open_instrument_channel(rig.app);
+    EXPECT_EQ(rig.app.trap.last_error, kErrBadFileNumber);
+    EXPECT_TRUE(told("the GPS port COM2: did not open: " + path + ": No such file or directory"));
+    EXPECT_EQ(row25(), ("GPS port COM2: did not open: " + path + ": No such file or directory").substr(0, 79));
+    ASSERT_TRUE(rig.app.channels.inst) << "the channel is kept, lost from the start";
+    EXPECT_FALSE(rig.app.channels.inst->status().up);
+    rig.plat.screen().clear(0);
+    watch_ports(rig.app);
+    EXPECT_EQ(row25(), "") << "the failure is not told again as a loss";
+
+    test::SocatPair device(path);
+    ASSERT_TRUE(notices.wait_until([&] { return rig.app.channels.inst->status().up; }, 20000));
+    watch_ports(rig.app);
+    EXPECT_EQ(row25(), "GPS/LORAN/WX/DF port back.");
+    int peer = device.open_b();
+    test::write_fd(peer, "$GPGLL,4736.00,N,12220.00,W*00\r\n");
+    ASSERT_TRUE(notices.wait_until([&] { return inst_waiting(rig.app) > 0; }));
+    close(peer);
+}
+
+TEST_F(LateDevice, TheTncPortIsShownDownAndInitializedWhenItComes) {
+    options.ports = {{"COM1:", path}};
+    rig.plat.sim_channels.clear();
+    rig.app.channels.tnc.reset();
+    rig.app.settings.xmt = true;
+    open_tnc_channel(rig.app);
+    EXPECT_EQ(rig.app.trap.last_error, kErrBadFileNumber);
+    EXPECT_TRUE(told("the TNC port COM1: did not open: "));
+    ASSERT_TRUE(rig.app.channels.tnc);
+    EXPECT_TRUE(tnc_port_down(rig.app));
+    rig.app.trap.last_error = 0;
+    initialize_tnc(rig.app);  // as at start-up: dropped while the port is down
+    EXPECT_EQ(rig.app.trap.last_error, 0);
+    EXPECT_TRUE(rig.app.settings.tnc_present);
+    EXPECT_TRUE(rig.app.settings.xmt);
+
+    test::SocatPair device(path);
+    int peer = device.open_b();
+    ASSERT_TRUE(notices.wait_until([&] { return !tnc_port_down(rig.app); }, 20000));
+    watch_tnc_port(rig.app);
+    EXPECT_EQ(row25(), "TNC port back.  TNC initialized again.");
+    std::string heard = test::read_fd(peer, 4096, 3000);
+    EXPECT_NE(heard.find("MON ON\r"), std::string::npos) << heard;
+    close(peer);
 }
 
 }  // namespace

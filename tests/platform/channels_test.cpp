@@ -80,7 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("NONE")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("")},
                       std::pair{"COM2:9600,N,8,1,CS0,DS0,CD0", std::string("/dev/null")},  // COM2: not mapped
-                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("/nonexistent/ttyUSB9")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("/dev/null")},  // not a serial device
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", plain_file()},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("tcp:no-such-host.invalid:4001")},
@@ -88,8 +87,37 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("sim:no-such-device")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("KISS:none")},
-                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:/nonexistent/ttyUSB9")},
+                      std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:/dev/null")},
                       std::pair{"COM1:9600,N,8,1,CS0,DS0,CD0", std::string("kiss:tcp:no-such-host.invalid:8001")}));
+
+// Devices that are only not there yet (an adapter not plugged in, a server
+// not listening): the channel is given, lost from the start, with the error
+// the open would have thrown; the reader keeps trying (tests in
+// serial_pty_test and serial_tcp_test see them come).
+class MissingPort : public ::testing::TestWithParam<std::string> {};
+
+// Port 1 on loopback: nobody listens there on a test machine.
+const std::string kNoServer = "tcp:127.0.0.1:1";
+
+TEST_P(MissingPort, StartsLostWithTheReason) {
+    Options o;
+    o.ports = {{"COM1:", GetParam()}};
+    WallClock clock;
+    auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock);
+    ASSERT_TRUE(ch);
+    PortStatus st = ch->status();
+    EXPECT_FALSE(st.up);
+    EXPECT_EQ(st.losses, 0u) << "not a loss the logic has to tell again";
+    EXPECT_EQ(st.returns, 0u);
+    EXPECT_FALSE(st.why.empty());
+    EXPECT_TRUE(st.open_failure.ends_with(": " + st.why)) << st.open_failure;
+    EXPECT_EQ(ch->waiting(), 0);
+    ch->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MissingPort,
+                         ::testing::Values(std::string("/nonexistent/ttyUSB9"), std::string("kiss:/nonexistent/ttyUSB9"),
+                                           kNoServer, "kiss:" + kNoServer));
 
 }  // namespace
 }  // namespace kova

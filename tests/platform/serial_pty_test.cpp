@@ -195,5 +195,33 @@ TEST(SerialPtyGone, PulledCableIsNoticedAndTheLineComesBack) {
     close(peer2);
 }
 
+// A line plugged in only after the program opened its port: the channel
+// starts lost and the reader finds the device when it appears.
+TEST(SerialPtyGone, LineMissingAtTheStartIsFoundWhenItAppears) {
+    char tmpl[] = "/tmp/kova-late-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    std::string a = std::string(tmpl) + "/a";
+    Options options;
+    options.ports = {{"COM1:", a}};
+    WallClock clock;
+    Notices notices;
+    auto ch = open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock, notices.hook());
+    EXPECT_FALSE(ch->status().up);
+    EXPECT_EQ(ch->status().open_failure, a + ": No such file or directory");
+    EXPECT_EQ(ch->waiting(), 0);
+
+    SocatPair pty(a);
+    ASSERT_TRUE(notices.wait_until([&] { return ch->status().up; }, 20000));
+    EXPECT_EQ(ch->status().returns, 1u);
+    EXPECT_EQ(ch->status().losses, 0u);
+    int peer = pty.open_b();
+    ch->write("MON ON", true);
+    EXPECT_EQ(read_fd(peer, 7), "MON ON\r");
+    write_fd(peer, "cmd:");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() == 4; }));
+    EXPECT_EQ(ch->take(4), "cmd:");
+    close(peer);
+}
+
 }  // namespace
 }  // namespace kova

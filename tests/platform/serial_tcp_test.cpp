@@ -22,10 +22,13 @@ using test::write_fd;
 
 class Listener {
 public:
-    Listener() {
+    explicit Listener(int at = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in a{};
         a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(at));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         listen(fd_, 4);
@@ -139,15 +142,47 @@ TEST(SerialTcpRefused, NoServerIsBadFileNumber) {
     Listener l;
     int port = l.port;
     l.stop();  // a port that was just free: nobody listens there
-    Options options;
-    options.ports["COM1:"] = "tcp:127.0.0.1:" + std::to_string(port);
     WallClock clock;
     try {
-        open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock);
+        open_tcp_channel("127.0.0.1", std::to_string(port), StreamOptions{});
         FAIL() << "connected to nobody";
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.number, kErrBadFileNumber);
     }
+}
+
+// The program's ports wait for a server that is not listening yet: the
+// channel starts lost and connects when the server comes.
+TEST(SerialTcpRefused, ServerNotYetListeningIsWaitedFor) {
+    Listener first;
+    int port = first.port;
+    first.stop();
+    Options options;
+    options.ports["COM1:"] = "tcp:127.0.0.1:" + std::to_string(port);
+    WallClock clock;
+    Notices notices;
+    auto ch = open_channel(options, "COM1:9600,N,8,1,CS0,DS0,CD0", 64, clock, notices.hook());
+    EXPECT_FALSE(ch->status().up);
+    EXPECT_EQ(ch->status().open_failure, "127.0.0.1:" + std::to_string(port) + ": Connection refused");
+    try {
+        ch->write("x", true);
+        FAIL() << "write without a server succeeded";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrDeviceIO);
+    }
+    Listener server(port);
+    int conn = -1;
+    for (int i = 0; i < 6 && conn < 0; ++i) conn = server.accept_one();  // the reader tries every 3 s
+    ASSERT_GE(conn, 0);
+    ASSERT_TRUE(notices.wait_until([&] { return ch->status().up; }, 20000));
+    EXPECT_EQ(ch->status().returns, 1u);
+    EXPECT_EQ(ch->status().losses, 0u);
+    ch->write("MON ON", true);
+    EXPECT_EQ(read_fd(conn, 7), "MON ON\r");
+    write_fd(conn, "cmd:");
+    ASSERT_TRUE(notices.wait_until([&] { return ch->waiting() == 4; }));
+    EXPECT_EQ(ch->take(4), "cmd:");
+    close(conn);
 }
 
 // A greeting (such as gpsd's WATCH) goes out at every connection, the
