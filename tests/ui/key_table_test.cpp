@@ -37,6 +37,7 @@ struct Look {
     double range = 0, lat = 0, lon = 0;
     float cursor_lat = 0, cursor_lon = 0;
     bool forced = false;  // a transmission asked for (T)
+    int current_posits = -1;  // the current POSITS row
     bool borders = false, show_all = true, view = false, netcon = false, rings = false, grid = false;
     int help = 0, posits = 0, latest = 0, all = 0, first_latest = 0, first_posits = 0;
     size_t tones = 0, sent = 0;
@@ -102,6 +103,7 @@ private:
         l.cursor_lat = a.coords.cursor_lat;
         l.cursor_lon = a.coords.cursor_lon;
         l.forced = a.xmit.forced;
+        l.current_posits = a.tables.current_posits;
         l.borders = a.map.borders;
         l.show_all = a.map.show_all;
         l.view = a.link.view;
@@ -244,6 +246,16 @@ KeysRun press_all_keys(const Screen& from, const std::vector<std::string>& names
         for (const char* h : kHeard) s << h << "\n";
         s << "wait 2\nkey " << from.key << "\nwait 1\n";
         ++keys;
+        // The keys that act on a hooked station or a list row get one: on
+        // the map "+" brings the cursor to the next station and Enter hooks
+        // it; on a list Down points at the first row.
+        std::vector<std::string> prelude;
+        if (n == "Enter") prelude = {from.mode == DisplayMode::Map ? "+" : "Down"};
+        if ((n == "Del" || n == "Ins") && from.mode == DisplayMode::Map) prelude = {"Enter"};
+        for (const std::string& k : prelude) {
+            s << "key " << k << "\nwait 1\n";
+            ++keys;
+        }
         targets.push_back(keys++);
         s << "key " << n << "\nwait 0.5\n";
         for (const std::string& a : answers) {
@@ -296,13 +308,15 @@ std::vector<std::string> keys_under_test() {
 }
 
 // Keys that may rightly change nothing from a screen, with the reason.
-bool may_do_nothing(const std::string& key, DisplayMode from) {
+bool may_do_nothing(const std::string& key, DisplayMode from, const Look& before) {
     bool list = from != DisplayMode::Map;
-    // Nothing hooked: Del and Ins have no station to act on.
-    if (key == "Del" || key == "Ins") return true;
-    // Enter hooks the station nearest the cursor, which stands away from
-    // them here; on a list the row pointer stands above the first row.
-    if (key == "Enter") return true;
+    // Enter hooks the station nearest the cursor, here the own station,
+    // which Del never deletes (tests/scenarios/map_hook.kova deletes another).
+    if (key == "Del" && before.current_posits == 0) return true;
+    // A list screen lets no station stay hooked: Del and Ins act only on the map.
+    if ((key == "Del" || key == "Ins") && list) return true;
+    // Enter acts on the row pointer of the LATEST and POSITS lists only.
+    if (key == "Enter" && list && from != DisplayMode::Latest && from != DisplayMode::Posits) return true;
     // Alt-A adds a station at the cursor only while the map is shown.
     if (key == "Alt-A" && list) return true;
     // The list's row pointer starts at the top of its way.
@@ -311,10 +325,6 @@ bool may_do_nothing(const std::string& key, DisplayMode from) {
     if (key == "C" && list) return true;
     // E and K act on the message window's queues, which are empty here.
     if (key == "E" || key == "K") return true;
-    // "-" and "+" step the station index; "7" exchanges maps (one map here
-    // may be current and previous at once); F3 and F4 change the border
-    // overview only while it is shown.
-    if (key == "7" || key == "F3" || key == "F4") return true;
     return false;
 }
 
@@ -354,7 +364,7 @@ TEST_P(KeyTable, EveryBoundKeyDoesWhatItsRowSays) {
         ASSERT_TRUE(p.seen_after);
         EXPECT_EQ(p.before.mode, from.mode) << "the screen key did not show " << from.name;
         bool changed = p.before.screen != p.after.screen || p.before.state() != p.after.state();
-        if (!may_do_nothing(k, from.mode)) EXPECT_TRUE(changed) << "nothing changed";
+        if (!may_do_nothing(k, from.mode, p.before)) EXPECT_TRUE(changed) << "nothing changed";
         auto c = checks.find(k);
         if (c != checks.end()) EXPECT_TRUE(c->second(p.before, p.after)) << "not what its row says";
     }
