@@ -4,7 +4,8 @@
 # the instrument refresh period at 4 s, follows the log's positions in its
 # own reports (posit period 20 s). A second run lets gpsfake end midway and
 # starts it again with other positions: the program says the GPS port went
-# away, connects again and follows the new ones. Checks wait with within.
+# away, connects again and follows the new ones; a third starts before its
+# gpsd and connects when it comes. Checks wait with within.
 # Usage: bash gpsd_realtime_test.sh BUILD/kova SOURCE_DIR
 set -u
 kova=$(readlink -f "$1")
@@ -93,6 +94,20 @@ timeout 150 "$kova" --headless --realtime --dir "$tmp/one" --script "$tmp/one.ko
 one=$!
 pids+=($one)
 
+# ---- run 3 (beside the others): gpsd is not there yet when the program starts
+port3=$(free_port)
+nmea_log "$tmp/four.nmea" 4740.5000:300
+station three
+cat >"$tmp/three.kova" <<K
+com1 sim:tnc
+com2 gpsd:127.0.0.1:$port3
+within 90 expect-sent "/4740.50N/12219.00Wo090/010/"
+quit
+K
+timeout 150 "$kova" --headless --realtime --dir "$tmp/three" --script "$tmp/three.kova" >"$tmp/three.out" 2>&1 &
+three=$!
+pids+=($three)
+
 # ---- run 2: gpsfake ends midway and comes back
 port=$(free_port)
 nmea_log "$tmp/two.nmea" 4738.0000:40
@@ -102,6 +117,11 @@ first=$!
 pids+=($first)
 listening "$port" || fail "gpsfake's gpsd did not listen on $port"
 station two
+# gpsd for run 3 once its program has found none there.
+for _ in $(seq 300); do grep -aq "did not open" "$tmp/three.out" 2>/dev/null && break; sleep 0.1; done
+grep -aq "did not open" "$tmp/three.out" || fail "run 3: the program did not say that gpsd was not there"
+gpsfake -q -1 -P "$port3" -c 0.2 "$tmp/four.nmea" >"$tmp/gpsfake4.log" 2>&1 &
+pids+=($!)
 cat >"$tmp/two.kova" <<K
 com1 sim:tnc
 com2 gpsd:127.0.0.1:$port
@@ -125,6 +145,9 @@ wait "$prog"
 rc=$?
 wait "$one"
 rc1=$?
+wait "$three"
+rc3=$?
+[ $rc3 -eq 0 ] || fail "run 3: the script failed ($rc3)"
 [ $rc1 -eq 0 ] || fail "run 1: the script failed ($rc1)"
 [ $rc -eq 0 ] || fail "run 2: the script failed ($rc)"
 echo "gpsd test: passed in $(( $(date +%s) - start )) s"
