@@ -37,6 +37,7 @@
 #include "stations/tables.h"
 #include "base/channels.h"
 #include "support/app_setup.h"
+#include "support/wall_platform.h"
 
 namespace kova {
 namespace {
@@ -90,25 +91,7 @@ std::string wav_samples(const std::string& wav) {
     return {};
 }
 
-// The platform of a real line: waits block on the wall clock and end at each
-// input notice of the channel.
-class WallPlatform : public Platform {
-public:
-    WallClock clk;
-    test::Notices notices;
-    void set_screen_mode(ScreenMode m) override { screen_.set_mode(m, Font{}); }
-    std::string read_key() override { return ""; }
-    Clock& clock() override { return clk; }
-    void wait_event(double max_seconds) override {
-        int seen = notices.seen();
-        std::unique_lock<std::mutex> lock(notices.mu);
-        notices.cv.wait_for(lock, std::chrono::duration<double>(std::max(max_seconds, 0.0)),
-                            [&] { return notices.count != seen; });
-    }
-    void tone(double, double) override {}
-    void beep() override {}
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
-};
+using test::WallPlatform;
 
 // direwolf on a free KISS port, its standard input a pipe the test holds
 // open (it ends at the end of its input), its output in a log file.

@@ -18,27 +18,12 @@
 #include "stations/tables.h"
 #include "base/channels.h"
 #include "support/app_setup.h"
+#include "support/wall_platform.h"
 
 namespace kova {
 namespace {
 
-class WallPlatform : public Platform {
-public:
-    WallClock clk;
-    test::Notices notices;
-    void set_screen_mode(ScreenMode m) override { screen_.set_mode(m, Font{}); }
-    std::string read_key() override { return ""; }
-    Clock& clock() override { return clk; }
-    void wait_event(double max_seconds) override {
-        int seen = notices.seen();
-        std::unique_lock<std::mutex> lock(notices.mu);
-        notices.cv.wait_for(lock, std::chrono::duration<double>(std::max(max_seconds, 0.0)),
-                            [&] { return notices.count != seen; });
-    }
-    void tone(double, double) override {}
-    void beep() override {}
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
-};
+using test::WallPlatform;
 
 // The KISS TNC: keeps the frames it is sent (as monitor lines, or the
 // decoder's tag) and sends the frames it is told to.
@@ -63,10 +48,8 @@ private:
     void run() {
         kiss::Unframer u;
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
             char buf[512];
-            ssize_t n = read(fd_, buf, sizeof buf);
+            ssize_t n = test::read_within(fd_, buf, sizeof buf);
             if (n <= 0) continue;
             bytes_ += size_t(n);
             std::vector<kiss::Unframer::Frame> got;
@@ -88,6 +71,16 @@ private:
     std::vector<std::string> frames_;
     std::thread thread_;
 };
+
+// Takes what the TNC sends until the table holds count stations (10 s at
+// most).
+void take_packets(App& app, WallPlatform& plat, int count) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app.tables.latest_count < count && std::chrono::steady_clock::now() < until) {
+        plat.wait_event(0.5);
+        if (tnc_waiting(app) > 0) receive_packet(app);
+    }
+}
 
 TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
     test::SocatPair pty;
@@ -127,11 +120,7 @@ TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
 
     peer.hear("W1AW>KOVA,RELAY*:Hello over a KISS line");
     peer.hear("K1XYZ-7>BEACON:Second");
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app.tables.latest_count < 2 && std::chrono::steady_clock::now() < until) {
-        plat.wait_event(0.5);
-        if (tnc_waiting(app) > 0) receive_packet(app);
-    }
+    take_packets(app, plat, 2);
     EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello over a KISS line");
     EXPECT_EQ(rtrim(app.tables.raw_header[1]), "W1AW>KOVA,RELAY*:");
     EXPECT_EQ(rtrim(app.tables.latest[2]), "K1XYZ-7   230715 Second");
@@ -169,11 +158,7 @@ TEST(KissSerial, AKissTncPluggedInAfterTheStartIsInitializedAndHeard) {
     EXPECT_FALSE(kiss->command_mode());
 
     peer.hear("W1AW>KOVA,RELAY*:Hello after the plug");
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app.tables.latest_count < 1 && std::chrono::steady_clock::now() < until) {
-        plat.wait_event(0.5);
-        if (tnc_waiting(app) > 0) receive_packet(app);
-    }
+    take_packets(app, plat, 1);
     EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello after the plug");
 }
 

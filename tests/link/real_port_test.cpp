@@ -20,18 +20,14 @@
 #include "stations/tables.h"
 #include "base/channels.h"
 #include "support/app_setup.h"
+#include "support/wall_platform.h"
 
 namespace kova {
 namespace {
 
-class WallPlatform : public Platform {
+class WallPlatform : public test::WallPlatformBase {
 public:
-    WallClock clk;
-    test::Notices notices;
     long waits = 0;
-    void set_screen_mode(ScreenMode m) override { screen_.set_mode(m, Font{}); }
-    std::string read_key() override { return ""; }
-    Clock& clock() override { return clk; }
     // Ends at once when input came since the last wait ended: a notice
     // between the program's last look and this wait is not lost.
     int seen = 0;
@@ -42,9 +38,6 @@ public:
                             [&] { return notices.count != seen; });
         seen = notices.count;
     }
-    void tone(double, double) override {}
-    void beep() override {}
-    std::unique_ptr<SerialChannel> open_serial(std::string_view, int) override { return nullptr; }
 };
 
 // The TNC at the far end of the line.
@@ -65,10 +58,8 @@ private:
     void run() {
         std::string line;
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
             char buf[256];
-            ssize_t n = read(fd_, buf, sizeof buf);
+            ssize_t n = test::read_within(fd_, buf, sizeof buf);
             if (n <= 0) continue;
             for (ssize_t i = 0; i < n; ++i) {
                 char c = buf[i];
