@@ -14,13 +14,9 @@
 set -u
 kova=$(readlink -f "$1")
 src=$(readlink -f "$2")
-for t in socat python3 timeout; do
-    command -v "$t" >/dev/null || { echo "port return test: $t is missing (scripts/install-deps.sh)"; exit 1; }
-done
-tmp=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
+. "$src/tests/support/pty.sh"
+need_tools "port return test" socat python3 timeout
+start_scratch
 case_name=
 fail() {
     echo "port return test ($case_name): $*"
@@ -32,13 +28,6 @@ fail() {
 await() {
     for _ in $(seq 1200); do [ -s "$1" ] && return 0; kill -0 "$kova_pid" 2>/dev/null || break; sleep 0.1; done
     fail "the program never got to $(basename "$1")"
-}
-start_socat() {
-    socat pty,raw,echo=0,link="$tmp/a" pty,raw,echo=0,link="$tmp/b" 2>/dev/null &
-    socat_pid=$!
-    pids+=($socat_pid)
-    for _ in $(seq 100); do [ -e "$tmp/a" ] && [ -e "$tmp/b" ] && return 0; sleep 0.1; done
-    fail "socat made no pty pair"
 }
 start_peer() {  # GEN ARGS...
     local gen=$1

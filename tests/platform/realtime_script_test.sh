@@ -6,21 +6,14 @@
 set -u
 kova=$(readlink -f "$1")
 src=$(readlink -f "$2")
-for t in socat python3 timeout; do
-    command -v "$t" >/dev/null || { echo "realtime test: $t is missing (scripts/install-deps.sh)"; exit 1; }
-done
-tmp=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$tmp"; }
-trap cleanup EXIT
+. "$src/tests/support/pty.sh"
+need_tools "realtime test" socat python3 timeout
+start_scratch
 fail() { echo "realtime test: $*"; [ -f "$tmp/peer.log" ] && sed 's/^/  peer /' "$tmp/peer.log"; exit 1; }
 
 mkdir -p "$tmp/station"
 cp "$src/tests/scenarios/link_bcns.files/CFIG308.KOV" "$src/tests/scenarios/link_bcns.files/MAPLIST.map" "$tmp/station/"
-socat pty,raw,echo=0,link="$tmp/a" pty,raw,echo=0,link="$tmp/b" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -e "$tmp/a" ] && [ -e "$tmp/b" ] && break; sleep 0.1; done
-[ -e "$tmp/b" ] || fail "socat made no pty pair"
+start_socat
 python3 "$src/tests/support/peer_tnc.py" --pty "$tmp/b" --log "$tmp/peer.log" \
     --say 'K1OK>BEACON,RELAY*:Hello in real time' &
 pids+=($!)
