@@ -82,7 +82,8 @@ std::optional<double> GpsTraffic::next_time() {
 
 std::string GpsTraffic::take_line() {
     if (queue_.empty()) {
-        for (auto& s : sentences_at(double(second_), clock_.date_text(), clock_.time_text())) queue_.push_back(s);
+        for (auto& s : sentences_at(double(second_), clock_.date_text(), clock_.time_text(), clock_.utc_offset_hours()))
+            queue_.push_back(s);
         ++second_;
     }
     std::string line = queue_.front();
@@ -90,14 +91,63 @@ std::string GpsTraffic::take_line() {
     return line;
 }
 
+namespace {
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
+long days_of(int y, int m, int d) {
+    y -= m <= 2;
+    long era = (y >= 0 ? y : y - 399) / 400;
+    long yoe = y - era * 400;
+    long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void date_of(long z, int& y, int& m, int& d) {
+    z += 719468;
+    long era = (z >= 0 ? z : z - 146096) / 146097;
+    long doe = z - era * 146097;
+    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    long mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+int field(std::string_view text, size_t at, size_t length) {
+    int v = 0;
+    for (size_t i = at; i < at + length && i < text.size(); ++i)
+        if (text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i] - '0');
+    return v;
+}
+
+// "HHMMSS" and "DDMMYY" of UTC from the local "MM-DD-YYYY" and "HH:MM:SS".
+void utc_fields(std::string_view date_text, std::string_view time_text, double zone_hours, std::string& hms,
+                std::string& ddmmyy) {
+    long local = long(field(time_text, 0, 2)) * 3600 + field(time_text, 3, 2) * 60 + field(time_text, 6, 2);
+    long utc = local - std::lround(zone_hours * 3600);
+    long shift = utc >= 0 ? utc / 86400 : -((-utc + 86399) / 86400);
+    utc -= shift * 86400;
+    int y = 0, m = 0, d = 0;
+    date_of(days_of(field(date_text, 6, 4), field(date_text, 0, 2), field(date_text, 3, 2)) + shift, y, m, d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02ld%02ld%02ld", utc / 3600, utc / 60 % 60, utc % 60);
+    hms = buf;
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d", d, m, y % 100);
+    ddmmyy = buf;
+}
+
+}  // namespace
+
 std::vector<std::string> GpsTraffic::sentences_at(double seconds, std::string_view date_text,
-                                                  std::string_view time_text) {
+                                                  std::string_view time_text, double zone_hours) {
     TrackFix f = track_fix(route_, seconds);
     double lat = options_.latitude + f.at.north / 60;
     double lon = options_.longitude + f.at.east / (60 * std::cos(lat / kDegreesPerRadian));
-    // The clock's time of day, as the receiver's UTC (the demo runs at offset 0).
-    std::string hms = std::string(time_text.substr(0, 2)) + std::string(time_text.substr(3, 2)) +
-                      std::string(time_text.substr(6, 2)) + ".00";
+    std::string hms, ddmmyy;
+    utc_fields(date_text, time_text, zone_hours, hms, ddmmyy);
+    hms += ".00";
     std::string pos = angle(lat, 2, 'N', 'S') + "," + angle(lon, 3, 'E', 'W');
     int course = f.course == 0 ? 360 : f.course;
     char cs[64];
@@ -109,8 +159,6 @@ std::vector<std::string> GpsTraffic::sentences_at(double seconds, std::string_vi
     out.push_back(sentence("GPGGA," + hms + "," + pos + ",1,08,0.9,45.0,M,-33.0,M,,"));
     out.push_back(sentence(std::string("GPVTG,") + cs + ",T,,M," + kn + ",N," + kmh + ",K,A"));
     if (long(seconds) % kRmcEvery == 0) {
-        std::string ddmmyy = std::string(date_text.substr(3, 2)) + std::string(date_text.substr(0, 2)) +
-                             std::string(date_text.substr(8, 2));
         out.push_back(sentence("GPRMC," + hms + ",A," + pos + "," + kn + "," + cs + "," + ddmmyy + ",,,A"));
     }
     return out;

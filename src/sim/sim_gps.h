@@ -33,7 +33,10 @@ public:
     std::string take_line() override;
 
     // The sentences of one second, the position at seconds after the start.
-    std::vector<std::string> sentences_at(double seconds, std::string_view date_text, std::string_view time_text);
+    // The texts are the local date and time of a clock zone_hours ahead of
+    // UTC; the sentences carry UTC, as a receiver does.
+    std::vector<std::string> sentences_at(double seconds, std::string_view date_text, std::string_view time_text,
+                                          double zone_hours = 0);
 
 private:
     Clock& clock_;

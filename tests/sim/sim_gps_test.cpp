@@ -40,6 +40,30 @@ TEST(SimGps, SentencesOfASecond) {
     EXPECT_THROW(parse_gps_name("gpx"), PlatformError);
 }
 
+// The receiver speaks UTC whatever the computer's zone: local times are
+// moved by the zone, across a day, month and year end both ways.
+TEST(SimGps, SentencesCarryUtcFromTheLocalClock) {
+    test::FakeClock clock;
+    GpsTraffic gps(clock, parse_gps_name("gps@47.6,-122.3"));
+    struct Case {
+        const char *date, *time;
+        double zone;
+        const char *hms, *ddmmyy;
+    } cases[] = {
+        {"12-23-2026", "12:00:00", 0, "120000", "231226"},
+        {"12-31-2026", "19:30:05", -5, "003005", "010127"},
+        {"01-01-2027", "01:15:00", 2, "231500", "311226"},
+        {"02-28-2028", "23:00:00", -1.5, "003000", "290228"},
+        {"03-01-2027", "00:10:00", 5.5, "184000", "280227"},
+    };
+    for (const Case& c : cases) {
+        auto s = gps.sentences_at(0, c.date, c.time, c.zone);
+        ASSERT_EQ(s.size(), 3u);
+        EXPECT_EQ(s[0].substr(7, 6), c.hms) << c.date << " " << c.time;
+        EXPECT_NE(s[2].find(std::string(",") + c.ddmmyy + ","), std::string::npos) << s[2];
+    }
+}
+
 TEST(SimGps, TrafficGivesTheLinesOnceASecond) {
     test::FakeClock clock;
     GpsTraffic gps(clock, {});
