@@ -198,6 +198,17 @@ struct BackupTest : ::testing::Test {
         plat.type_line(answer);
         return save_backup_named(app, default_name);
     }
+    // A program started afresh elsewhere.
+    struct FreshApp {
+        FakePlatform plat;
+        App app{plat};
+        FreshApp() { choose_screen_mode(app); }
+    };
+    // This program's file name, copied to the other one and loaded there.
+    LoadResult load_in(FreshApp& other, const std::string& name) {
+        std::filesystem::copy_file(plat.file(name), other.plat.file(name));
+        return load_backup_file(other.app, name, LoadMode::Replace);
+    }
 };
 
 TEST_F(BackupTest, SaveAndReloadAreByteForByteTheSame) {
@@ -205,11 +216,9 @@ TEST_F(BackupTest, SaveAndReloadAreByteForByteTheSame) {
     ASSERT_TRUE(save_as("SITE1"));
     EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
 
-    FakePlatform plat2;
-    App fresh{plat2};
-    choose_screen_mode(fresh);
-    std::filesystem::copy_file(plat.file("SITE1.BK"), plat2.file("SITE1.BK"));
-    LoadResult r = load_backup_file(fresh, "SITE1.BK", LoadMode::Replace);
+    FreshApp other;
+    App& fresh = other.app;
+    LoadResult r = load_in(other, "SITE1.BK");
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.notice, "");
     EXPECT_DOUBLE_EQ(fresh.settings.map_lat, 40.5);
@@ -448,11 +457,9 @@ TEST_F(BackupTest, MessageQueuesFollowTheCountsAndComeBack) {
     ASSERT_EQ(text.substr(0, std::string(kSmallFile).size()), kSmallFile);
     EXPECT_EQ(text.substr(std::string(kSmallFile).size(), 2 + kMessagesMarker.size()), "\r\nKOVA-MESSAGES");
 
-    FakePlatform plat2;
-    App fresh{plat2};
-    choose_screen_mode(fresh);
-    std::filesystem::copy_file(plat.file("MSGS.BK"), plat2.file("MSGS.BK"));
-    LoadResult r = load_backup_file(fresh, "MSGS.BK", LoadMode::Replace);
+    FreshApp other;
+    App& fresh = other.app;
+    LoadResult r = load_in(other, "MSGS.BK");
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.notice, "");
     const MessageState& m = fresh.messages;
