@@ -6,18 +6,13 @@
 # window, and the peer checks that the TNC was put back.
 # Usage: bash window_tnc_test.sh BUILD/kova SOURCE_DIR
 set -u
+. "$(dirname "$(readlink -f "$0")")/../support/window.sh"
 
 if [ "${1:-}" != "--inner" ]; then
     kova=$(readlink -f "$1")
     src=$(readlink -f "$2")
-    for t in xvfb-run xdotool socat python3 timeout; do
-        command -v "$t" >/dev/null || { echo "window tnc test: $t is missing (scripts/install-deps.sh)"; exit 1; }
-    done
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
-    export SDL_AUDIODRIVER=dummy
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inner "$kova" "$src" "$tmp"
-    exit $?
+    need_tools "window tnc test" xvfb-run xdotool socat python3 timeout
+    under_xvfb 120 "$kova" "$src"
 fi
 
 kova=$2
@@ -95,7 +90,7 @@ for _ in $(seq 50); do grep -q ready "$tmp/peer.log" 2>/dev/null && break; sleep
 "$kova" --dir "$tmp/station" --com1 "$tmp/a" --com2 none >"$tmp/kova.log" 2>&1 &
 kpid=$!
 pids+=($kpid)
-id=$(timeout 15 xdotool search --sync --name '^KOVA$' 2>/dev/null | head -1)
+id=$(kova_window)
 [ -n "$id" ] || fail "no window named KOVA appeared ($(cat "$tmp/kova.log"))"
 
 for _ in $(seq 150); do [ -e "$tmp/talking" ] && break; kill -0 "$peer" 2>/dev/null || break; sleep 0.2; done
@@ -107,7 +102,6 @@ rc=$?
 [ "$rc" -eq 0 ] || fail "the peer's checks failed"
 
 kill -TERM "$kpid" 2>/dev/null
-for _ in $(seq 50); do kill -0 "$kpid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$kpid" 2>/dev/null && fail "still running 10 s after being told to end"
+await_exit "$kpid" || fail "still running 10 s after being told to end"
 for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
 echo "window tnc test: ok"

@@ -5,18 +5,13 @@
 # lets go of it again.
 # Usage: bash window_mouse_test.sh BUILD/kova SOURCE_DIR
 set -u
+. "$(dirname "$(readlink -f "$0")")/../support/window.sh"
 
 if [ "${1:-}" != "--inner" ]; then
     kova=$(readlink -f "$1")
     src=$(readlink -f "$2")
-    for t in xvfb-run xdotool import convert timeout; do
-        command -v "$t" >/dev/null || { echo "window mouse test: $t is missing (scripts/install-deps.sh)"; exit 1; }
-    done
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
-    export SDL_AUDIODRIVER=dummy
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inner "$kova" "$src" "$tmp"
-    exit $?
+    need_tools "window mouse test" xvfb-run xdotool import convert timeout
+    under_xvfb 120 "$kova" "$src"
 fi
 
 kova=$2
@@ -43,7 +38,7 @@ cp "$src"/tests/scenarios/ui_mouse.files/* "$dir"/
 printf '1 N3SEVN>KOVA:!3900.34N/07630.00W-Seven\r\n' >"$dir/traffic.txt"
 "$kova" --dir "$dir" --com1 "sim:tnc:$dir/traffic.txt" --com2 none >"$dir/log" 2>&1 &
 pid=$!
-id=$(timeout 15 xdotool search --sync --name '^KOVA$' 2>/dev/null | head -1)
+id=$(kova_window)
 [ -n "$id" ] || fail "no window named KOVA appeared ($(cat "$dir/log"))"
 
 # 1000x600: the 800x600 picture between bars 100 wide, 1.25 window pixels
@@ -80,11 +75,7 @@ done
 [ -n "$gone" ] || fail "a right click did not let go of the station"
 
 kill -TERM "$pid"
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after being told to end"
+await_exit "$pid" || fail "still running 10 s after being told to end"
 wait "$pid"
 rc=$?
 pid=

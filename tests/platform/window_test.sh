@@ -5,17 +5,12 @@
 # Then the platform's key tests run against the same X server.
 # Usage: bash window_test.sh BUILD/kova SOURCE_DIR
 set -u
+. "$(dirname "$(readlink -f "$0")")/../support/window.sh"
 
 if [ "${1:-}" != "--inner" ]; then
     kova=$(readlink -f "$1")
-    for t in xvfb-run xdotool import convert identify timeout; do
-        command -v "$t" >/dev/null || { echo "window test: $t is missing (scripts/install-deps.sh)"; exit 1; }
-    done
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
-    export SDL_AUDIODRIVER=dummy
-    timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --inner "$kova" "$tmp"
-    exit $?
+    need_tools "window test" xvfb-run xdotool import convert identify timeout
+    under_xvfb 100 "$kova"
 fi
 
 kova=$2
@@ -59,7 +54,7 @@ for mode in ega cga; do
     printf '38.9\r\n77.0\r\n64\r\n0\r\n* BEGIN *\r\n' >"$dir/MAPLIST.map"
     "$kova" --dir "$dir" --com1 none --com2 none --mode "$mode" >"$dir/log" 2>&1 &
     pid=$!
-    id=$(timeout 15 xdotool search --sync --name '^KOVA$' 2>/dev/null | head -1)
+    id=$(kova_window)
     [ -n "$id" ] || fail "$mode: no window named KOVA appeared ($(cat "$dir/log"))"
 
     shot_until "$dir/shot.png" has_picture "$dir/shot.png" || fail "$mode: the window stays blank"
@@ -76,11 +71,7 @@ for mode in ega cga; do
         # Told to end (as a desktop's close does), it ends at its next wait.
         kill -TERM "$pid"
     fi
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$mode: still running 10 s after being told to end"
+    await_exit "$pid" || fail "$mode: still running 10 s after being told to end"
     wait "$pid"
     rc=$?
     pid=

@@ -1,14 +1,6 @@
 # Sourced by the shell tests that run the program against a peer on a socat
 # pseudo-terminal pair. The test defines fail (message, exit 1) itself.
-
-# need_tools WHO TOOL...: ends the test when a tool is missing.
-need_tools() {
-    local who=$1 t
-    shift
-    for t in "$@"; do
-        command -v "$t" >/dev/null || { echo "$who: $t is missing (scripts/install-deps.sh)"; exit 1; }
-    done
-}
+. "${BASH_SOURCE[0]%/*}/tools.sh"
 
 # start_scratch: $tmp, a directory removed at the end with every process in
 # $pids killed.
