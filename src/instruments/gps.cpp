@@ -16,6 +16,7 @@
 #include "base/upcalls.h"
 #include "instruments/coords.h"
 #include "instruments/instrument_state.h"
+#include "platform/calendar.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -93,24 +94,11 @@ std::string read_fix_position(App& app, std::string_view line, int& cursor, bool
 
 // ------------------------------------------------------------ the calendar
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long days_from_civil(long y, long m, long d) {
-    y -= m <= 2;
-    long era = (y >= 0 ? y : y - 399) / 400;
-    long yoe = y - era * 400;
-    long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
+// Day of the month of a day number.
 long day_of_month(long days) {
-    days += 719468;
-    long era = (days >= 0 ? days : days - 146096) / 146097;
-    long doe = days - era * 146097;
-    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long mp = (5 * doy + 2) / 153;
-    return doy - (153 * mp + 2) / 5 + 1;
+    int y = 0, m = 0, d = 0;
+    civil_from_days(days, y, m, d);
+    return d;
 }
 
 bool all_digits(std::string_view s) {
@@ -280,7 +268,7 @@ std::string nmea_time_stamp(std::string_view date_text, std::string_view time_te
     // The UTC day is the one on which the sentence's time of day lies
     // nearest to UTC now (local time less the offset), across month and
     // year ends in both directions.
-    long today = days_from_civil(y, m, d);
+    long today = long(days_from_civil(int(y), int(m), int(d)));
     double local = double(today) * 1440 + std::atof(std::string(lh).c_str()) * 60 + std::atof(std::string(lm).c_str());
     double utc_now = local - utc_offset * 60;
     double of_day = std::atof(std::string(sh).c_str()) * 60 + std::atof(std::string(sm).c_str());

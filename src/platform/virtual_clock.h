@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+#include "platform/calendar.h"  // days_from_civil, civil_from_days
+
 namespace kova {
 
 class VirtualClock : public Clock {
@@ -41,9 +43,5 @@ private:
     int64_t elapsed_us_ = 0;  // monotonic time
     double zone_hours_ = 0;
 };
-
-// Days since 1970-01-01 of a civil date, and back.
-int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(int64_t days, int& year, int& month, int& day);
 
 }  // namespace kova

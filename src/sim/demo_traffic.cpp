@@ -18,16 +18,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kShortest = 30;   // no station sends more often than this
 constexpr double kLongest = 600;   // nor more seldom
 
-double strict_number(const std::string& s, bool& ok) {
-    // The whole text must be the number: "38.9x" is a typing error, not 38.9.
-    ok = false;
-    if (s.empty() || std::isspace((unsigned char)s[0])) return 0;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    ok = end && *end == 0 && errno == 0 && std::isfinite(v);
-    return v;
-}
 
 std::string three_digits(int v) {
     char b[8];
@@ -71,6 +61,17 @@ bool starts_with_nocase(std::string_view text, std::string_view word) {
 }
 
 }  // namespace
+
+double strict_number(const std::string& s, bool& ok) {
+    // The whole text must be the number: "38.9x" is a typing error, not 38.9.
+    ok = false;
+    if (s.empty() || std::isspace((unsigned char)s[0])) return 0;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    ok = end && *end == 0 && errno == 0 && std::isfinite(v);
+    return v;
+}
 
 // ---------------------------------------------------------------- options
 

@@ -34,6 +34,9 @@ struct DemoOptions {
 // (latitude beyond 80 degrees, longitude beyond 180).
 DemoOptions parse_demo_name(std::string_view arg);
 
+// A number that is the whole text, finite and in range; ok tells whether it is.
+double strict_number(const std::string& s, bool& ok);
+
 // A small generator of its own: the same numbers for a seed on every
 // machine, which the library's distributions do not promise.
 class DemoRandom {

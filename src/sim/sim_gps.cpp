@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/calendar.h"
 #include "platform/errors.h"
+#include "sim/demo_traffic.h"
 
 namespace kova::sim {
 
@@ -15,12 +17,6 @@ constexpr double kRoadKnots = 45;    // about 50 miles an hour
 constexpr int kRmcEvery = 5;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-bool number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
-}
 
 // ddmm.mmmm or dddmm.mmmm and the hemisphere letter.
 std::string angle(double v, int degree_digits, char pos, char neg) {
@@ -46,9 +42,10 @@ GpsOptions parse_gps_name(std::string_view arg) {
     if (head != "gps") throw PlatformError(kErrBadFileNumber, "no simulated device sim:" + s);
     if (s.size() == 3) return o;
     size_t comma = s.find(',');
-    double lat = 0, lon = 0;
-    if (s[3] != '@' || comma == std::string::npos || !number(s.substr(4, comma - 4), lat) ||
-        !number(s.substr(comma + 1), lon) || std::fabs(lat) > 80 || std::fabs(lon) > 180)
+    bool ok_lat = false, ok_lon = false;
+    double lat = comma == std::string::npos ? 0 : strict_number(s.substr(4, comma - 4), ok_lat);
+    double lon = comma == std::string::npos ? 0 : strict_number(s.substr(comma + 1), ok_lon);
+    if (s[3] != '@' || !ok_lat || !ok_lon || std::fabs(lat) > 80 || std::fabs(lon) > 180)
         throw PlatformError(kErrBadFileNumber,
                             "sim:" + s + ": the loop's centre is written sim:gps@LAT,LON (east positive, latitude within 80)");
     o.latitude = lat;
@@ -93,28 +90,6 @@ std::string GpsTraffic::take_line() {
 
 namespace {
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
-long days_of(int y, int m, int d) {
-    y -= m <= 2;
-    long era = (y >= 0 ? y : y - 399) / 400;
-    long yoe = y - era * 400;
-    long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void date_of(long z, int& y, int& m, int& d) {
-    z += 719468;
-    long era = (z >= 0 ? z : z - 146096) / 146097;
-    long doe = z - era * 146097;
-    long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    long mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2));
-}
-
 int field(std::string_view text, size_t at, size_t length) {
     int v = 0;
     for (size_t i = at; i < at + length && i < text.size(); ++i)
@@ -130,9 +105,10 @@ void utc_fields(std::string_view date_text, std::string_view time_text, double z
     long shift = utc >= 0 ? utc / 86400 : -((-utc + 86399) / 86400);
     utc -= shift * 86400;
     int y = 0, m = 0, d = 0;
-    date_of(days_of(field(date_text, 6, 4), field(date_text, 0, 2), field(date_text, 3, 2)) + shift, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld%02ld%02ld", utc / 3600, utc / 60 % 60, utc % 60);
+    int64_t day = days_from_civil(field(date_text, 6, 4), field(date_text, 0, 2), field(date_text, 3, 2));
+    civil_from_days(day + shift, y, m, d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d", int(utc / 3600), int(utc / 60 % 60), int(utc % 60));
     hms = buf;
     std::snprintf(buf, sizeof buf, "%02d%02d%02d", d, m, y % 100);
     ddmmyy = buf;
