@@ -24,11 +24,6 @@ constexpr int kMaxHfDigits = 6;
 constexpr double kMaxLat = 90, kMaxLon = 180;
 constexpr size_t kNoticeWidth = 79;
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit((unsigned char)c); });
-}
-
-std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // ---- applying what was read
 
