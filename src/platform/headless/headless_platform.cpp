@@ -140,8 +140,9 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPo
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
     for (auto& [port, device] : options_.ports) {
         const std::string prefix = "sim:tnc:";
-        if (device.rfind(prefix, 0) == 0 && device != "sim:tnc:demo") {
+        if (device.rfind(prefix, 0) == 0) {
             std::string file = device.substr(prefix.size());
+            if (file == "demo" || file.rfind("demo@", 0) == 0) continue;  // the demo's stations, no file
             if (!is_absolute(file)) device = prefix + (fs::path(station_dir()) / file).string();
         }
     }
