@@ -10,7 +10,7 @@ PKGS=(
   console-data
   xvfb xauth xdotool imagemagick x11-utils
   xfonts-base
-  socat python3
+  socat python3 strace
   libxml2-dev libxml2-utils
   direwolf multimon-ng
   gpsd gpsd-clients

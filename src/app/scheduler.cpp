@@ -49,7 +49,7 @@ void time_box(App& app) {
         write_at(app, 1, 66, f);
         at_col = 52;
     }
-    write_at(app, 1, at_col, "At " + std::string(columns(app.time.dtg, 3, 4)) + (app.settings.utc_offset != 0 ? " " : "z"));
+    write_at(app, 1, at_col, "At " + std::string(dtg_time_of_day(app.time.dtg)) + (app.settings.utc_offset != 0 ? " " : "z"));
     Framebuffer& s = app.plat.screen();
     s.box(8 * at_col - 12, 0, kRightEdge, app.geo.cell, kLightRed);
     if (app.tables.tracked >= 0) {
@@ -60,7 +60,7 @@ void time_box(App& app) {
 }
 
 void hour_rollover(App& app) {
-    open_hour_slot(app.tables, int(text_to_number(columns(app.time.dtg, 3, 2))));
+    open_hour_slot(app.tables, int(text_to_number(dtg_hour(app.time.dtg))));
     cancel_old_heading(app);
 }
 

@@ -19,6 +19,9 @@ struct CrashValues {
 
 struct TrapState {
     int last_error = 0;
+    // Why the last failure trapped happened, as the platform put it ("no
+    // space left on the disk"); the file commands name it on the screen.
+    std::string last_cause;
     std::string current_file;  // the name the trap reports
     // File channels for reading: 3 (configuration, map list, maps, backups)
     // and 5 (the track history being replayed). The trap closes both after

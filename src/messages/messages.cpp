@@ -33,10 +33,6 @@ std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     return r;
 }
 
-std::string last_chars(std::string_view s, int n) {
-    return std::string(s.size() > size_t(n) ? s.substr(s.size() - size_t(n)) : s);
-}
-
 bool same_addressee(std::string_view entry, std::string_view name9) {
     return columns(entry, 1, kAddresseeWidth) == columns(name9, 1, kAddresseeWidth);
 }
@@ -166,7 +162,7 @@ void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
 }  // namespace
 
 void receive_message(App& app, Packet& p) {
-    const std::string& r = p.report;
+    const std::string& r = p.info;
     if (auto tm = todays_message_of(r)) {
         receive_todays_message(app, p, *tm);
         return;
@@ -214,7 +210,7 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
 }
 
 void store_mail(App& app, const Packet& p) {
-    const std::string& r = p.report;
+    const std::string& r = p.info;
     if (upper(columns(r, kMarkCol, 4)) == ":ACK") return;
     store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
 }
@@ -225,7 +221,7 @@ void store_mail_entry(App& app, std::string_view source, std::string_view addres
     for (int k = 1; k <= kMailSlots; ++k)
         if (!m.mail[size_t(k)].empty() && columns_from(m.mail[size_t(k)], kMarkCol) == body) return;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
-    std::string head = last_chars(source, kMailEnd) + ">" + last_chars(addressee, kMailEnd);
+    std::string head = std::string(last_chars(source, kMailEnd)) + ">" + std::string(last_chars(addressee, kMailEnd));
     m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
     // The mail screen scrolls the new entry in above its banner.
     if (app.screen.mode == DisplayMode::Mail) read_mail(app);

@@ -94,4 +94,11 @@ std::vector<std::string> wrap_words(std::string_view text, size_t width) {
     return lines;
 }
 
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace kova

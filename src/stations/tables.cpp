@@ -17,7 +17,6 @@ namespace kova {
 
 namespace {
 
-std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // Counts are kept in range even if a caller (a loaded backup) set them wrong.
 int bounded(int v, int last) { return std::clamp(v, 0, last); }

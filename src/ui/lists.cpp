@@ -430,7 +430,7 @@ void kill_old_beacons(App& app) {
     StationTables& t = app.tables;
     order_lists(app);
     app.plat.screen().print("Now killing all BEACONS older than 1 day...", true);
-    int today = int(text_to_number(columns(app.time.dtg, 1, 2)));
+    int today = int(text_to_number(dtg_day(app.time.dtg)));
     int i = 1;
     while (i <= latest_last_row(app)) {
         int day = int(text_to_number(columns(t.latest[size_t(i)], latest_col::kRecvTime, 2)));

@@ -542,7 +542,7 @@ TEST_F(BackupTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     plat.fail_step_count = -1;  // the disk stays full
     EXPECT_FALSE(save_as("SITE1"));
     EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
-    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (disk full or not writable); old file kept");
+    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (no space left on the disk); old file kept");
     EXPECT_EQ(plat.beeps, 0);
     EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
     for (const auto& e : std::filesystem::directory_iterator(plat.dir()))

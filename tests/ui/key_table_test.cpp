@@ -21,7 +21,7 @@
 #include "app/make_platform.h"
 #include "app/sim_ports.h"
 #include "app/startup.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "ui/dispatcher.h"
 
 namespace kova {
