@@ -16,6 +16,7 @@ PKGS=(
   gpsd gpsd-clients
   clang
   gmt gmt-gshhg gmt-dcw
+  python3-pyosmium osmium-tool
   tzdata
   desktop-file-utils
 )
