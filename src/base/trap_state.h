@@ -15,6 +15,10 @@ struct CrashValues {
     double header_end = 0;  // "K": header-end position of that packet
     double x = 0, y = 0, x1 = 0, y1 = 0;  // the last two plotting points
     std::string input;      // the received line or the key being handled
+    // "LM,PM": the tables' current LATEST and POSITS entries. The tables sit
+    // above base/, so the App points these at them when it is made.
+    const int* current_latest = nullptr;
+    const int* current_posits = nullptr;
 };
 
 struct TrapState {

@@ -173,10 +173,6 @@ void write_track_history(App& app) {
     app.plat.beep();
 }
 
-void add_log_line(App& app, std::string_view line) {
-    if (store_log_line(app.tables, line)) write_beacon_log(app);
-}
-
 void write_beacon_log(App& app) {
     StationTables& t = app.tables;
     FilesState::Log& log = app.files.beacon;

@@ -568,7 +568,7 @@ TEST(TrackLogFailure, UnwritableLogSaysWhyAndStillCutsBack) {
     app.time.dtg = "241530";
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 99 lines wait");
     EXPECT_EQ(app.tables.all_index, 10);

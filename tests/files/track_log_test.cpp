@@ -55,7 +55,7 @@ struct TrackLogTest : ::testing::Test {
 };
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n) + "   ");
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n) + "   ");
     auto lines = file_lines(log_file());
     ASSERT_EQ(lines.size(), 99u);
     EXPECT_EQ(lines.front(), "line 1");
@@ -67,7 +67,7 @@ TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOffOnlyCutsBack) {
     app.settings.log = false;
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(log_file()));
     ASSERT_EQ(t.all_index, 10);
     EXPECT_EQ(rtrim(t.all[1]), "line 90");
@@ -139,7 +139,7 @@ TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppendsOnlyWhatIsNew) {
     // A file of the same name left from an earlier run (names repeat every
     // month) is appended to, never replaced.
     std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
-    add_log_line(app, "now");
+    log_line(app, "now");
     write_beacon_log(app);
     EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), (std::vector<std::string>{"last month", "now"}));
 }
@@ -155,19 +155,19 @@ TEST_F(TrackLogTest, EachBeaconLogLineIsInAFileOnce) {
     // Two fills in one minute: the second writes its 89 new lines, not the
     // 10 kept for the screen again; a save in the same minute adds only
     // what came since.
-    for (int n = 1; n <= 99 + 89 + 3; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99 + 89 + 3; ++n) log_line(app, "line " + std::to_string(n));
     app.files.save_now = true;
     write_beacon_log(app);
     EXPECT_EQ(file_lines(log_file()), numbered(1, 191));
     // A new minute's file starts with the lines kept, as every file did.
     test::set_time_group(app, "241531");
-    add_log_line(app, "line 192");
+    log_line(app, "line 192");
     app.files.save_now = true;
     write_beacon_log(app);
     EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), numbered(182, 192));
     // A cleared list is noticed: its new lines are not taken for kept ones.
     clear_all(t);
-    for (int n = 1; n <= 3; ++n) add_log_line(app, "again " + std::to_string(n));
+    for (int n = 1; n <= 3; ++n) log_line(app, "again " + std::to_string(n));
     app.files.save_now = true;
     write_beacon_log(app);
     auto lines = file_lines(plat.file("BL241531.LOG"));
@@ -180,14 +180,14 @@ TEST_F(TrackLogTest, FailedWritesKeepTheirLinesUntilOneWorks) {
     // line is written once the disk has room, in order, nothing twice.
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;
-    for (int n = 1; n <= 99 + 89 + 89; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99 + 89 + 89; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_EQ(app.files.beacon.waiting.size(), 277u);
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 277 lines wait");
     EXPECT_TRUE(app.screen.log_waiting);
     EXPECT_NE(control_panel_text(app.settings, false, true).find("| LOG!"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(log_file()) && !file_lines(log_file()).empty());
     plat.fail_step_from = 0;
-    for (int n = 278; n <= 277 + 89; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 278; n <= 277 + 89; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_EQ(file_lines(log_file()), numbered(1, 366));
     EXPECT_TRUE(app.files.beacon.waiting.empty());
     EXPECT_FALSE(app.screen.log_waiting);
@@ -197,7 +197,7 @@ TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
     app.files.beacon.max_waiting = 150;
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;
-    for (int n = 1; n <= 99 + 89; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99 + 89; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_EQ(app.files.beacon.dropped, 38u);
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 150 lines wait, 38 dropped");
     plat.fail_step_from = 0;
@@ -226,9 +226,9 @@ TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
 
 TEST_F(TrackLogTest, AppendsAreFlushedToTheDiskAtMostEveryFewSeconds) {
     auto syncs = [&] { return std::count(plat.steps_seen.begin(), plat.steps_seen.end(), Platform::FileStep::Sync); };
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_EQ(syncs(), 1);
-    for (int n = 1; n <= 89 * 3; ++n) add_log_line(app, "more " + std::to_string(n));
+    for (int n = 1; n <= 89 * 3; ++n) log_line(app, "more " + std::to_string(n));
     EXPECT_EQ(syncs(), 1);  // three more flushes within the same seconds
     sync_logs(app, false);
     EXPECT_EQ(syncs(), 1);
