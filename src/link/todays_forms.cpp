@@ -416,13 +416,13 @@ std::string todays_rej(std::string_view addressee, std::string_view id) {
 }
 
 std::string standard_form_of_message(std::string_view entry) {
-    std::string_view body = entry.size() > 10 ? entry.substr(10) : std::string_view();
+    std::string_view body = MessageEntry(entry).text();
     std::string_view id;
     if (body.size() >= 2 && body[body.size() - 2] == '{') {
         id = body.substr(body.size() - 1);
         body = body.substr(0, body.size() - 2);
     }
-    return standard_message(rtrim(columns(entry, 1, kAddresseeLen)), body, id);
+    return standard_message(rtrim(MessageEntry(entry).addressee()), body, id);
 }
 
 std::string_view unproto_destination(bool standard_reports) {
@@ -525,7 +525,7 @@ bool decode_todays_form(App& app, Packet& p) {
     if (!decoded) return false;
 
     std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
-    std::string record = station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank + decoded->tail;
+    std::string record = station_key(first_chars(key, kKeyLen)) + app.time.dtg_blank + decoded->tail;
     // The comment text is handed over as the "report" with its comment from
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));
