@@ -82,7 +82,12 @@ void scheduler(App& app) {
     }
     redraw_moved_stations(app);
     time_box(app);
-    transmit_step(app);
+    TransmitPass pass = transmit_step(app);
+    if (pass.midnight) restart_messages_at_midnight(app);
+    if (pass.opened) {
+        message_send_step(app, pass.forced ? 'T' : 0);
+        time_box(app);
+    }
     if (app.settings.query_repeats > 0 && app.settings.xmt && may_transmit(app)) {
         announce_send(app);
         tnc_send(app, "?KOVA?", true);
@@ -108,7 +113,7 @@ bool poll_instruments(App& app) {
         show_own_station(app, true);
     } else if (s.gps_present) {
         if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
-        poll_gps(app);
+        if (poll_gps(app)) scheduler(app);
     } else if (s.wx_present || s.df_present) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
@@ -158,6 +163,10 @@ bool main_loop_pass(App& app) {
 
     morse_step(app);
     busy |= dispatch_key(app);
+    if (app.dispatch.loop_held) {
+        app.dispatch.loop_held = false;
+        scheduler(app);
+    }
     busy |= poll_instruments(app);
     return busy;
 }

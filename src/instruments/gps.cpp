@@ -13,7 +13,6 @@
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
 #include "base/trap.h"
-#include "base/upcalls.h"
 #include "instruments/coords.h"
 #include "instruments/instrument_state.h"
 #include "platform/calendar.h"
@@ -420,7 +419,7 @@ bool read_inst_line(App& app, double deadline, std::string& line) {
 
 }  // namespace
 
-void poll_gps(App& app) {
+bool poll_gps(App& app) {
     GpsState& g = gps(app);
     Clock& clock = app.plat.clock();
     write_at(app, 1, 60, kGettingFix);
@@ -448,13 +447,13 @@ void poll_gps(App& app) {
         std::string sentence = "\n" + (lf == std::string::npos ? std::string() : line.substr(lf));
         dispatch_nmea(app, sentence, 1, own, 0);
     }
-    if (!g.fix_received) return;
+    if (!g.fix_received) return false;
     if (app.settings.own_position_unset) {
         app.settings.own_position_unset = false;
         control_panel(app);
     }
     app.instruments.last_gps_time = clock.seconds();
-    app.up.instrument_fix(app);
+    return true;
 }
 
 void read_satnav_line(App& app, std::string_view text) {

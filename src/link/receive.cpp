@@ -194,7 +194,7 @@ void dispatch(App& app, Packet& p) {
     if (p.kind == ReportKind::Nmea) {
         station_nmea_sentence(app, p);
         t.status_tag = std::string(nmea_sentence_type(p.info)) + ":";
-        if (app.link.view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
+        if (app.screen.packet_view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
         return;
     }
 
@@ -353,7 +353,7 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     StationTables& t = app.tables;
     t.status_tag = kTagHeard;
     app.trap.crash.input = line;
-    if (app.link.view) write_at(app, kBeaconRow, 1, pad(first_chars(line, kTextColumns), kTextColumns));
+    if (app.screen.packet_view) write_at(app, kBeaconRow, 1, pad(first_chars(line, kTextColumns), kTextColumns));
     Packet p;
     p.ended = ended;
     // Every prompt in front goes: the TNC answers each command of the
@@ -408,7 +408,7 @@ void schedule_replies(App& app, double factor) {
 }
 
 void raw_packet_view(App& app) {
-    app.link.view = true;
+    app.screen.packet_view = true;
     app.plat.screen().clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/app.h"
-#include "base/upcalls.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/receive.h"
@@ -126,7 +125,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             m.received[size_t(m.received_count)] = in.key;
             m.dupes[size_t(m.received_count)] = 0;
             show_message_window(app);
-            app.up.log_line(app, in.logged);
+            log_line(app, in.logged);
             if (app.settings.cw) morse_readout(app, t.all_index);
         }
         app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
@@ -340,7 +339,7 @@ void compose_message(App& app) {
     m.interval[size_t(slot)] = kMessageFirst;
     send_step_if_on_air(app);
     show_message_window(app);
-    app.up.log_line(app, ">" + entry);
+    log_line(app, ">" + entry);
 }
 
 void erase_message(App& app) {

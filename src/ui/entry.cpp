@@ -96,7 +96,7 @@ int comment_column(std::string_view edit) {
 void cancel(App& app) {
     close_prompt_box(app);
     control_panel(app);
-    if (app.map.hooked && map_shown(app) && app.tables.hooked >= 0) {
+    if (app.screen.hooked && map_shown(app) && app.tables.hooked >= 0) {
         app.tables.current_posits = app.tables.hooked;
         show_entry(app);
     } else {
