@@ -162,8 +162,6 @@ struct PositsFields {
     std::string_view comment() const {
         return columns_from(text(), has_course_speed() ? posits_col::kCommentAfterCourse : posits_col::kCommentPlain);
     }
-    std::string_view comment_after_course() const { return columns_from(text(), posits_col::kCommentAfterCourse); }
-    std::string_view comment_plain() const { return columns_from(text(), posits_col::kCommentPlain); }
     // The own row's alias claim ("WIDE"), where the comment starts.
     std::string_view wide() const { return columns(text(), posits_col::kWide, posits_col::kWideLen); }
     // Columns 18-80: the report as it is sent.
@@ -171,6 +169,7 @@ struct PositsFields {
     std::string_view from_symbol() const { return columns_from(text(), posits_col::kSymbol); }
 
     static constexpr char kOwnObjectKind = '+';
+    static constexpr char kWeatherSymbol = '_';
     static constexpr char kKilledMark = '_';
 
 private:
@@ -280,7 +279,6 @@ struct MessageEntry {
     // From the ":" (or the done mark) on.
     std::string_view from_mark() const { return columns_from(rec, message_col::kMark); }
     std::string_view text() const { return columns_from(rec, message_col::kText); }
-    std::string_view done_mark() const { return columns(rec, message_col::kDone, message_col::kDoneLen); }
 };
 
 // A mail entry: "FROM>TO" (the last 4 of each) in 9 columns, then the

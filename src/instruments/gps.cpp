@@ -339,7 +339,7 @@ void complete_with_vtg(App& app, std::string_view line, int cursor, std::string_
     for (int i = 0; i < 4; ++i) next_field(app, line, cursor, failed);
     std::string speed = fixed_field(line, cursor, 3);
     g.course_speed = failed ? std::string(kVtgBad) : course + "/" + speed;
-    put_columns(g.pending_record, posits_col::kCourse, g.course_speed);
+    PositsRecord(g.pending_record).set_course_speed(g.course_speed);
     flush_pending_fix(app);
 }
 

@@ -431,47 +431,39 @@ std::string_view unproto_destination(bool standard_reports) {
 
 namespace {
 
-namespace col = posits_col;
-
 // Latitude, table, longitude, symbol, course/speed and comment of a record
 // in the standard layout ("ddd/ddd" directly before the comment).
-std::string standard_body(std::string_view rec) {
-    std::string table(columns(rec, col::kLiveMark, 1));
-    if (table.empty() || table == "_" || !table_char(table[0])) table = "/";
-    std::string s = std::string(columns(rec, col::kLatField, col::kLatFieldLen)) + table +
-                    std::string(columns(rec, col::kLonField, col::kLonFieldLen)) +
-                    std::string(columns(rec, col::kSymbol, 1));
-    bool cs = columns(rec, col::kCourseSlash, 1) == "/" && columns(rec, col::kSpeedSlash, 1) == "/" &&
-              all_digits(columns(rec, col::kCourse, col::kCourseLen)) &&
-              all_digits(columns(rec, col::kSpeed, col::kSpeedLen));
-    if (cs) {
-        s += std::string(columns(rec, col::kCourse, col::kCourseLen)) + "/" +
-             std::string(columns(rec, col::kSpeed, col::kSpeedLen));
-        s += rtrim(columns_from(rec, col::kCommentAfterCourse));
-    } else {
-        s += rtrim(columns_from(rec, col::kCommentPlain));
-    }
+std::string standard_body(std::string_view record) {
+    PositsView rec(record);
+    char mark = rec.live_mark();
+    std::string table = rec.killed() || !table_char(mark) ? "/" : std::string(1, mark);
+    std::string s = std::string(rec.latitude()) + table + std::string(rec.longitude()) + rec.symbol();
+    bool cs = rec.has_course_speed() && all_digits(rec.course()) && all_digits(rec.speed());
+    if (cs) s += std::string(rec.course()) + "/" + std::string(rec.speed());
+    s += rtrim(rec.comment());
     return s;
 }
 
 }  // namespace
 
 std::string standard_position(std::string_view rec) {
-    std::string_view kind = columns(rec, col::kKind, 1);
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
+    char kind = PositsView(rec).kind();
+    std::string_view time = PositsView(rec).report_time();
     std::string head = "!";
-    if (all_digits(time) && time.size() == 6) {
-        if (kind == "z") head = "@" + std::string(time) + "z";
-        else if (kind == "@") head = "@" + std::string(time) + "/";
+    if (all_digits(time) && time.size() == size_t(posits_col::kReportTimeLen)) {
+        if (kind == 'z') head = "@" + std::string(time) + "z";
+        else if (kind == '@') head = "@" + std::string(time) + "/";
     }
     return head + standard_body(rec);
 }
 
 std::string standard_object(std::string_view rec, std::string_view now_dhm, bool utc) {
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
-    std::string t = all_digits(time) && time.size() == 6 ? std::string(time) : std::string(now_dhm.substr(0, 6));
-    bool killed = columns(rec, col::kLiveMark, 1) == "_";
-    return ";" + fit(columns(rec, col::kKey, kKeyLen), kObjectNameLen) + (killed ? "_" : "*") + t +
+    PositsView r(rec);
+    std::string_view time = r.report_time();
+    constexpr size_t kTimeLen = size_t(posits_col::kReportTimeLen);
+    std::string t = all_digits(time) && time.size() == kTimeLen ? std::string(time) : std::string(first_chars(now_dhm, kTimeLen));
+    bool killed = r.killed();
+    return ";" + fit(r.key(), kObjectNameLen) + (killed ? "_" : "*") + t +
            (utc ? "z" : "/") + standard_body(rec);
 }
 
