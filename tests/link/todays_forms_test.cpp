@@ -21,9 +21,12 @@ using test::LinkRig;
 // ------------------------------------------------------------ outside vectors
 
 // One line of tests/link/vectors/todays-forms.tsv: a monitor line written by
-// other encoders, and the position it carries.
+// other encoders or by hand, and the position it carries, or "refused" when
+// it carries none that can be stored.
 struct Vector {
     std::string line, lat, lon, speed, course, note;
+    bool refused = false;
+    std::string report() const { return line.substr(line.find(':') + 1); }
 };
 
 // "38 58.84 N" as a record field "3858.84N"; "076 28.99 W" as "07628.99W".
@@ -44,8 +47,8 @@ std::vector<Vector> load_vectors() {
         std::stringstream ss(row);
         std::string cell;
         while (std::getline(ss, cell, '\t')) f.push_back(cell);
-        f.resize(6);
-        out.push_back({f[0], field(f[1]), field(f[2]), f[3], f[4], f[5]});
+        f.resize(7);
+        out.push_back({f[0], field(f[1]), field(f[2]), f[3], f[4], f[5], f[6] == "refused"});
     }
     return out;
 }
@@ -58,8 +61,9 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 8u);
+    ASSERT_EQ(vectors.size(), 15u);
     for (const Vector& v : vectors) {
+        if (v.refused) continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -97,13 +101,19 @@ TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
 }
 
 // The vectors through reception with the default switches: every one ends
-// as a position, none as a status text.
+// as a position, or, refused, as the sender's text and nothing on the map.
 TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
     for (const Vector& v : load_vectors()) {
         SCOPED_TRACE(v.line);
         LinkRig rig;
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
+        if (v.refused) {
+            EXPECT_EQ(t.posits_count, 0) << t.posits[1];
+            ASSERT_EQ(t.latest_count, 1);
+            EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), v.report());
+            continue;
+        }
         ASSERT_EQ(t.posits_count, 1) << t.status_tag;
         EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
         EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
