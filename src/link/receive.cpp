@@ -200,6 +200,7 @@ void dispatch(App& app, Packet& p) {
         t.status_tag = kTagControl;
         return;
     }
+    if (take_positionless_weather(app, p)) return;
 
     if (upper(columns(p.report, 1, 6)) == "?KOVA?") {
         schedule_replies(app, 1);

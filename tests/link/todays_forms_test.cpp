@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/numbers.h"
+#include "instruments/weather.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -61,7 +63,7 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 15u);
+    ASSERT_EQ(vectors.size(), 18u);
     for (const Vector& v : vectors) {
         if (v.refused) continue;
         SCOPED_TRACE(v.line);
@@ -100,6 +102,27 @@ TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     }
 }
 
+// "dir 220 temp 41 ...": the values the record's weather reads as; the
+// others are missing.
+void expect_weather(const std::string& rec, const std::string& values) {
+    WeatherReading w = read_record_weather(rec);
+    std::map<std::string, std::optional<int>*> named = {
+        {"dir", &w.direction},     {"speed", &w.speed},   {"gust", &w.gust},         {"temp", &w.temperature},
+        {"rain", &w.rain_hour},    {"day", &w.rain_day},  {"midnight", &w.rain_midnight},
+        {"humidity", &w.humidity}, {"pressure", &w.pressure}, {"luminosity", &w.luminosity},
+    };
+    std::map<std::string, int> want;
+    std::stringstream ss(values);
+    std::string name;
+    int v;
+    while (ss >> name >> v) want[name] = v;
+    for (auto& [n, field] : named) {
+        SCOPED_TRACE(n);
+        if (want.count(n)) EXPECT_EQ(*field, std::optional<int>(want[n]));
+        else EXPECT_EQ(*field, std::nullopt);
+    }
+}
+
 // The vectors through reception with the default switches: every one ends
 // as a position, or, refused, as the sender's text and nothing on the map.
 TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
@@ -118,6 +141,7 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
         EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
         EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
         EXPECT_EQ(t.latest_count, 1);  // the sender
+        if (v.note.starts_with("weather ")) expect_weather(t.posits[1], v.note.substr(8));
     }
 }
 
@@ -189,6 +213,24 @@ TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
         EXPECT_EQ(rig.app.tables.posits_count, 0);
         EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest[1], 18)), report);
     }
+}
+
+// Weather without a position updates the weather of the station's entry;
+// the position and the entry's place stay.
+TEST(TodaysWeather, PositionlessWeatherUpdatesTheStationsEntry) {
+    LinkRig rig;
+    StationTables& t = rig.app.tables;
+    process_monitor_line(rig.app, "G0WX>APZ001:!5128.70N/00000.90W_090/002t050 club station");
+    ASSERT_EQ(t.posits_count, 1);
+    process_monitor_line(rig.app, "G0WX>APZ001:_10090556c220s004g005t077r001p000P000h50b09900wRSW");
+    EXPECT_EQ(t.posits_count, 1);
+    EXPECT_EQ(rtrim(t.posits[1]),
+              "G0WX      151200 !******/5128.70N/00000.90W_220/004g005t077r001p000P000h50b09900");
+    WeatherReading w = read_record_weather(t.posits[1]);
+    EXPECT_EQ(w.temperature, 77);
+    EXPECT_EQ(w.rain_hour, 1);
+    // The text stays the first report's comment.
+    EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), "090/002t050 club station");
 }
 
 // ------------------------------------------------------------ objects and items
