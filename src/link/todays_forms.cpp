@@ -558,6 +558,7 @@ bool decode_todays_form(App& app, Packet& p) {
 }
 
 bool take_positionless_weather(App& app, Packet& p) {
+    // Added: weather without a position is the weather of the station's entry.
     auto field = positionless_weather_field(p.report);
     if (!field) return false;
     StationTables& t = app.tables;
