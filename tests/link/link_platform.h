@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 #include "support/fake_platform.h"

@@ -1,6 +1,7 @@
 // The map-feature keys: the Select menu, the object-type question, the
 // symbol and mark filters and the two plotting switches.
 #include "map/select_menu.h"
+#include "ui/map_keys.h"
 
 #include <gtest/gtest.h>
 

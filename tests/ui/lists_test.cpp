@@ -82,7 +82,7 @@ TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
     t.send_interval[4] = 16;
     t.tracked = 4;
     t.alarm_station = 3;
-    app.map.hooked = true;
+    app.screen.hooked = true;
     delete_posits_entry(app, 2);
     EXPECT_EQ(t.posits_count, 3);
     EXPECT_EQ(t.posits[2].substr(0, 1), "C");
@@ -92,7 +92,7 @@ TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
     EXPECT_EQ(t.send_interval[3], 16);
     EXPECT_EQ(t.tracked, 3);
     EXPECT_EQ(t.alarm_station, 2);
-    EXPECT_FALSE(app.map.hooked);
+    EXPECT_FALSE(app.screen.hooked);
     delete_posits_entry(app, 0);  // never the own row
     EXPECT_EQ(t.posits_count, 3);
 }
