@@ -544,7 +544,7 @@ bool decode_todays_form(App& app, Packet& p) {
 
 bool take_positionless_weather(App& app, Packet& p) {
     // Added: weather without a position is the weather of the station's entry.
-    auto field = positionless_weather_field(p.report);
+    auto field = positionless_weather_field(p.info);
     if (!field) return false;
     StationTables& t = app.tables;
     int slot = find_position(t, p.key);
