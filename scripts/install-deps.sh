@@ -9,6 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool imagemagick x11-utils
+  xfonts-base
   socat python3 strace
   libxml2-dev libxml2-utils
   direwolf multimon-ng
