@@ -110,6 +110,14 @@ ReadoutLines readout_lines(double range, const LatLonFields& f);
 // empty).
 bool enter_position(App& app);
 
+// A position text that can stand on the earth: all 19 characters there
+// up to the longitude's hemisphere letter (not a blank), minutes below 60, at most 90 degrees of latitude and 180 of longitude.
+// The digits are read as the map reads them (blanks skipped), so left-out
+// and blank-filled digits pass.
+bool possible_position(std::string_view text);
+// The same test for the position text of a station record (columns 25-43).
+bool possible_record_position(std::string_view record);
+
 // A typed position text that names a place on the earth: "/" DDMM.mm N|S
 // "/" DDDMM.mm E|W with digits where digits belong, minutes below 60,
 // at most 90 degrees of latitude and 180 of longitude. Gives it with

@@ -2,6 +2,7 @@
 
 #include "base/app.h"
 #include "base/numbers.h"
+#include "instruments/coords.h"
 #include "instruments/grid.h"
 #include "link/receive.h"
 #include "stations/tables.h"
@@ -62,6 +63,10 @@ bool decode_grid(App& app, const Report& r, DecodeResult& result) {
 void store_decoded_position(App& app, const Report& r, std::string_view record, std::string_view prefix,
                             int comment_start, DecodeResult& result) {
     StationTables& t = app.tables;
+    // A position off the earth (minutes of 60 or more, a latitude over 90,
+    // a longitude over 180, a report cut short in it) is no position: the
+    // report stays the sender's text.
+    if (!possible_record_position(record)) return;
     std::string comment_text = std::string(prefix) + std::string(columns_from(r.text, comment_start));
     long long len = (long long)r.text.size() - comment_start + 1;
     size_t comment_len = len > 0 ? size_t(len) : 0;

@@ -212,6 +212,7 @@ void dispatch(App& app, Packet& p) {
         t.status_tag = kTagControl;
         return;
     }
+    if (take_positionless_weather(app, p)) return;
 
     if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
         schedule_replies(app, 1);

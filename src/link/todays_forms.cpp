@@ -1,10 +1,13 @@
 #include "link/todays_forms.h"
 
+#include "instruments/weather.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "base/app.h"
 #include "base/numbers.h"
+#include "instruments/weather.h"
 #include "link/decode.h"
 #include "link/receive.h"
 #include "platform/calendar.h"
@@ -281,7 +284,9 @@ std::string record_tail(char kind, std::string_view time, const FormPosition& p,
     t += killed ? '_' : p.table;
     t += p.lon;
     t += p.symbol;
-    if (p.course >= 0) t += three(p.course) + "/" + three(p.speed) + "/";
+    // A weather report's fields follow its wind at once: they fill the
+    // record to its last column, with no room for the "/".
+    if (p.course >= 0) t += three(p.course) + "/" + three(p.speed) + (p.symbol == '_' ? "" : "/");
     t += p.extra;
     t += comment;
     return t;
@@ -526,6 +531,26 @@ bool decode_todays_form(App& app, Packet& p) {
     store_decoded_position(app, Report{comment, key, p.slot}, record, decoded->prefix, 1, result);
     p.new_record = std::move(result.new_record);
     p.info = std::move(result.report);
+    return true;
+}
+
+bool take_positionless_weather(App& app, Packet& p) {
+    // Added: weather without a position is the weather of the station's entry.
+    auto field = positionless_weather_field(p.info);
+    if (!field) return false;
+    StationTables& t = app.tables;
+    int slot = find_position(t, p.key);
+    // The own station's weather is its own; a station without a place
+    // keeps the report as its text.
+    if (slot <= 0) return false;
+    std::string rec = with_tail(t.posits[size_t(slot)], posits_col::kSymbol, *field);
+    put_columns(rec, posits_col::kRecvTime, columns(app.time.dtg_blank, 1, posits_col::kRecvTimeLen));
+    t.status_tag = kTagPos;
+    store_position(app, slot, rec);
+    refresh_weather_display(app, slot);
+    if (p.slot > 0 && p.slot <= t.latest_count)
+        put_columns(t.latest[size_t(p.slot)], latest_col::kRecvTime,
+                    columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
     return true;
 }
 
