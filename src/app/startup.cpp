@@ -38,7 +38,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
-    scr.clear(kBlack);
+    clear_screen(app, kBlack);
     // From here on every failure goes to the error trap (guarded).
 
     update_dtg(app);
