@@ -90,7 +90,7 @@ std::string usage_text() {
            "  sim:wx            a simulated weather station (COM2 with a weather station configured)\n"
            "  sim:df[@BEARING]  a simulated Doppler DF unit hearing a transmitter at BEARING degrees\n"
            "                    (default 60; COM2 with a DF unit configured)\n"
-           "  sim:gps[@LAT,LON] a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
+           "  sim:gps[@LAT,LON]  a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
            "  gpsd[:HOST[:PORT]]  the GPS that gpsd serves (default localhost:2947), as raw NMEA\n"
            "  none              nothing on that port\n"
            "Keys: kova --keys.  Quit: Q, then Q again.\n";
