@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "ui/dispatcher.h"
 #include "files/files_state.h"
+#include "platform/station_conf.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.export_format.empty()) return export_tracks(options);
+    try {
+        kova::load_station_conf(options);
+    } catch (const kova::StationConfError& e) {
+        std::fprintf(stderr, "kova: %s\n", e.what());
+        return 2;
+    }
     std::unique_ptr<kova::Platform> platform;
     try {
         platform = kova::make_platform(options);

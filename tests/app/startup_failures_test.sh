@@ -99,6 +99,11 @@ run nodir 2 as_terminal "$kova" --dir "$tmp/no/such"
 said nodir "--dir $tmp/no/such: no such directory"
 run baddevice 2 as_terminal "$kova" --com1 tcp:127.0.0.1:99999
 said baddevice "--com1: TCP port 99999 is not within 1 to 65535"
+# The station directory's KOVA.CONF: a line it cannot use ends the start.
+mkdir -p "$tmp/badconf"
+printf '# settings\nstations = 5\n' >"$tmp/badconf/KOVA.CONF"
+run badconf 2 "$kova" --dir "$tmp/badconf"
+said badconf "$tmp/badconf/KOVA.CONF line 2: stations takes a number of stations from 10 to 20000"
 run version 0 "$kova" --version
 grep -qx "kova 3.08" "$tmp/version.out" || fail "--version printed $(cat "$tmp/version.out")"
 run help 0 "$kova" --help
