@@ -158,7 +158,7 @@ ConfigValue check_config_number(int line, std::string_view field, double fallbac
 void apply_config_line(App& app, int n, std::string_view line, std::string_view file) {
     if (n == 1) {
         std::string row = fit(line, kPositsWidth);
-        put_columns(row, posits_col::kRecvTime, app.time.dtg);
+        PositsRecord(row).set_recv_time(app.time.dtg);
         own_row(app) = row;
         app.settings.own_call = pad(line.substr(0, std::min<size_t>(line.size(), kKeyLen)), kKeyLen);
         return;

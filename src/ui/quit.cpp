@@ -6,6 +6,7 @@
 #include "link/link_state.h"
 #include "files/backup.h"
 #include "files/files_state.h"
+#include "files/track_log.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -100,6 +101,7 @@ void quit_screen(App& app) {
     // what to do (save_at_quit); quitting unsaved ends with status 1.
     app.trap.current_file = "BACKUP.BK";
     int code = save_at_quit(app) ? 0 : 1;
+    for (const std::string& lost : finish_logs(app)) app.plat.tell_terminal(lost);
 
     for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
                                    std::string("BK on"), std::string("AUTO ON")}) {
