@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "files/config.h"
+#include "files/track_log.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "stations/probe.h"
@@ -56,6 +57,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.text_bg = 0;
     s.unproto_path = "RELAY";
     load_map_list(app);
+    tidy_station_files(app);
 
     app.settings.config_name = config_name_from_args(args);
 
