@@ -71,6 +71,11 @@ public:
     // waits end there. Real devices wake the platform themselves.
     virtual std::optional<double> next_event_time() { return std::nullopt; }
     virtual PortStatus status() { return {}; }
+    // Given the own call when the TNC's port opens. A channel that plays
+    // the TNC itself (in front of a KISS TNC) takes it as its MYCALL, as a
+    // TNC keeps its MYCALL from the last run, and says true; a real TNC
+    // keeps its own.
+    virtual bool start_as_tnc(std::string_view /*call*/) { return false; }
 };
 
 // Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
