@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         kova::App app(*platform);
         app.settings.tidy_map = !options.original_map;
         app.files.traffic_record = options.record;
+        app.files.log_rotate_bytes = options.log_rotate_bytes;
         app.settings.standard_reports = options.standard_reports;
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {

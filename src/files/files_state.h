@@ -21,8 +21,13 @@ struct FilesState {
     std::string save_failure;
     // The track history and the beacon log, each written by appending.
     struct Log {
-        std::string name;                    // the minute's file, open in file
+        std::string name;                    // the file open in file
         std::unique_ptr<AppendFile> file;
+        // The minute's name the open file belongs to, how many times it was
+        // rotated (the file is NAME-PART.EXT from the first on), and its size.
+        std::string minute;
+        int part = 0;
+        uint64_t bytes = 0;
         // Lines handed over and not yet on the disk, oldest first: kept
         // until a write succeeds, at most kMaxWaitingLines (the oldest go
         // first, counted in dropped).
@@ -41,6 +46,9 @@ struct FilesState {
         std::string kept_tail;
     };
     Log track, beacon;
+    // A log file past this size is followed by a new one (KOVA.CONF
+    // log_rotate); 0 never.
+    uint64_t log_rotate_bytes = 0;
 
     // The traffic record (--record FILE), "" for none: its times count from
     // the first opening of the TNC channel, after record_offset seconds

@@ -67,27 +67,47 @@ void sync_log(App& app, FilesState::Log& log) {
     }
 }
 
+// NAME.EXT, or NAME-PART.EXT for the parts after the first of a log
+// rotated by size.
+std::string part_name(const std::string& name, int part) {
+    if (part == 0) return name;
+    size_t dot = name.rfind('.');
+    return name.substr(0, dot) + "-" + std::to_string(part) + name.substr(dot);
+}
+
 // Writes what waits to the file of that name, opening it (and closing the
 // last one) when the name is new. The lines stay waiting when it fails.
 bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
     if (log.waiting.empty()) return true;
     app.trap.current_file = name;
     try {
-        if (!log.file || log.name != name) {
-            sync_log(app, log);
-            log.file.reset();
-            log.name.clear();
-            log.file = app.plat.open_append(name);
-            log.name = name;
+        if (log.minute != name) {
+            log.minute = name;
+            log.part = 0;
         }
         // In pieces, so that a disk still full costs one piece a flush,
         // not all that waits.
         while (!log.waiting.empty()) {
+            uint64_t limit = app.files.log_rotate_bytes;
+            // A file that holds something and would go past the limit with
+            // the next line is followed by the next part.
+            if (log.file && limit > 0 && log.bytes > 0 && log.bytes + log.waiting.front().size() > limit) ++log.part;
+            std::string target = part_name(name, log.part);
+            if (!log.file || log.name != target) {
+                sync_log(app, log);
+                log.file.reset();
+                log.name.clear();
+                log.file = app.plat.open_append(target);
+                log.name = target;
+                log.bytes = app.plat.file_size(target).value_or(0);
+            }
             std::string text;
             size_t n = 0;
-            while (n < log.waiting.size() && (n == 0 || text.size() + log.waiting[n].size() <= kWritePiece))
+            while (n < log.waiting.size() && (n == 0 || text.size() + log.waiting[n].size() <= kWritePiece) &&
+                   (limit == 0 || n == 0 || log.bytes + text.size() + log.waiting[n].size() <= limit))
                 text += log.waiting[n++];
             log.file->append(text);
+            log.bytes += text.size();
             log.waiting.erase(log.waiting.begin(), log.waiting.begin() + long(n));
             log.unsynced = true;
         }
@@ -117,7 +137,7 @@ void flush_rows(App& app, FilesState::Log& log, const std::string& name, const s
                 bool kept_handed) {
     if (log.kept > count || (log.kept > 0 && rows[log.kept] != log.kept_tail)) log.kept = 0;
     int from = log.kept + 1;
-    if (name != log.name) {
+    if (name != log.minute) {
         int waiting_kept = kept_handed ? int(std::min<size_t>(log.waiting.size(), size_t(log.kept))) : 0;
         int before = log.kept - waiting_kept;
         if (kept_handed) {
@@ -165,7 +185,7 @@ void write_track_history(App& app) {
         app.files.save_now = false;
         flush_rows(app, log, name, t.track.data(), count, false);
     } else {
-        write_waiting(app, log, log.name.empty() ? name : log.name);
+        write_waiting(app, log, log.minute.empty() ? name : log.minute);
     }
     reseed_track_history(t);
     log.kept = std::clamp(t.track_index, 0, kTrackLast);
@@ -185,7 +205,7 @@ void write_beacon_log(App& app) {
         app.files.save_now = false;
         flush_rows(app, log, name, t.all.data(), count, true);
     } else {
-        write_waiting(app, log, log.name.empty() ? name : log.name);
+        write_waiting(app, log, log.minute.empty() ? name : log.minute);
     }
     keep_last_log_lines(t);
     // The rows left were handed over with this flush (none when logging is off).
@@ -204,7 +224,7 @@ std::vector<std::string> finish_logs(App& app) {
     const std::pair<FilesState::Log*, std::string> logs[] = {{&app.files.track, track_file_name(app)},
                                                              {&app.files.beacon, beacon_log_name(app)}};
     for (auto& [log, name] : logs) {
-        write_waiting(app, *log, log->name.empty() ? name : log->name);
+        write_waiting(app, *log, log->minute.empty() ? name : log->minute);
         sync_log(app, *log);
         if (!log->waiting.empty() || log->dropped > 0)
             lost.push_back(std::to_string(log->waiting.size() + log->dropped) + " lines for " +
@@ -216,11 +236,17 @@ std::vector<std::string> finish_logs(App& app) {
 
 namespace {
 
-// The names this program gives its log files: TK or BL, six digits.
+// The names this program gives its log files: TK or BL, six digits, and
+// "-PART" when rotated.
 bool log_file_name(const std::string& name) {
-    if (name.size() != 12 || name[8] != '.') return false;
-    for (int i = 2; i < 8; ++i)
-        if (name[size_t(i)] < '0' || name[size_t(i)] > '9') return false;
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot < 8) return false;
+    for (size_t i = 2; i < 8; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    if (dot == 8) return true;
+    if (name[8] != '-' || dot == 9) return false;
+    for (size_t i = 9; i < dot; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
     return true;
 }
 
@@ -229,7 +255,7 @@ bool log_file_name(const std::string& name) {
 void tidy_station_files(App& app) {
     guarded(app, [&] {
         app.plat.remove_stale_temporaries();
-        for (const char* pattern : {"TK??????.HST", "BL??????.LOG"})
+        for (const char* pattern : {"TK??????*.HST", "BL??????*.LOG"})
             for (const std::string& name : app.plat.list_files(pattern))
                 if (log_file_name(name)) app.plat.cut_torn_line(name);
     });

@@ -239,6 +239,33 @@ TEST_F(TrackLogTest, AppendsAreFlushedToTheDiskAtMostEveryFewSeconds) {
     EXPECT_EQ(syncs(), 2);
 }
 
+TEST_F(TrackLogTest, RotationBySizeContinuesInNumberedFiles) {
+    app.files.log_rotate_bytes = 300;
+    std::ofstream(plat.file("BL241530.LOG"), std::ios::binary) << std::string(250, 'x') << "\r\n";
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
+    // The old 252 bytes leave room for a few lines; the rest goes on in
+    // BL241530-1.LOG and on, none past 300 bytes, every line once in order.
+    std::vector<std::string> all = file_lines(log_file());
+    ASSERT_GE(all.size(), 2u);
+    all.erase(all.begin());
+    int parts = 0;
+    for (int part = 1; std::filesystem::exists(plat.file("BL241530-" + std::to_string(part) + ".LOG")); ++part) {
+        auto f = plat.file("BL241530-" + std::to_string(part) + ".LOG");
+        EXPECT_LE(std::filesystem::file_size(f), 300u);
+        auto lines = file_lines(f);
+        all.insert(all.end(), lines.begin(), lines.end());
+        ++parts;
+    }
+    EXPECT_EQ(parts, 3);
+    EXPECT_EQ(all, numbered(1, 99));
+    // Off (0, the default): one file a minute, whatever its size.
+    app.files.log_rotate_bytes = 0;
+    test::set_time_group(app, "241531");
+    for (int n = 100; n <= 188; ++n) log_line(app, "line " + std::to_string(n));
+    EXPECT_FALSE(std::filesystem::exists(plat.file("BL241531-1.LOG")));
+    EXPECT_EQ(file_lines(plat.file("BL241531.LOG")).size(), 99u);
+}
+
 TEST_F(TrackLogTest, StartUpCutsTornLastLinesAndRemovesStaleTemporaries) {
     auto put = [&](const char* name, const std::string& text) {
         std::ofstream(plat.file(name), std::ios::binary) << text;
@@ -246,6 +273,7 @@ TEST_F(TrackLogTest, StartUpCutsTornLastLinesAndRemovesStaleTemporaries) {
     put("TK241530.HST", "whole line\r\ntorn li");
     put("BL241530.LOG", "one\r\ntwo\r\n");
     put("BL241531.LOG", "no line end at all");
+    put("BL241531-2.LOG", "a rotated part\r\ntorn");
     put("EVENT.HST", "a file of the operator's\r\nwithout an end");
     put(".SITE1.BK.kova-new", "left by a crash");
     put(".FRESH.BK.kova-new", "another run's save in progress");
@@ -261,6 +289,7 @@ TEST_F(TrackLogTest, StartUpCutsTornLastLinesAndRemovesStaleTemporaries) {
     EXPECT_EQ(text("TK241530.HST"), "whole line\r\n");
     EXPECT_EQ(text("BL241530.LOG"), "one\r\ntwo\r\n");
     EXPECT_EQ(text("BL241531.LOG"), "");
+    EXPECT_EQ(text("BL241531-2.LOG"), "a rotated part\r\n");
     EXPECT_EQ(text("EVENT.HST"), "a file of the operator's\r\nwithout an end");
     EXPECT_FALSE(std::filesystem::exists(plat.file(".SITE1.BK.kova-new")));
     EXPECT_TRUE(std::filesystem::exists(plat.file(".FRESH.BK.kova-new")));
