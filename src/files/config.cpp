@@ -1,5 +1,7 @@
 #include "files/config.h"
 
+#include <cerrno>
+
 #include "files/files_state.h"
 
 #include <algorithm>
@@ -186,7 +188,21 @@ void apply_config_line(App& app, int n, std::string_view line, std::string_view 
 }
 
 void read_config(App& app, std::string_view name) {
-    if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(name); }) || !app.trap.file3) return;
+    if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(name); }) || !app.trap.file3) {
+        // Mended: a file that is there but cannot be read started the first
+        // run, whose answers a later save would write over it. Only a
+        // missing file starts it.
+        if (app.trap.last_cause != file_error_cause(ENOENT)) {
+            std::string shown(name);
+            while (!shown.empty() && (shown.front() == '\\' || shown.front() == '/')) shown.erase(0, 1);
+            std::string text = shown + " in the station directory " + app.plat.station_dir() +
+                               " cannot be read: " + app.trap.last_cause +
+                               ". Make it readable, or move it away to answer the first-run questions again.";
+            app.plat.tell_failure(text);
+            throw ProgramExit{1};
+        }
+        return;
+    }
     for (int n = 1; n <= kConfigLines; ++n) {
         std::string line;
         // A short file: the first read past its end is skipped by the trap

@@ -1,5 +1,7 @@
 #include "map/maplist.h"
 
+#include <cerrno>
+
 #include <cmath>
 
 #include "base/numbers.h"
@@ -140,7 +142,12 @@ void load_map_list(App& app) {
         // on. Mended: the message is said on the terminal too, with what to
         // do (and in a window, started from the desktop), and the program
         // ends at once instead of after a key wait.
-        std::string text = map_list_missing_text(app.plat.station_dir(), app.plat.map_generator());
+        // Mended: a list that is there but cannot be read was reported as
+        // missing, with the advice to make the maps.
+        std::string text = app.trap.last_cause == file_error_cause(ENOENT)
+                               ? map_list_missing_text(app.plat.station_dir(), app.plat.map_generator())
+                               : std::string(kMapListName) + " in the station directory " +
+                                     app.plat.station_dir() + " cannot be read: " + app.trap.last_cause + ".";
         write_wrapped(app, 12, text);
         app.plat.present();
         app.plat.tell_failure(text);

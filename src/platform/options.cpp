@@ -1,5 +1,6 @@
 #include "platform/options.h"
 
+#include "platform/errors.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace kova {
@@ -439,8 +441,18 @@ Options parse_options(int argc, char** argv) {
         throw UsageError("--headless runs a scenario script: give it --script FILE", false);
     if (!o.headless && !o.script.empty())
         throw UsageError("--script FILE runs only with --headless", false);
-    if (dir_given && !is_directory(o.dir))
+    if (dir_given && !is_directory(o.dir)) {
+        // Mended: whatever was wrong, mkdir was suggested, even for a file.
+        struct stat st {};
+        if (::stat(o.dir.c_str(), &st) == 0)
+            throw UsageError("--dir " + o.dir + ": not a directory (give the folder of the station's files)", false);
         throw UsageError("--dir " + o.dir + ": no such directory (make it first: mkdir -p " + o.dir + ")", false);
+    }
+    if (dir_given) {
+        DIR* d = ::opendir(o.dir.c_str());
+        if (!d) throw UsageError("--dir " + o.dir + ": cannot be read (" + file_error_cause(errno) + ")", false);
+        ::closedir(d);
+    }
     if (std::string why = options_problem(o); !why.empty()) throw UsageError(why, false);
     return o;
 }

@@ -2,7 +2,11 @@
 // line input, random numbers and key names.
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -135,15 +139,24 @@ std::string Platform::resolve(std::string_view name, bool must_exist) {
     for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
         if (iequal(e.path().filename().string(), n)) return e.path().string();
     }
-    if (must_exist) throw PlatformError(kErrFileNotFound, std::string(name));
+    // Mended: an unreadable directory was taken for one without the file.
+    if (ec && must_exist)
+        throw PlatformError(kErrFileNotFound, std::string(name),
+                            "the station directory " + station_dir_ + " cannot be read (" +
+                                file_error_cause(ec.value()) + ")");
+    if (must_exist) throw PlatformError(kErrFileNotFound, std::string(name), file_error_cause(ENOENT));
     return (fs::path(station_dir_) / n).string();
 }
 
 std::unique_ptr<InFile> Platform::open_read(std::string_view name) {
     std::string path = resolve(name, true);
     if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name), "is a directory");
+    // The open's own error says why ("permission denied" is not "missing").
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw PlatformError(kErrFileNotFound, std::string(name), file_error_cause(errno));
+    ::close(fd);
     auto f = std::make_unique<StreamIn>(path);
-    if (!f->ok()) throw PlatformError(kErrFileNotFound, std::string(name));
+    if (!f->ok()) throw PlatformError(kErrFileNotFound, std::string(name), file_error_cause(errno));
     return f;
 }
 
