@@ -440,12 +440,35 @@ namespace col = posits_col;
 
 // Latitude, table, longitude, symbol, course/speed and comment of a record
 // in the standard layout ("ddd/ddd" directly before the comment).
+// A latitude (deg_len 2) or longitude (3) field as today's stations read
+// it. The records' blank fill ("5130   N", exactly 30 minutes) is written
+// with its zeros: today's decoders take blanks for digits left out. Only a
+// grid-square record is imprecise; it goes out with the digits its square
+// does not give left out, so that the middle of what they leave open (the
+// place today's stations plot) lies in the square: a 4-character square
+// gives whole degrees, a 6-character one whole minutes.
+std::string standard_field(std::string_view field, size_t deg_len, char symbol) {
+    std::string f = pad(field, deg_len + 6);
+    const size_t point = deg_len + 2;
+    for (size_t i = 0; i < deg_len + 5; ++i) {
+        if (i == point) f[i] = '.';
+        else if (f[i] == ' ') f[i] = '0';
+    }
+    size_t keep = symbol == 'G' ? deg_len : symbol == '?' ? point : f.size();
+    for (size_t i = keep; i < deg_len + 5; ++i)
+        if (i != point) f[i] = ' ';
+    return f;
+}
+
 std::string standard_body(std::string_view rec) {
     std::string table(columns(rec, col::kLiveMark, 1));
     if (table.empty() || table == "_" || !table_char(table[0])) table = "/";
-    std::string s = std::string(columns(rec, col::kLatField, col::kLatFieldLen)) + table +
-                    std::string(columns(rec, col::kLonField, col::kLonFieldLen)) +
-                    std::string(columns(rec, col::kSymbol, 1));
+    std::string_view sym = columns(rec, col::kSymbol, 1);
+    char symbol = sym.empty() ? ' ' : sym[0];
+    // Mended: the blank-filled minutes went out as they stand.
+    std::string s = standard_field(columns(rec, col::kLatField, col::kLatFieldLen), 2, symbol) + table +
+                    standard_field(columns(rec, col::kLonField, col::kLonFieldLen), 3, symbol) +
+                    std::string(1, symbol);
     bool cs = columns(rec, col::kCourseSlash, 1) == "/" && columns(rec, col::kSpeedSlash, 1) == "/" &&
               all_digits(columns(rec, col::kCourse, col::kCourseLen)) &&
               all_digits(columns(rec, col::kSpeed, col::kSpeedLen));
