@@ -180,6 +180,7 @@ PlotEntry unpack_entry(std::string_view rec, double mark) {
     std::string_view table = columns(rec, col::kLiveMark, 1);
     if (!table.empty() && ((table[0] >= '0' && table[0] <= '9') || (table[0] >= 'A' && table[0] <= 'Z')))
         e.overlay = table[0];
+    if (!table.empty() && table[0] != '_') e.table = table[0];
     read_record_position(rec, e.lat, e.lon);
     e.course = field_number(columns(rec, col::kCourse, col::kCourseLen));
     e.speed = field_number(columns(rec, col::kSpeed, col::kSpeedLen));
@@ -244,7 +245,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     const PlotState& ps = app.map.plot;
     if (ps.shapes) {
         note_drawn(app, to_pixel(p.x), to_pixel(p.y), e);
-        draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
+        draw_station_symbol(app, e.table, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
         if (e.overlay && !is_blank_symbol(e))
             draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
         reserve_symbol_cells(app, e, p.x, p.y);
