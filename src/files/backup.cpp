@@ -231,6 +231,7 @@ bool write_backup_file(App& app, const std::string& name) {
         app.files.save_now = true;
         write_beacon_log(app);
     }
+    sync_logs(app, true);
     return true;
 }
 

@@ -283,7 +283,8 @@ std::string format_backup(const StationTables& t, const MapWindow& w, const Mess
 
 std::string loaded_posits_record(std::string_view line) {
     std::string rec = fit(line, kPositsWidth);
-    if (columns(rec, posits_col::kKind, 1) == "+") put_columns(rec, posits_col::kKind, "*");
+    PositsRecord r(rec);
+    if (r.own_object()) r.set_kind('*');
     return rec;
 }
 

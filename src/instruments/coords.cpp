@@ -129,7 +129,7 @@ void read_position(std::string_view text, float& lat, float& lon) {
 }
 
 void read_record_position(std::string_view record, float& lat, float& lon) {
-    read_position(columns(record, posits_col::kPosition, posits_col::kPositionLen), lat, lon);
+    read_position(PositsView(record).position(), lat, lon);
 }
 
 LatLonFields format_lat_lon(float lat, float lon) {

@@ -29,6 +29,9 @@ constexpr int kLonHemisphere = 19;
 constexpr int kLength = 19;
 constexpr int kLatFieldLen = 8;
 constexpr int kLonFieldLen = 9;
+// The decimal point of the minutes and the hundredths' last digit.
+constexpr int kLatPoint = 6, kLatLastDigit = 8;
+constexpr int kLonPoint = 16, kLonLastDigit = 18;
 }  // namespace postext
 
 inline constexpr std::string_view kNoPositionText = "/0000.00N/00000.00W";

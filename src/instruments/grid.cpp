@@ -76,11 +76,12 @@ std::optional<GridReport> decode_grid_report(std::string_view field, int k, std:
     r.position = position_text(float(lat), float(lon));
     // Blank the digits the locator does not give.
     if (form == GridForm::Four) {
-        put_columns(r.position, 6, "   ");
-        put_columns(r.position, 16, "   ");
+        // The point and the hundredths: whole minutes only.
+        put_columns(r.position, postext::kLatPoint, blanks(size_t(postext::kLatLastDigit - postext::kLatPoint + 1)));
+        put_columns(r.position, postext::kLonPoint, blanks(size_t(postext::kLonLastDigit - postext::kLonPoint + 1)));
     } else {
-        put_columns(r.position, 8, " ");
-        put_columns(r.position, 18, " ");
+        put_columns(r.position, postext::kLatLastDigit, " ");
+        put_columns(r.position, postext::kLonLastDigit, " ");
     }
     return r;
 }

@@ -421,13 +421,13 @@ std::string todays_rej(std::string_view addressee, std::string_view id) {
 }
 
 std::string standard_form_of_message(std::string_view entry) {
-    std::string_view body = entry.size() > 10 ? entry.substr(10) : std::string_view();
+    std::string_view body = MessageEntry(entry).text();
     std::string_view id;
     if (body.size() >= 2 && body[body.size() - 2] == '{') {
         id = body.substr(body.size() - 1);
         body = body.substr(0, body.size() - 2);
     }
-    return standard_message(rtrim(columns(entry, 1, kAddresseeLen)), body, id);
+    return standard_message(rtrim(MessageEntry(entry).addressee()), body, id);
 }
 
 std::string_view unproto_destination(bool standard_reports) {
@@ -435,8 +435,6 @@ std::string_view unproto_destination(bool standard_reports) {
 }
 
 namespace {
-
-namespace col = posits_col;
 
 // Latitude, table, longitude, symbol, course/speed and comment of a record
 // in the standard layout ("ddd/ddd" directly before the comment).
@@ -460,46 +458,40 @@ std::string standard_field(std::string_view field, size_t deg_len, char symbol) 
     return f;
 }
 
-std::string standard_body(std::string_view rec) {
-    std::string table(columns(rec, col::kLiveMark, 1));
-    if (table.empty() || table == "_" || !table_char(table[0])) table = "/";
-    std::string_view sym = columns(rec, col::kSymbol, 1);
-    char symbol = sym.empty() ? ' ' : sym[0];
+std::string standard_body(std::string_view record) {
+    PositsView rec(record);
+    char mark = rec.live_mark();
+    std::string table = rec.killed() || !table_char(mark) ? "/" : std::string(1, mark);
     // Mended: the blank-filled minutes went out as they stand.
-    std::string s = standard_field(columns(rec, col::kLatField, col::kLatFieldLen), 2, symbol) + table +
-                    standard_field(columns(rec, col::kLonField, col::kLonFieldLen), 3, symbol) +
-                    std::string(1, symbol);
-    bool cs = columns(rec, col::kCourseSlash, 1) == "/" && columns(rec, col::kSpeedSlash, 1) == "/" &&
-              all_digits(columns(rec, col::kCourse, col::kCourseLen)) &&
-              all_digits(columns(rec, col::kSpeed, col::kSpeedLen));
-    if (cs) {
-        s += std::string(columns(rec, col::kCourse, col::kCourseLen)) + "/" +
-             std::string(columns(rec, col::kSpeed, col::kSpeedLen));
-        s += rtrim(columns_from(rec, col::kCommentAfterCourse));
-    } else {
-        s += rtrim(columns_from(rec, col::kCommentPlain));
-    }
+    char symbol = rec.symbol();
+    std::string s = standard_field(rec.latitude(), 2, symbol) + table + standard_field(rec.longitude(), 3, symbol) +
+                    symbol;
+    bool cs = rec.has_course_speed() && all_digits(rec.course()) && all_digits(rec.speed());
+    if (cs) s += std::string(rec.course()) + "/" + std::string(rec.speed());
+    s += rtrim(rec.comment());
     return s;
 }
 
 }  // namespace
 
 std::string standard_position(std::string_view rec) {
-    std::string_view kind = columns(rec, col::kKind, 1);
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
+    char kind = PositsView(rec).kind();
+    std::string_view time = PositsView(rec).report_time();
     std::string head = "!";
-    if (all_digits(time) && time.size() == 6) {
-        if (kind == "z") head = "@" + std::string(time) + "z";
-        else if (kind == "@") head = "@" + std::string(time) + "/";
+    if (all_digits(time) && time.size() == size_t(posits_col::kReportTimeLen)) {
+        if (kind == 'z') head = "@" + std::string(time) + "z";
+        else if (kind == '@') head = "@" + std::string(time) + "/";
     }
     return head + standard_body(rec);
 }
 
 std::string standard_object(std::string_view rec, std::string_view now_dhm, bool utc) {
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
-    std::string t = all_digits(time) && time.size() == 6 ? std::string(time) : std::string(now_dhm.substr(0, 6));
-    bool killed = columns(rec, col::kLiveMark, 1) == "_";
-    return ";" + fit(columns(rec, col::kKey, kKeyLen), kObjectNameLen) + (killed ? "_" : "*") + t +
+    PositsView r(rec);
+    std::string_view time = r.report_time();
+    constexpr size_t kTimeLen = size_t(posits_col::kReportTimeLen);
+    std::string t = all_digits(time) && time.size() == kTimeLen ? std::string(time) : std::string(first_chars(now_dhm, kTimeLen));
+    bool killed = r.killed();
+    return ";" + fit(r.key(), kObjectNameLen) + (killed ? "_" : "*") + t +
            (utc ? "z" : "/") + standard_body(rec);
 }
 
@@ -553,7 +545,7 @@ bool decode_todays_form(App& app, Packet& p) {
     if (!decoded) return false;
 
     std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
-    std::string record = station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank + decoded->tail;
+    std::string record = station_key(first_chars(key, kKeyLen)) + app.time.dtg_blank + decoded->tail;
     // The comment text is handed over as the "report" with its comment from
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));

@@ -584,7 +584,7 @@ TEST_F(BackupTest, AFaultAtAnyStepOnceIsRepeatedAndTheSaveCompletes) {
     }
 }
 
-TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
+TEST(TrackLogFailure, UnwritableLogSaysWhyAndStillCutsBack) {
     test::StillPlatform plat;
     App app{plat};
     choose_screen_mode(app);
@@ -593,7 +593,7 @@ TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
     plat.fail_step_count = -1;
     for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
-    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: disk full or not writable");
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 99 lines wait");
     EXPECT_EQ(app.tables.all_index, 10);
 }
 
