@@ -33,6 +33,7 @@ std::string zero_filled(long v, size_t width) {
 
 void display_box(App& app, int colour) {
     app.plat.screen().box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), colour);
+    app.screen.instrument_box = colour;
 }
 
 // One line from the weather station up to its carriage return, without
