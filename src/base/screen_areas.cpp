@@ -114,6 +114,8 @@ void banner(App& app, std::string_view text, int colour) {
 
 std::string control_panel_text(const Settings& s, bool tnc_down, bool log_waiting) {
     std::string inst = tnc_down ? "| tnc " : "| TNC ";
+    // A network modem's lines are not processed: the panel says so.
+    if (s.tnc_present && s.tnc_kind != "TNC") inst = "|no RX";
     if (s.wx_present) inst = "| WX  ";
     if (s.df_present) inst = "| DF  ";
     if (s.spm) inst = "| SPM ";

@@ -33,6 +33,7 @@ constexpr double kNoteWait = 2;     // seconds each refused value is shown
 enum class LineForm { Field, Whole, Number, Switch };
 
 struct LineRule {
+    ConfigLine line;
     LineForm form;
     std::string Settings::*text = nullptr;
     double Settings::*number = nullptr;
@@ -41,34 +42,45 @@ struct LineRule {
 
 // Lines 2..23 in file order.
 const LineRule kLineRules[kConfigLines - 1] = {
-    {LineForm::Field, &Settings::tnc_port, nullptr},
-    {LineForm::Field, &Settings::tnc_kind, nullptr},
-    {LineForm::Switch, nullptr, nullptr, &Settings::tnc_present},
-    {LineForm::Field, &Settings::tnc_speed, nullptr},
-    {LineForm::Switch, nullptr, nullptr, &Settings::satnav_present},
-    {LineForm::Number, nullptr, &Settings::map_lat},
-    {LineForm::Number, nullptr, &Settings::map_lon},
-    {LineForm::Number, nullptr, &Settings::map_range},
-    {LineForm::Field, &Settings::reserved, nullptr},
-    {LineForm::Whole, &Settings::unproto_path, nullptr},
-    {LineForm::Switch, nullptr, nullptr, &Settings::hf},
-    {LineForm::Switch, nullptr, nullptr, &Settings::gps_present},
-    {LineForm::Field, &Settings::inst_port, nullptr},
-    {LineForm::Switch, nullptr, nullptr, &Settings::spm},
-    {LineForm::Field, &Settings::inst_speed, nullptr},
-    {LineForm::Switch, nullptr, nullptr, &Settings::wx_present},
-    {LineForm::Switch, nullptr, nullptr, &Settings::df_present},
-    {LineForm::Switch, nullptr, nullptr, &Settings::rain_present},
-    {LineForm::Number, nullptr, &Settings::refresh_period},
-    {LineForm::Number, nullptr, &Settings::posit_period},
-    {LineForm::Number, nullptr, &Settings::utc_offset},
-    {LineForm::Switch, nullptr, nullptr, &Settings::beeps_off},
+    {ConfigLine::TncPort, LineForm::Field, &Settings::tnc_port},
+    {ConfigLine::TncKind, LineForm::Field, &Settings::tnc_kind},
+    {ConfigLine::TncPresent, LineForm::Switch, nullptr, nullptr, &Settings::tnc_present},
+    {ConfigLine::TncSpeed, LineForm::Field, &Settings::tnc_speed},
+    {ConfigLine::SatnavPresent, LineForm::Switch, nullptr, nullptr, &Settings::satnav_present},
+    {ConfigLine::MapLat, LineForm::Number, nullptr, &Settings::map_lat},
+    {ConfigLine::MapLon, LineForm::Number, nullptr, &Settings::map_lon},
+    {ConfigLine::MapRange, LineForm::Number, nullptr, &Settings::map_range},
+    {ConfigLine::Reserved, LineForm::Field, &Settings::reserved},
+    {ConfigLine::UnprotoPath, LineForm::Whole, &Settings::unproto_path},
+    {ConfigLine::Hf, LineForm::Switch, nullptr, nullptr, &Settings::hf},
+    {ConfigLine::GpsPresent, LineForm::Switch, nullptr, nullptr, &Settings::gps_present},
+    {ConfigLine::InstPort, LineForm::Field, &Settings::inst_port},
+    {ConfigLine::Spm, LineForm::Switch, nullptr, nullptr, &Settings::spm},
+    {ConfigLine::InstSpeed, LineForm::Field, &Settings::inst_speed},
+    {ConfigLine::WxPresent, LineForm::Switch, nullptr, nullptr, &Settings::wx_present},
+    {ConfigLine::DfPresent, LineForm::Switch, nullptr, nullptr, &Settings::df_present},
+    {ConfigLine::RainPresent, LineForm::Switch, nullptr, nullptr, &Settings::rain_present},
+    {ConfigLine::RefreshPeriod, LineForm::Number, nullptr, &Settings::refresh_period},
+    {ConfigLine::PositPeriod, LineForm::Number, nullptr, &Settings::posit_period},
+    {ConfigLine::UtcOffset, LineForm::Number, nullptr, &Settings::utc_offset},
+    {ConfigLine::BeepsOff, LineForm::Switch, nullptr, nullptr, &Settings::beeps_off},
 };
 
-// A line up to its first comma, surrounding blanks dropped.
-std::string field_of(std::string_view line) {
-    size_t comma = line.find(',');
-    return trim(line.substr(0, comma));
+const LineRule& rule_of(ConfigLine l) { return kLineRules[size_t(line_number(l) - line_number(ConfigLine::TncPort))]; }
+
+// Characters below a blank (and DEL) in text that may reach the TNC.
+bool has_control(std::string_view s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// A value as a note shows it: at most 20 characters, control characters as "?".
+std::string shown_value(std::string_view s) {
+    std::string out(s.substr(0, 20));
+    for (char& c : out)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+    return out;
 }
 
 std::string& own_row(App& app) { return app.tables.posits[0]; }
@@ -112,7 +124,7 @@ std::vector<std::string> config_lines(const App& app) {
 namespace {
 
 struct NumberMeaning {
-    int line;
+    ConfigLine line;
     const char* name;
     double low, high;  // allowed range
     bool low_open, high_open;  // the bound itself is not allowed
@@ -122,56 +134,108 @@ struct NumberMeaning {
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The longest period that means anything (a day) and the widest map range
+// (statute miles, more than the earth is round).
+constexpr double kMaxPeriod = 86400;
+constexpr double kMaxRange = 25000;
+
 // Each number line with what its numbers mean. Switches take any number.
 const NumberMeaning kMeanings[] = {
-    {7, "latitude", -90, 90, false, false, kNone},
-    {8, "longitude", -180, 180, false, false, kNone},
-    {9, "map range", 0, kInf, true, true, kNone},
-    {20, "refresh period", -kInf, kInf, true, true, 4},
-    {21, "posit period", -kInf, kInf, true, true, 20},
-    {22, "UTC offset", -12, 12, true, true, kNone},
+    {ConfigLine::MapLat, "latitude", -90, 90, false, false, kNone},
+    {ConfigLine::MapLon, "longitude", -180, 180, false, false, kNone},
+    {ConfigLine::MapRange, "map range", 0, kMaxRange, true, false, kNone},
+    {ConfigLine::RefreshPeriod, "refresh period", -kInf, kMaxPeriod, true, false, 4},
+    {ConfigLine::PositPeriod, "posit period", -kInf, kMaxPeriod, true, false, 20},
+    {ConfigLine::UtcOffset, "UTC offset", -12, 12, true, true, kNone},
 };
+
+std::string note_at(std::string_view file, ConfigLine line, const std::string& text) {
+    return std::string(file) + " line " + std::to_string(line_number(line)) + ": " + text;
+}
 
 }  // namespace
 
 ConfigValue check_config_number(int line, std::string_view field, double fallback, std::string_view file) {
     const NumberMeaning* m = nullptr;
     for (const auto& k : kMeanings)
-        if (k.line == line) m = &k;
+        if (line_number(k.line) == line) m = &k;
     std::string what = m ? m->name : "switch";
-    std::string shown = std::string(field).substr(0, 20);
     auto refuse = [&](const char* why) {
-        return ConfigValue{fallback, std::string(file) + " line " + std::to_string(line) + ": " + what + " \"" +
-                                         shown + "\" " + why + "; using " + trim(number_to_text(fallback))};
+        return ConfigValue{fallback, note_at(file, config_line(line), what + " \"" + shown_value(field) + "\" " + why +
+                                                                          "; using " + trim(number_to_text(fallback)))};
     };
     // Mended: text that is no number read as 0, and 0 is a place (and an
-    // infinity or NaN as whatever it became).
+    // infinity, NaN or a number too large for a double as whatever it
+    // became).
     if (!is_number_text(field)) return refuse("is not a number");
-    double v = text_to_number(field);
-    if (!std::isfinite(v)) return refuse("is out of range");
+    bool overflow = false;
+    double v = text_to_number(field, overflow);
+    if (overflow || !std::isfinite(v)) return refuse("is out of range");
     if (!m) return {v, ""};
-    if (!std::isnan(m->minimum)) return {std::max(v, m->minimum), ""};
+    if (!std::isnan(m->minimum) && v < m->minimum) return {m->minimum, ""};
     bool below = m->low_open ? v <= m->low : v < m->low;
     bool above = m->high_open ? v >= m->high : v > m->high;
     if (below || above) return refuse("is out of range");
     return {v, ""};
 }
 
-void apply_config_line(App& app, int n, std::string_view line, std::string_view file) {
-    if (n == 1) {
-        std::string row = fit(line, kPositsWidth);
-        PositsRecord(row).set_recv_time(app.time.dtg);
-        own_row(app) = row;
-        app.settings.own_call = pad(line.substr(0, std::min<size_t>(line.size(), kKeyLen)), kKeyLen);
-        return;
+namespace {
+
+// Line 1: the own row, its call sign checked; what goes on the air from it
+// holds no control characters.
+void apply_own_row(App& app, std::string_view line, std::string_view file) {
+    std::string row = fit(line, kPositsWidth);
+    if (has_control(row)) {
+        for (char& c : row)
+            if ((unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+        app.files.config_notes.push_back(
+            note_at(file, ConfigLine::OwnRow, "control characters in the own row, taken as blanks"));
     }
-    if (n < 2 || n > kConfigLines) return;
-    const LineRule& rule = kLineRules[n - 2];
+    std::string call = ConfigText(ConfigLine::OwnRow, row).call();
+    if (!valid_call(call)) {
+        app.files.config_notes.push_back(note_at(file, ConfigLine::OwnRow, "call sign \"" + shown_value(call) +
+                                                                             "\" is not a call sign; using NOCALL"));
+        row = fit("NOCALL" + std::string(size_t(kKeyLen) - 6, ' ') + row.substr(size_t(kKeyLen)), kPositsWidth);
+    }
+    PositsRecord(row).set_recv_time(app.time.dtg);
+    own_row(app) = row;
+    app.settings.own_call = pad(row.substr(0, size_t(kKeyLen)), kKeyLen);
+}
+
+// A text line that may go to the TNC, checked; false (with a note) when
+// refused and the setting keeps its value.
+bool text_taken(App& app, ConfigLine which, const std::string& value, std::string_view file) {
+    if (which == ConfigLine::TncKind && !valid_tnc_kind(value)) {
+        app.files.config_notes.push_back(
+            note_at(file, which, "TNC kind \"" + shown_value(value) + "\" is no kind (letters and digits); using TNC"));
+        app.settings.tnc_kind = "TNC";
+        return false;
+    }
+    if (which == ConfigLine::UnprotoPath && !valid_path(value)) {
+        app.files.config_notes.push_back(note_at(file, which, "path \"" + shown_value(value) +
+                                                                  "\" is not a list of call signs; using " +
+                                                                  app.settings.unproto_path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void apply_config_line(App& app, int n, std::string_view line, std::string_view file) {
+    if (n < 1 || n > kConfigLines) return;
+    ConfigText text(config_line(n), line);
+    // Mended: the text lines went to the TNC as typed (MYCALL, the path),
+    // control characters and all.
+    if (text.which() == ConfigLine::OwnRow) return apply_own_row(app, line, file);
+    const LineRule& rule = rule_of(text.which());
     switch (rule.form) {
-    case LineForm::Whole: app.settings.*rule.text = std::string(line); break;
-    case LineForm::Field: app.settings.*rule.text = field_of(line); break;
+    case LineForm::Whole:
+    case LineForm::Field:
+        if (text_taken(app, text.which(), text.value(), file)) app.settings.*rule.text = text.value();
+        break;
     case LineForm::Number: {
-        ConfigValue v = check_config_number(n, field_of(line), app.settings.*rule.number, file);
+        ConfigValue v = check_config_number(n, text.value(), app.settings.*rule.number, file);
         app.settings.*rule.number = v.value;
         if (!v.note.empty()) app.files.config_notes.push_back(v.note);
         break;
@@ -179,7 +243,7 @@ void apply_config_line(App& app, int n, std::string_view line, std::string_view 
     // Any number but 0 is on; it is written back as -1 (see docs/QUIRKS.md).
     case LineForm::Switch: {
         double before = as_truth(app.settings.*rule.flag);
-        ConfigValue v = check_config_number(n, field_of(line), before, file);
+        ConfigValue v = check_config_number(n, text.value(), before, file);
         app.settings.*rule.flag = truth(v.value);
         if (!v.note.empty()) app.files.config_notes.push_back(v.note);
         break;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/app.h"
+#include "files/config_record.h"
 
 namespace kova {
 
-constexpr int kConfigLines = 23;
 // The path the first run offers with --standard-reports.
 inline constexpr const char* kStandardPath = "WIDE1-1,WIDE2-1";
 
@@ -19,10 +19,12 @@ std::string config_name_from_args(const std::vector<std::string>& args);
 
 // The 23 lines of the file for the current settings and own row.
 std::vector<std::string> config_lines(const App& app);
-// Takes line n (1..23) of the file into the settings. A number that means
+// Takes line n (1..23) of the file into the settings. A value that means
 // nothing there is refused: its message goes to app.files.config_notes and
 // the setting keeps its start-up default (the map window: the map list's
-// view). Periods below their minimums are raised to them.
+// view; the call sign "NOCALL", the kind "TNC", the path "RELAY"). Periods
+// below their minimums are raised to them. Nothing below a blank from the
+// file reaches the TNC: such characters in the own row become blanks.
 void apply_config_line(App& app, int n, std::string_view line, std::string_view file = "\\CFIG308.KOV");
 
 // One number line checked against its meaning: the value to use, and a

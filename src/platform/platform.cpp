@@ -291,7 +291,19 @@ std::optional<uint64_t> Platform::available_memory() {
 }
 
 void Platform::tell_terminal(std::string_view text) {
-    std::fprintf(stderr, "kova: %.*s\n", int(text.size()), text.data());
+    // Texts from files and the air may hold control bytes (escape
+    // sequences): the terminal gets them as \xNN.
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            shown += b;
+        } else {
+            shown += char(c);
+        }
+    }
+    std::fprintf(stderr, "kova: %s\n", shown.c_str());
     std::fflush(stderr);
 }
 

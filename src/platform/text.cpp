@@ -8,6 +8,12 @@
 namespace kova {
 
 double text_to_number(std::string_view s) {
+    bool overflow = false;
+    return text_to_number(s, overflow);
+}
+
+double text_to_number(std::string_view s, bool& overflow) {
+    overflow = false;
     // Blanks are skipped everywhere, so gather the number's characters first.
     std::string digits;
     size_t i = 0;
@@ -48,7 +54,10 @@ double text_to_number(std::string_view s) {
         if (exp_digit) digits += exp;
     }
     double v = std::strtod(digits.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v)) {
+        overflow = true;
+        return 0;
+    }
     return v;
 }
 

@@ -1,4 +1,5 @@
 #include "files/config.h"
+#include "base/screen_areas.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +541,103 @@ TEST_F(ConfigTest, DialogueOverridesWhatAShortFileLeft) {
     EXPECT_FALSE(app.settings.gps_present);
     EXPECT_FALSE(app.settings.hf);
     EXPECT_EQ(app.settings.inst_port, "NONE");
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+// The text lines that go to the TNC (the call sign, the kind, the path)
+// are checked; what is refused is named with its line, and the setting
+// keeps its start-up value. Nothing below a blank gets through.
+TEST_F(ConfigTest, TextLinesAreCheckedBeforeTheyReachTheTnc) {
+    struct Case {
+        int line;
+        std::string text;
+        std::string note;  // "" when taken
+    } cases[] = {
+        {1, "K9XYZ-12  010000 z010000/4736.37N/12219.93W>fine", ""},
+        {1, "xq#!zz,,", "\\CFIG308.KOV line 1: call sign \"xq#!zz,,\" is not a call sign; using NOCALL"},
+        {1, "          010000 z010000/4736.37N/12219.93W>", "\\CFIG308.KOV line 1: call sign \"\" is not a call sign; using NOCALL"},
+        {1, "K9XYZ     010000 z010000/4736.37N/12219.93W>\x1b[2Jclear", "\\CFIG308.KOV line 1: control characters in the own row, taken as blanks"},
+        {3, "TNC", ""},
+        {3, "NETMODEM", ""},
+        {3, "", "\\CFIG308.KOV line 3: TNC kind \"\" is no kind (letters and digits); using TNC"},
+        {3, "T.N.C", "\\CFIG308.KOV line 3: TNC kind \"T.N.C\" is no kind (letters and digits); using TNC"},
+        {3, "TN\x03", "\\CFIG308.KOV line 3: TNC kind \"TN?\" is no kind (letters and digits); using TNC"},
+        {11, "WIDE1-1,WIDE2-1", ""},
+        {11, "relay,gate", ""},
+        {11, "RELAY, WIDE ", ""},
+        {11, "", "\\CFIG308.KOV line 11: path \"\" is not a list of call signs; using RELAY"},
+        {11, "RELAY\r\nMYCALL X", "\\CFIG308.KOV line 11: path \"RELAY??MYCALL X\" is not a list of call signs; using RELAY"},
+        {11, "A,B,C,D,E,F,G,H,I", "\\CFIG308.KOV line 11: path \"A,B,C,D,E,F,G,H,I\" is not a list of call signs; using RELAY"},
+        {11, std::string(10000, 'W'), "\\CFIG308.KOV line 11: path \"WWWWWWWWWWWWWWWWWWWW\" is not a list of call signs; using RELAY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.line) + " " + c.text.substr(0, 30));
+        test::StillPlatform p;
+        App a{p};
+        a.settings.unproto_path = "RELAY";
+        a.time.dtg = "230715";
+        apply_config_line(a, c.line, c.text);
+        if (c.note.empty()) {
+            EXPECT_TRUE(a.files.config_notes.empty());
+        } else {
+            ASSERT_EQ(a.files.config_notes.size(), 1u);
+            EXPECT_EQ(a.files.config_notes[0], c.note);
+        }
+        for (const std::string& value : {a.settings.own_call, a.settings.tnc_kind, a.settings.unproto_path, a.tables.posits[0]})
+            for (unsigned char ch : value) EXPECT_GE(ch, 0x20) << "a control character kept";
+        if (c.line == 1) EXPECT_EQ(rtrim(a.settings.own_call), c.note.find("call sign") != std::string::npos
+                                                                 ? "NOCALL" : rtrim(c.text.substr(0, 9)));
+        if (c.line == 3) EXPECT_EQ(a.settings.tnc_kind, c.note.empty() ? c.text : "TNC");
+        if (c.line == 11) EXPECT_EQ(a.settings.unproto_path, c.note.empty() ? c.text : "RELAY");
+    }
+}
+
+// Numbers too large for a double read as 0 elsewhere; here they are out of
+// range, as absurd periods and ranges are.
+TEST_F(ConfigTest, OverflowingAndAbsurdNumbersAreOutOfRange) {
+    const struct {
+        int line;
+        std::string text;
+        double before;
+        std::string what;
+    } cases[] = {
+        {7, "1e309", 47.6, "latitude"},
+        {7, std::string(10000, '9'), 47.6, "latitude"},
+        {9, "1e308", 16, "map range"},
+        {20, "1e308", 60, "refresh period"},
+        {21, "1e309", 300, "posit period"},
+        {21, "86401", 300, "posit period"},
+        {4, "1e999", 0, "switch"},
+    };
+    for (const auto& c : cases) {
+        ConfigValue v = check_config_number(c.line, c.text, c.before, "\\CFIG308.KOV");
+        SCOPED_TRACE(c.text.substr(0, 20));
+        EXPECT_EQ(v.value, c.before);
+        EXPECT_EQ(v.note, "\\CFIG308.KOV line " + std::to_string(c.line) + ": " + c.what + " \"" + c.text.substr(0, 20) +
+                              "\" is out of range; using " + trim(number_to_text(c.before)));
+    }
+    EXPECT_EQ(check_config_number(21, "86400", 300, "F").value, 86400);
+    EXPECT_EQ(check_config_number(9, "25000", 16, "F").value, 25000);
+    // Other readers go on reading such text as 0.
+    EXPECT_EQ(text_to_number("1e309"), 0);
+    bool overflow = false;
+    EXPECT_EQ(text_to_number("1e309", overflow), 0);
+    EXPECT_TRUE(overflow);
+    EXPECT_EQ(text_to_number("1e308", overflow), 1e308);
+    EXPECT_FALSE(overflow);
+}
+
+TEST_F(ConfigTest, ANetworkModemShowsReceptionOffInThePanel) {
+    app.settings.tnc_present = true;
+    app.settings.tnc_kind = "NETMODEM";
+    EXPECT_EQ(control_panel_text(app.settings).substr(0, 6), "|no RX");
+    app.settings.tnc_kind = "TNC";
+    EXPECT_EQ(control_panel_text(app.settings).substr(0, 6), "| TNC ");
 }
 
 }  // namespace

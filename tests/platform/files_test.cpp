@@ -279,3 +279,16 @@ TEST_F(FilesTest, AppendFileFaultsCarryTheirCauses) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST(Terminal, ControlBytesFromFilesNeverReachItRaw) {
+    test::StillPlatform p;
+    testing::internal::CaptureStderr();
+    p.Platform::tell_terminal("MAPLIST.map: \x1b[2J\x07" "bad\r\nline");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "kova: MAPLIST.map: \\x1B[2J\\x07bad\\x0D\\x0Aline\n");
+}
+
+}  // namespace
+}  // namespace kova
