@@ -98,9 +98,25 @@ void watch_instrument_port(App& app) {
     if (c == PortChange::Back) port_notice(app, port_back_text("GPS/LORAN/WX/DF", false), false);
 }
 
+namespace {
+
+// A simulated device's traffic file line that was refused: on row 25 and the terminal.
+void tell_refused(App& app, SerialChannel* channel, PortWatch& w) {
+    if (!channel) return;
+    PortStatus st = channel->status();
+    if (st.refused == w.refused) return;
+    w.refused = st.refused;
+    app.plat.tell_terminal(st.refused_note);
+    row25_message(app, 1, pad(st.refused_note.substr(0, 79), 79));
+}
+
+}  // namespace
+
 void watch_ports(App& app) {
     if (app.settings.tnc_present) watch_tnc_port(app);
     watch_instrument_port(app);
+    tell_refused(app, app.channels.tnc.get(), app.channels.tnc_watch);
+    tell_refused(app, app.channels.inst.get(), app.channels.inst_watch);
 }
 
 }  // namespace kova

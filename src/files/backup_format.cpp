@@ -301,6 +301,13 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
             stop.at(g);
             return img;
         }
+        // Mended: a negative count was taken as 0 and emptied the table.
+        // The file is refused there, every table left as it was.
+        if (v < 0) {
+            img.stopped_why = "negative count";
+            img.stopped_line = r.line_no();
+            return img;
+        }
         *c = as_count(v);
     }
     img.counts_read = true;

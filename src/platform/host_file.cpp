@@ -1,6 +1,8 @@
 #include "platform/host_file.h"
 
 #include <fstream>
+
+#include "platform/platform.h"
 #include <sstream>
 
 namespace kova {
@@ -11,6 +13,29 @@ std::optional<std::string> read_host_file(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+struct HostLines::Impl {
+    std::ifstream in;
+};
+
+HostLines::HostLines(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->in.open(path, std::ios::binary);
+}
+
+HostLines::~HostLines() = default;
+
+bool HostLines::ok() const { return bool(impl_->in.is_open()); }
+
+std::optional<std::string> HostLines::next() {
+    std::istream& in = impl_->in;
+    std::string line;
+    int c = in.get();
+    if (c == EOF) return std::nullopt;
+    for (; c != EOF && c != '\n'; c = in.get())
+        if (line.size() < kMaxFileLine) line += char(c);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 }  // namespace kova

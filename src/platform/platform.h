@@ -46,6 +46,10 @@ struct PortStatus {
     uint64_t breaks = 0;     // gaps in the input the reader has passed
     uint64_t lost = 0;       // bytes lost at those gaps
     std::string why;         // what ended the last connection
+    // Lines of a simulated device's traffic file that were refused (no
+    // time, bad time) and the last one's message naming file and line.
+    uint64_t refused = 0;
+    std::string refused_note;
     // The device was missing when the channel was opened: the error the
     // open would have thrown. The channel starts lost and is retried as
     // one that went away ("" when the first open found the device).

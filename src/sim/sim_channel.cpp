@@ -3,6 +3,7 @@
 #include "sim/sim_gps.h"
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 
@@ -17,64 +18,73 @@ namespace kova::sim {
 
 // ---------------------------------------------------------------- traffic
 
-FileTraffic::FileTraffic(const std::string& path, double origin) {
-    auto raw = read_host_file(path);
-    if (!raw) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
-    // Lines past the platform's line cap are cut there, as every file the
-    // program reads.
-    std::string text;
-    size_t kept = 0;
-    for (char c : *raw) {
-        if (c == '\n') {
-            text += '\n';
-            kept = 0;
-        } else if (kept < kMaxFileLine) {
-            text += c;
-            ++kept;
-        }
-    }
-    parse(text, origin, path);
+FileTraffic::FileTraffic(std::function<std::optional<std::string>()> lines, double origin, std::string name)
+    : lines_(std::move(lines)), origin_(origin), last_(origin), name_(std::move(name)) {
+    read_ahead();
+}
+
+FileTraffic::FileTraffic(const std::string& path, double origin) : origin_(origin), last_(origin), name_(path) {
+    auto file = std::make_shared<HostLines>(path);
+    if (!file->ok()) throw PlatformError(kErrFileNotFound, "traffic file " + path + " cannot be read");
+    lines_ = [file] { return file->next(); };
+    read_ahead();
 }
 
 std::unique_ptr<FileTraffic> FileTraffic::from_text(std::string_view text, double origin,
                                                     const std::string& name) {
-    std::unique_ptr<FileTraffic> t(new FileTraffic());
-    t->parse(text, origin, name);
-    return t;
+    auto rest = std::make_shared<std::string>(text);
+    auto pos = std::make_shared<size_t>(0);
+    auto next = [rest, pos]() -> std::optional<std::string> {
+        if (*pos >= rest->size()) return std::nullopt;
+        size_t nl = rest->find('\n', *pos);
+        std::string line = rest->substr(*pos, nl == std::string::npos ? std::string::npos : nl - *pos);
+        *pos = nl == std::string::npos ? rest->size() : nl + 1;
+        if (line.size() > kMaxFileLine) line.resize(kMaxFileLine);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    };
+    return std::unique_ptr<FileTraffic>(new FileTraffic(next, origin, name));
 }
 
-void FileTraffic::parse(std::string_view text, double origin, const std::string& name) {
-    int number = 0;
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string line(text.substr(0, nl));
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+void FileTraffic::read_ahead() {
+    next_.reset();
+    while (auto raw = lines_()) {
+        std::string line = std::move(*raw);
+        ++number_;
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         const char* p = line.c_str() + start;
         char* end = nullptr;
         errno = 0;
         double secs = std::strtod(p, &end);
-        if (end == p || errno != 0 || secs < 0 || (*end != ' ' && *end != '\t' && *end != 0))
-            throw PlatformError(kErrSyntax, name + ":" + std::to_string(number) +
-                                                ": a traffic line starts with its time in seconds: " + line);
+        if (end == p || errno != 0 || !(secs >= 0) || !std::isfinite(secs) ||
+            (*end != ' ' && *end != '\t' && *end != 0)) {
+            // Mended: such a line ended the run with the crash report.
+            ++refused_;
+            std::string shown = line.substr(0, 40);
+            for (char& c : shown)
+                if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+            note_ = name_ + ":" + std::to_string(number_) + ": no time in seconds at its start, line passed over: " +
+                    shown;
+            continue;
+        }
         // One blank separates the time from the line, which is kept as it is.
         std::string rest = *end ? std::string(end + 1) : std::string();
-        lines_.emplace(origin + secs, std::move(rest));
+        last_ = std::max(last_, origin_ + secs);
+        next_.emplace(last_, std::move(rest));
+        return;
     }
 }
 
 std::optional<double> FileTraffic::next_time() {
-    if (lines_.empty()) return std::nullopt;
-    return lines_.begin()->first;
+    if (!next_) return std::nullopt;
+    return next_->first;
 }
 
 std::string FileTraffic::take_line() {
-    if (lines_.empty()) return {};
-    std::string s = std::move(lines_.begin()->second);
-    lines_.erase(lines_.begin());
+    if (!next_) return {};
+    std::string s = std::move(next_->second);
+    read_ahead();
     return s;
 }
 
@@ -112,6 +122,13 @@ void SimDevice::add_traffic(std::unique_ptr<TrafficSource> source) {
 }
 
 void SimDevice::pass_traffic(const std::string& line, double t) { emit(line + "\r\n", t); }
+
+void SimDevice::refused_lines(uint64_t& count, std::string& note) const {
+    for (const auto& src : traffic_) {
+        count += src->refused();
+        if (src->refused() > 0) note = src->refused_note();
+    }
+}
 
 void SimDevice::pull_traffic(double now) {
     for (auto& src : traffic_) {
@@ -197,6 +214,7 @@ PortStatus SimChannel::status() {
     PortStatus s;
     s.breaks = line_->buffer.gaps_passed();
     s.lost = line_->buffer.bytes_lost();
+    line_->device->refused_lines(s.refused, s.refused_note);
     return s;
 }
 

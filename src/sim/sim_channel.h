@@ -4,6 +4,7 @@
 // line at given clock times, so that a waiting platform can jump straight
 // to the moment something arrives. The line has the receive buffer of a
 // real port, with its overflow rule.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,26 +26,39 @@ public:
     virtual std::optional<double> next_time() = 0;
     // Takes the next line, without its line end.
     virtual std::string take_line() = 0;
+    // Lines refused so far, and the message of the last one.
+    virtual uint64_t refused() const { return 0; }
+    virtual std::string refused_note() const { return {}; }
 };
 
 // Lines of a traffic file, "SECONDS LINE" each, SECONDS counted from origin
 // on the monotonic clock. Blank lines and lines starting with "#" are
-// skipped; the lines are played in time order (ties in file order).
+// skipped. The file is read as it is played, a line ahead: a line whose
+// time is before the one above it is played right after that one. A line
+// without a time (or with a bad one) is refused, counted and named
+// ("FILE:LINE: ..."), and the next line is taken.
 class FileTraffic : public TrafficSource {
 public:
-    // Throws PlatformError 53 when the file cannot be read, 2 on a line
-    // without a time (the message names the line).
+    // Throws PlatformError 53 when the file cannot be read.
     FileTraffic(const std::string& path, double origin);
     // From text, for tests and generated traffic.
     static std::unique_ptr<FileTraffic> from_text(std::string_view text, double origin,
                                                   const std::string& name = "traffic");
     std::optional<double> next_time() override;
     std::string take_line() override;
+    uint64_t refused() const override { return refused_; }
+    std::string refused_note() const override { return note_; }
 
 private:
-    FileTraffic() = default;
-    void parse(std::string_view text, double origin, const std::string& name);
-    std::multimap<double, std::string> lines_;
+    FileTraffic(std::function<std::optional<std::string>()> lines, double origin, std::string name);
+    void read_ahead();
+    std::function<std::optional<std::string>()> lines_;
+    double origin_ = 0, last_ = 0;
+    std::string name_;
+    int number_ = 0;
+    std::optional<std::pair<double, std::string>> next_;
+    uint64_t refused_ = 0;
+    std::string note_;
 };
 
 // The far end of a simulated line.
@@ -92,6 +106,10 @@ private:
     Clock& clock_;
     std::multimap<double, std::string> queue_;
     std::vector<std::unique_ptr<TrafficSource>> traffic_;
+
+public:
+    // The traffic sources' refused lines: their sum, and the last message.
+    void refused_lines(uint64_t& count, std::string& note) const;
     std::vector<std::string> lines_;
     std::vector<double> line_times_;
     std::string partial_;

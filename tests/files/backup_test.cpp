@@ -173,7 +173,7 @@ TEST(BackupParse, CountsBeyondTheRoomAreSkippedNotUsed) {
     EXPECT_EQ(img.posits[0].substr(0, 2), "P ");
 
     // Absurd counts cost only what the file holds.
-    BackupImage huge = parse_backup(lines_of("1e30 -5 2.6 99999999999\r\n 1 2 3\r\nonly line\r\n"), BackupRoom{});
+    BackupImage huge = parse_backup(lines_of("1e30 0 2.6 99999999999\r\n 1 2 3\r\nonly line\r\n"), BackupRoom{});
     EXPECT_EQ(huge.nb, 1'000'000'000);
     EXPECT_EQ(huge.np, 0);
     EXPECT_EQ(huge.nl, 3);
@@ -595,6 +595,31 @@ TEST(TrackLogFailure, UnwritableLogSaysWhyAndStillCutsBack) {
     EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 99 lines wait");
     EXPECT_EQ(app.tables.all_index, 10);
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST_F(BackupTest, NegativeCountsRefuseTheFileAndChangeNothing) {
+    const struct {
+        const char* counts;
+        const char* notice;
+    } cases[] = {
+        {" -1  0  0  0 \r\n", "NEG.BK stopped at line 1 (negative count); LATEST POSITS ALL WHEN unchanged"},
+        {" 1  -5  0  0 \r\n", "NEG.BK stopped at line 1 (negative count); LATEST POSITS ALL WHEN unchanged"},
+        {" 1  1  0 \r\n -2 \r\n", "NEG.BK stopped at line 2 (negative count); LATEST POSITS ALL WHEN unchanged"},
+    };
+    for (const auto& c : cases) {
+        small_situation(app.tables);
+        std::string before = format_backup(app.tables, current_window(app));
+        write_file(plat.file("NEG.BK"), std::string(c.counts) + " 41 -11 4 \r\n");
+        LoadResult r = load_backup_file(app, "NEG.BK", LoadMode::Replace);
+        EXPECT_EQ(r.notice, c.notice);
+        EXPECT_EQ(format_backup(app.tables, current_window(app)), before) << c.counts;
+    }
 }
 
 }  // namespace

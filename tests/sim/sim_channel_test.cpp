@@ -79,24 +79,38 @@ TEST_F(SimChannelTest, ClosedChannelFailsWith52) {
     EXPECT_FALSE(ch.next_event_time());
 }
 
-TEST(FileTraffic, ParsesTimedLinesInTimeOrder) {
-    auto t = FileTraffic::from_text("# heard\n\n 10 B>C:second\r\n2.5 A>B:first  \n10 C>D:third\n", 100);
+TEST(FileTraffic, PlaysTimedLinesInFileOrder) {
+    // A line timed before the one above it is played right after it.
+    auto t = FileTraffic::from_text("# heard\n\n2.5 A>B:first  \r\n 10 B>C:second\n4 C>D:third\n11 D>E:fourth", 100);
     EXPECT_DOUBLE_EQ(*t->next_time(), 102.5);
     EXPECT_EQ(t->take_line(), "A>B:first  ");
+    EXPECT_DOUBLE_EQ(*t->next_time(), 110);
     EXPECT_EQ(t->take_line(), "B>C:second");
+    EXPECT_DOUBLE_EQ(*t->next_time(), 110);
     EXPECT_EQ(t->take_line(), "C>D:third");
+    EXPECT_EQ(t->take_line(), "D>E:fourth");
     EXPECT_FALSE(t->next_time());
+    EXPECT_EQ(t->refused(), 0u);
 }
 
-TEST(FileTraffic, LineWithoutATimeNamesItsLineNumber) {
-    for (const char* bad : {"1 ok\nN0CALL>X:no time\n", "1x A>B:x\n", "-1 A>B:x\n"}) {
-        try {
-            FileTraffic::from_text(bad, 0, "t.txt");
-            ADD_FAILURE() << bad;
-        } catch (const PlatformError& e) {
-            EXPECT_EQ(e.number, kErrSyntax);
-            EXPECT_NE(std::string(e.what()).find("t.txt:"), std::string::npos);
-        }
+TEST(FileTraffic, LineWithoutATimeIsRefusedAndNamedAndTheNextPlayed) {
+    const struct {
+        const char* text;
+        const char* note;
+    } cases[] = {
+        {"1 ok\nN0CALL>X:no time\n2 next\n", "t.txt:2: no time in seconds at its start, line passed over: N0CALL>X:no time"},
+        {"1x A>B:x\n2 next\n", "t.txt:1: no time in seconds at its start, line passed over: 1x A>B:x"},
+        {"-1 A>B:x\n2 next\n", "t.txt:1: no time in seconds at its start, line passed over: -1 A>B:x"},
+        {"nan A>B:x\n2 next\n", "t.txt:1: no time in seconds at its start, line passed over: nan A>B:x"},
+        {"1e999 A\x1b[2J\n2 next\n", "t.txt:1: no time in seconds at its start, line passed over: 1e999 A?[2J"},
+    };
+    for (const auto& c : cases) {
+        auto t = FileTraffic::from_text(c.text, 0, "t.txt");
+        std::string last;
+        while (t->next_time()) last = t->take_line();
+        EXPECT_EQ(last, "next") << c.text;
+        EXPECT_EQ(t->refused(), 1u) << c.text;
+        EXPECT_EQ(t->refused_note(), c.note);
     }
     try {
         FileTraffic("/nonexistent/traffic.txt", 0);
