@@ -13,6 +13,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -63,10 +64,10 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 20u);
+    ASSERT_EQ(vectors.size(), 21u);
     for (const Vector& v : vectors) {
-        // Refused ones and those passed on by a gateway are for reception.
-        if (v.refused || v.note.starts_with("via ")) continue;
+        // Refused ones, those passed on by a gateway and messages are for reception.
+        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ")) continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -130,6 +131,20 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
     for (const Vector& v : load_vectors()) {
         SCOPED_TRACE(v.line);
         LinkRig rig;
+        if (v.note.starts_with("message ")) {
+            // "message TEXT|ACK": to this station, shown as TEXT, answered with ACK.
+            rig.app.settings.own_call = rtrim(v.report().substr(1, 9));
+            process_monitor_line(rig.app, v.line);
+            size_t bar = v.note.find('|');
+            const MessageState& m = rig.app.messages;
+            ASSERT_EQ(m.received_count, 1);
+            EXPECT_TRUE(without_line_number(m.received[1]).ends_with(":" + v.note.substr(8, bar - 8)));
+            std::string sent;
+            for (const std::string& l : rig.sent()) sent += l + "\n";
+            EXPECT_NE(sent.find(":" + v.note.substr(bar + 1) + "\n"), std::string::npos) << sent;
+            EXPECT_EQ(rig.app.tables.posits_count, 0);
+            continue;
+        }
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
         if (v.refused) {
