@@ -156,7 +156,7 @@ void next_field(App& app, std::string_view sentence, int& cursor, bool& failed) 
         return;
     }
     failed = true;
-    app.plat.screen().print(" Can't find comma ");
+    print_at_cursor(app, " Can't find comma ");
     cursor = 1;
 }
 
