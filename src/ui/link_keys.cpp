@@ -36,4 +36,16 @@ void new_beacon_text(App& app) {
     show_beacon_text(app);
 }
 
+void talk_command(App& app) {
+    open_prompt_box(app);
+    app.plat.screen().print(kTalkPortQuestion);
+    std::string answer = key_wait(app);
+    close_prompt_box(app);
+    if (answer != "G") {
+        talk_to_tnc(app, "");
+        return;
+    }
+    talk_to_instrument(app);
+}
+
 }  // namespace kova

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
+#include "ui/entry.h"
 #include "support/fake_platform.h"
 
 namespace kova {
