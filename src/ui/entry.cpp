@@ -13,7 +13,7 @@
 #include "map/cursor.h"
 #include "map/draw.h"
 #include "map/map_state.h"
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/lists.h"
 

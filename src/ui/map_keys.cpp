@@ -13,7 +13,7 @@
 #include "map/plot.h"
 #include "map/select_menu.h"
 #include "map/show.h"
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/lists.h"
 
