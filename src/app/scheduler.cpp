@@ -177,7 +177,12 @@ bool main_loop_pass(App& app) {
 
 void main_loop(App& app) {
     for (;;) {
-        if (main_loop_pass(app)) continue;
+        if (main_loop_pass(app)) {
+            // A steady feed keeps the loop busy: the picture still comes at
+            // the window's rate (a clock reading when it is not yet due).
+            app.plat.present();
+            continue;
+        }
         double now = app.plat.clock().seconds();
         double to_next = std::floor(now) + 1 - now;
         // A cursor read-out waits for the keys to pause 0.1 second.
