@@ -7,6 +7,7 @@
 #include "link/receive.h"
 #include "base/screen_areas.h"
 #include "messages/messages.h"
+#include "ui/message_keys.h"
 #include "stations/tables.h"
 
 namespace kova {
