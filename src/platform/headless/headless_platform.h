@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/options.h"
+#include "platform/serial_posix.h"
 #include "platform/platform.h"
 #include "platform/headless/script.h"
 #include "platform/sim_ports.h"
@@ -47,6 +48,7 @@ public:
     // so that a scenario's screens are the same on every run, as its clock is.
     std::optional<uint64_t> available_memory() override { return 655360; }
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+    std::unique_ptr<SerialChannel> add_feed(std::unique_ptr<SerialChannel> tnc) override;
     void attach_probe(Probe* p) override { probe_ = p; }
 
     // After the program returned (or ProgramExit was caught): the process
@@ -76,6 +78,7 @@ private:
     class Host;
 
     void pump_lines();
+    InputNotify real_device_notify();
 
     struct Waker;  // real devices' input notices, for real-time waits
 
