@@ -101,8 +101,9 @@ void open_satnav_channel(App& app) {
     });
 }
 
-// The one place the instrument port's going and coming is said (the GPS
-// reader said it too, and the two texts ran into each other on row 25).
+// Mended: the one place the instrument port's going and coming is said
+// (the GPS reader said it too, and the two texts ran into each other on
+// row 25).
 void watch_instrument_port(App& app) {
     std::string why;
     PortChange c = watch_port(app.channels.inst.get(), app.channels.inst_watch, &why);

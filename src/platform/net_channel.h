@@ -1,5 +1,6 @@
 #pragma once
-// The network's internet servers as a source of packets. ServerLink keeps
+// Beyond the original (docs/QUIRKS.md): the network's internet servers as
+// a source of packets. ServerLink keeps
 // the connection: it logs in with the station's call and a range filter
 // around its position, logs in again when the station has moved by a
 // tenth of the range, reconnects with a growing delay when the server

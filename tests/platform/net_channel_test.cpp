@@ -99,6 +99,9 @@ TEST_F(NetChannelTest, LogsInAndHandsOnThePacketsOnly) {
     EXPECT_EQ(read_line(fd, 300), "");
     ch->set_station(kHere);
     EXPECT_EQ(read_line(fd), "user N0CALL pass -1 vers KOVA 3.08 filter r/38.9/-77/150\r\n");
+    // Monitor lines come in converse mode (in command mode they wait).
+    ch->write("K", true);
+    ch->take(ch->waiting());  // its echo
     write_fd(fd,
              "# aprsc 2.1.10\r\n"
              "# logresp N0CALL unverified, server T2TEST\r\n"
@@ -118,6 +121,7 @@ TEST_F(NetChannelTest, LogsInAndHandsOnThePacketsOnly) {
     EXPECT_EQ(c.binary, 2u);
     EXPECT_EQ(c.logins, 1u);
     // The command language is played as by a TNC.
+    ch->write("\x03", false);
     ch->write("MYCALL N0CALL", true);
     EXPECT_NE(take_until(*ch, "cmd:").find("cmd:"), std::string::npos);
 }
@@ -206,6 +210,8 @@ TEST_F(NetChannelTest, AFloodArrivesWholeAndOnce) {
     ASSERT_GE(fd, 0);
     ch->set_station(kHere);
     read_line(fd);
+    ch->write("K", true);
+    ch->take(ch->waiting());  // its echo
     constexpr int kLines = 100000;
     std::thread writer([fd] {
         std::string chunk;
@@ -261,6 +267,7 @@ TEST_F(NetChannelTest, WithoutAPasscodeNothingIsSentAndThatIsSaidOnce) {
     EXPECT_EQ(ch->status().notices, 0u);
     ch->write("MYCALL N0CALL", true);
     ch->write("K", true);
+    ch->take(ch->waiting());  // its echo
     ch->write("!3854.00N/07700.00W-hello", true);
     ch->write("again", true);
     PortStatus st = ch->status();
@@ -283,6 +290,7 @@ TEST_F(NetChannelTest, WithAPasscodeAConverseLineGoesToTheServer) {
     ch->write("MYCALL N0CALL-9", true);
     ch->write("UNPROTO KOVA VIA RELAY,WIDE", true);
     ch->write("K", true);
+    ch->take(ch->waiting());  // its echo
     ch->write(">status", true);
     EXPECT_EQ(read_line(fd), "N0CALL-9>KOVA,TCPIP*:>status\r\n");
     EXPECT_EQ(ch->status().notices, 0u);
