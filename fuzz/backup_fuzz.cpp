@@ -40,7 +40,7 @@ void check(const kova::StationTables& t) {
 void prefill(kova::StationTables& t, int latest, int posits) {
     for (int j = 1; j <= latest; ++j) t.latest[size_t(j)] = kova::fit("L" + std::to_string(j) + "        241200 /x", 128);
     for (int i = 1; i <= posits; ++i)
-        t.posits[size_t(i)] = kova::fit("P" + std::to_string(i) + "        241200 !241200/4000.00N/07400.00W-", 80);
+        t.posits[size_t(i)] = kova::fit(kova::pad("P" + std::to_string(i), 10) + "241200 !241200/4000.00N/07400.00W-", 80);
     t.latest_count = latest;
     t.posits_count = posits;
     if (posits > 0) t.tracked = posits;

@@ -83,10 +83,7 @@ public:
 
     void close() override { link_.close(); }
     PortStatus status() override;
-    void set_station(const StationPlace& place) override {
-        adopt_call(place.call);
-        link_.set_station(place);
-    }
+    void set_station(const StationPlace& place) override { link_.set_station(place); }
     ServerLink& link() { return link_; }
 
 private:
@@ -115,6 +112,7 @@ public:
     // The TNC's; the feed's comings and goings are told as notices.
     PortStatus status() override;
     void set_station(const StationPlace& place) override;
+    bool start_as_tnc(std::string_view call) override { return tnc_->start_as_tnc(call); }
 
 private:
     void pull();

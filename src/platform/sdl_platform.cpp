@@ -76,6 +76,7 @@ public:
     // The device's coming and going, which the link shows on row 25.
     PortStatus status() override { return inner_->status(); }
     void set_station(const StationPlace& place) override { inner_->set_station(place); }
+    bool start_as_tnc(std::string_view call) override { return inner_->start_as_tnc(call); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;

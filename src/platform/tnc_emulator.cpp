@@ -243,11 +243,10 @@ void TncEmulator::set_unproto(const std::string& arg) {
     reply(kPrompt);
 }
 
-void TncEmulator::adopt_call(std::string_view call) {
-    std::string c = upper(call);
-    if (settings_["MYCALL"] != kNoCall || c == kNoCall || !kiss::parse_address(c)) return;
-    settings_["MYCALL"] = c;
-    send_held();
+bool TncEmulator::start_as_tnc(std::string_view call) {
+    std::string c = upper(trim(call));
+    if (kiss::parse_address(c)) settings_["MYCALL"] = c;
+    return true;
 }
 
 void TncEmulator::send_held() {

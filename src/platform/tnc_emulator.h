@@ -28,6 +28,9 @@ public:
     std::string take(int n) override;
     // Commands are answered even while the device is away.
     void write(std::string_view text, bool cr) override;
+    // MYCALL starts as the call given (when it is a valid address), as a
+    // TNC keeps its MYCALL from the last run.
+    bool start_as_tnc(std::string_view call) override;
 
     bool command_mode() const { return command_mode_; }
     // A setting by its full name ("MYCALL", "ECHO", "BTEXT", ...); "" for a
@@ -59,9 +62,6 @@ protected:
     const kiss::Address& destination() const { return dest_; }
     const std::vector<kiss::Address>& digipeaters() const { return digis_; }
     size_t paclen() const;
-    // Starts with this call, as a TNC keeps the call of its last run; a
-    // MYCALL already set stays.
-    void adopt_call(std::string_view call);
 
 private:
     void pull();

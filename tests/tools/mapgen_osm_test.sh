@@ -42,7 +42,7 @@ diff -r pbf bare >/dev/null || fail "without osmium-tool the maps differ"
 
 # Classes, colours, places and levels, read back from the files.
 check small pbf || fail "the maps of streets.osm are wrong (above)"
-grep -q '^read streets.osm.pbf: 6 roads, railways and rivers (5 lines once joined), 3 places in the area$' pbf.log ||
+grep -q '^read streets.osm.pbf: 6 roads, railways and rivers (5 lines once joined), 4 places in the area$' pbf.log ||
     fail "no reading line: $(head -3 pbf.log)"
 [ "$(grep -cE '^  L[0-9]+T[0-9]\.MAP +range [0-9.]+ +[0-9]+ records, +[0-9]+ labels$' pbf.log)" -eq 73 ] ||
     fail "not a line for each of the 73 maps: $(cat pbf.log)"
@@ -77,6 +77,15 @@ expect-pixel 400 295 13
 expect-pixel 574 250 11
 expect 9 54 "St Kovasburg"
 expect 16 19 "Fairview"
+expect 10 51 "Eastbrook"
+# One step out the town's label would stand on the city's: only the city.
+key PgUp
+wait 2
+expect 11 41 "St Kovasburg"
+expect-not 11 41 "Eastbrook"
+key PgDn
+wait 2
+expect 10 51 "Eastbrook"
 # Road off: every road goes, railway and river stay.
 key Alt-F
 key R

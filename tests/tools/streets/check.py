@@ -86,6 +86,8 @@ SMALL_PLACES = [
     # label, lat, lon, max range, largest map range holding it
     ("St Kovasburg", 39.505, -98.48, 128, 1024),
     ("Fairview", 39.495, -98.51, 2, 16),
+    # A town shows up to 8, but clashes with the city above 1.
+    ("Eastbrook", 39.503, -98.485, 1, 8),
     ("Monchsgrun", 39.45, -98.60, 2, 16),
 ]
 
