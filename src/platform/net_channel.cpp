@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "platform/net_lines.h"
+#include "platform/text.h"
 
 namespace kova {
 
@@ -230,6 +231,24 @@ MergedChannel::MergedChannel(std::unique_ptr<SerialChannel> tnc, std::unique_ptr
                              std::string feed_name)
     : tnc_(std::move(tnc)), feed_(std::move(feed)), feed_name_(std::move(feed_name)) {}
 
+void MergedChannel::write(std::string_view text, bool cr) {
+    for (char c : std::string(text) + (cr ? "\r" : "")) {
+        if (c == '\x03') {
+            command_mode_ = true;
+            typed_.clear();
+        } else if (c == '\r') {
+            std::string w = upper(trim(typed_));
+            // K, or CONVERSE cut to at least its first four letters.
+            if (command_mode_ && (w == "K" || (w.size() >= 4 && std::string_view("CONVERSE").substr(0, w.size()) == w)))
+                command_mode_ = false;
+            typed_.clear();
+        } else if (typed_.size() < 16) {
+            typed_ += c;
+        }
+    }
+    tnc_->write(text, cr);
+}
+
 void MergedChannel::pull() {
     if (!out_.empty()) return;
     // The TNC first; its gaps show up here as they would without the feed.
@@ -243,7 +262,7 @@ void MergedChannel::pull() {
         return;
     }
     std::string line;
-    if (at_line_start_ && feed_->next_line(line)) out_ = line + "\r\n";
+    if (at_line_start_ && !command_mode_ && feed_->next_line(line)) out_ = line + "\r\n";
 }
 
 int MergedChannel::waiting() {

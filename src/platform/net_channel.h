@@ -106,7 +106,7 @@ public:
 
     int waiting() override;
     std::string take(int n) override;
-    void write(std::string_view text, bool cr) override { tnc_->write(text, cr); }
+    void write(std::string_view text, bool cr) override;
     void close() override;
     std::optional<double> next_event_time() override { return tnc_->next_event_time(); }
     // The TNC's; the feed's comings and goings are told as notices.
@@ -122,6 +122,11 @@ private:
     std::string feed_name_;
     std::string out_;
     bool at_line_start_ = true;
+    // What the link has put the TNC in, seen from what it writes: the feed
+    // waits while the link talks to the TNC in command mode (it reads the
+    // answers there and passes over other lines).
+    bool command_mode_ = true;
+    std::string typed_;
     uint64_t feed_losses_ = 0, feed_returns_ = 0, tnc_notices_ = 0;
     uint64_t notices_ = 0;
     std::string notice_;

@@ -324,6 +324,12 @@ TEST_F(NetChannelTest, AFeedGoesBetweenTheTncsLinesNeverIntoThem) {
     int seen = notices.seen();
     write_fd(fd, "K1NET>BEACON,qAR,GATE:from the net\r\n");
     notices.wait_until([&] { return notices.seen() > seen; });
+    // Until the link has put the TNC in converse mode, the feed waits.
+    EXPECT_EQ(merged.waiting(), 0);
+    merged.write("\x03", false);
+    merged.write("MYCALL N0CALL", true);
+    EXPECT_EQ(merged.waiting(), 0);
+    merged.write("conv", true);
     t->pieces = {"N1TNC>BEACON:hal", "f a line"};
     std::string got;
     got += merged.take(merged.waiting());
@@ -335,7 +341,8 @@ TEST_F(NetChannelTest, AFeedGoesBetweenTheTncsLinesNeverIntoThem) {
     got += merged.take(merged.waiting());
     got += merged.take(merged.waiting());
     EXPECT_EQ(got, "N1TNC>BEACON:half a line\r\nK1NET>BEACON:from the net\r\n");
-    // Right after the TNC's prompt is a line's start too.
+    // Right after the TNC's prompt is a line's start too (a TNC's prompt in
+    // converse mode: a command exchange the link did not start).
     t->pieces = {"cmd:"};
     seen = notices.seen();
     write_fd(fd, "K2NET>BEACON:two\r\n");

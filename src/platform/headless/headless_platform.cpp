@@ -185,14 +185,14 @@ void HeadlessPlatform::tone(double frequency, double ticks) {
     if (!(ticks > 0) || !std::isfinite(ticks) || !std::isfinite(frequency)) return;
     double start = std::max(clk_->monotonic(), speaker_free_);
     double duration = ticks / kTicksPerSecond;
-    tones_.push_back({start, frequency, duration});
+    tones_.push({start, frequency, duration});
     speaker_free_ = start + duration;
 }
 
 void HeadlessPlatform::beep() { tone(800, 0.25 * kTicksPerSecond); }
 
 void HeadlessPlatform::save_wav(const std::string& path) const {
-    write_wav(path, render_tones(tones_, kSampleRate), kSampleRate);
+    write_wav(path, render_tones(tones_.copy(), kSampleRate), kSampleRate);
 }
 
 InputNotify HeadlessPlatform::real_device_notify() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kept_tail.h"
 #include "platform/options.h"
 #include "platform/serial_posix.h"
 #include "platform/platform.h"
@@ -67,7 +68,8 @@ public:
     void push_key(const std::string& code) { keys_.push_back(Input{code, std::nullopt}); }
     void push_mouse(const MouseEvent& m) { keys_.push_back(Input{{}, m}); }
     // The tones as played: each starts when the one before it ended.
-    const std::vector<TimedTone>& tones() const { return tones_; }
+    // The last kKeptRecord of them.
+    std::vector<TimedTone> tones() const { return tones_.copy(); }
     void save_wav(const std::string& path) const;
     // Every line written to a simulated TNC since the start.
     std::vector<std::string> tnc_transcript() const;
@@ -98,7 +100,7 @@ private:
         std::optional<MouseEvent> mouse;
     };
     std::deque<Input> keys_;
-    std::vector<TimedTone> tones_;
+    KeptTail<TimedTone> tones_;
     double speaker_free_ = 0;  // when the queued tones have played
     std::map<int, Font> fonts_;
     Probe* probe_ = nullptr;
