@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace kova {
 
@@ -50,19 +51,6 @@ const Command kCommands[] = {
 constexpr const char* kPrompt = "cmd:";
 constexpr const char* kNoCall = "NOCALL";
 constexpr size_t kPaclenMax = kiss::kMaxInfo;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper((unsigned char)c));
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return std::string(s.substr(a, b - a));
-}
 
 bool is_prefix_of(std::string_view word, std::string_view full, size_t min) {
     return word.size() >= min && word.size() <= full.size() && full.substr(0, word.size()) == word;

@@ -76,6 +76,19 @@ struct NetChannelTest : ::testing::Test {
         if (fd >= 0) conns.push_back(fd);
         return fd;
     }
+    // COM1 on the test's server as the program opens it, and the server's
+    // side of the connection.
+    std::unique_ptr<SerialChannel> open_com1(int& fd, double range_km = 100, const std::string& passcode = "-1") {
+        Options o;
+        o.ports["COM1:"] = "net:127.0.0.1:" + std::to_string(server.port);
+        o.program_version = "3.08";
+        o.filter_range_km = range_km;
+        o.passcode = passcode;
+        auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock, notices.hook());
+        fd = accept_one();
+        return ch;
+    }
+    WallClock clock;
     // Takes the channel's text until it holds want (or the time is up).
     std::string take_until(SerialChannel& ch, const std::string& want, std::string got = {}) {
         notices.wait_until([&] {
@@ -87,13 +100,8 @@ struct NetChannelTest : ::testing::Test {
 };
 
 TEST_F(NetChannelTest, LogsInAndHandsOnThePacketsOnly) {
-    Options o;
-    o.ports["COM1:"] = "net:127.0.0.1:" + std::to_string(server.port);
-    o.program_version = "3.08";
-    o.filter_range_km = 150;
-    WallClock clock;
-    auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock, notices.hook());
-    int fd = accept_one();
+    int fd = -1;
+    auto ch = open_com1(fd, 150);
     ASSERT_GE(fd, 0);
     // No login before the program has said who and where it is.
     EXPECT_EQ(read_line(fd, 300), "");
@@ -201,12 +209,8 @@ TEST_F(NetChannelTest, KeepalivesKeepItSilenceEndsIt) {
 TEST_F(NetChannelTest, AFloodArrivesWholeAndOnce) {
     // Through the command language's buffer of a TNC port, so that the
     // flood waits in the connection while the program is slow.
-    Options o;
-    o.ports["COM1:"] = "net:127.0.0.1:" + std::to_string(server.port);
-    o.program_version = "3.08";
-    WallClock clock;
-    auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock, notices.hook());
-    int fd = accept_one();
+    int fd = -1;
+    auto ch = open_com1(fd);
     ASSERT_GE(fd, 0);
     ch->set_station(kHere);
     read_line(fd);
@@ -255,12 +259,8 @@ TEST_F(NetChannelTest, AFloodArrivesWholeAndOnce) {
 }
 
 TEST_F(NetChannelTest, WithoutAPasscodeNothingIsSentAndThatIsSaidOnce) {
-    Options o;
-    o.ports["COM1:"] = "net:127.0.0.1:" + std::to_string(server.port);
-    o.program_version = "3.08";
-    WallClock clock;
-    auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock, notices.hook());
-    int fd = accept_one();
+    int fd = -1;
+    auto ch = open_com1(fd);
     ASSERT_GE(fd, 0);
     ch->set_station(kHere);
     read_line(fd);
@@ -277,13 +277,8 @@ TEST_F(NetChannelTest, WithoutAPasscodeNothingIsSentAndThatIsSaidOnce) {
 }
 
 TEST_F(NetChannelTest, WithAPasscodeAConverseLineGoesToTheServer) {
-    Options o;
-    o.ports["COM1:"] = "net:127.0.0.1:" + std::to_string(server.port);
-    o.program_version = "3.08";
-    o.passcode = "12345";
-    WallClock clock;
-    auto ch = open_channel(o, "COM1:9600,N,8,1,CS0,DS0,CD0", 2048, clock, notices.hook());
-    int fd = accept_one();
+    int fd = -1;
+    auto ch = open_com1(fd, 100, "12345");
     ASSERT_GE(fd, 0);
     ch->set_station(kHere);
     EXPECT_EQ(read_line(fd), "user N0CALL pass 12345 vers KOVA 3.08 filter r/38.9/-77/100\r\n");
