@@ -268,7 +268,6 @@ constexpr int kAddressee = 1;      // 1-9
 constexpr int kAddresseeLen = 9;
 constexpr int kMark = 10;          // ":" of a message; "*ACK* " of a done entry at 10-15
 constexpr int kText = 11;
-constexpr int kDone = 14;          // "* " here marks an entry done
 constexpr int kDoneLen = 2;
 }  // namespace message_col
 

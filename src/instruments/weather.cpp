@@ -327,7 +327,7 @@ void show_weather(App& app, int slot) {
     std::string rain = std::string(7, ' ');
     if (!w.own_rain.empty()) rain = pad(w.own_rain, 3) + " in";
     else if (w.rain_hour) rain = shown_rain(*w.rain_hour) + " in";
-    std::string text = " " + pad(columns(rec, 1, kKeyLen), kKeyLen) + shown_value(w.direction) + ":" +
+    std::string text = " " + pad(PositsView(rec).key(), kKeyLen) + shown_value(w.direction) + ":" +
                        shown_value(w.speed) + " MPH " + shown_value(w.temperature) + kDegreeSign + "F " + rain;
     write_at(app, kDisplayRow, kDisplayCol, text);
     display_box(app, kLightBlue);

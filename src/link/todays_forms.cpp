@@ -623,13 +623,12 @@ bool take_positionless_weather(App& app, Packet& p) {
     // keeps the report as its text.
     if (slot <= 0) return false;
     std::string rec = with_tail(t.posits[size_t(slot)], posits_col::kSymbol, *field);
-    put_columns(rec, posits_col::kRecvTime, columns(app.time.dtg_blank, 1, posits_col::kRecvTimeLen));
+    PositsRecord(rec).set_recv_time(app.time.dtg);
     t.status_tag = kTagPos;
     store_position(app, slot, rec);
     refresh_weather_display(app, slot);
     if (p.slot > 0 && p.slot <= t.latest_count)
-        put_columns(t.latest[size_t(p.slot)], latest_col::kRecvTime,
-                    columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
+        LatestRecord(t.latest[size_t(p.slot)]).set_recv_time(app.time.dtg);
     return true;
 }
 

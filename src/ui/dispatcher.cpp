@@ -330,7 +330,7 @@ const SingleKey kSingleKeys[] = {
     {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
-    {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
+    {ctrl('I'), initialize_tnc_command, "initialize the TNC again, then query the net twice (also Tab)"},
     {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
     {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
     {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},

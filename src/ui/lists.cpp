@@ -219,6 +219,9 @@ void show_all(App& app) {
         write_at(app, kMessageRow, 1, std::string(45, ' '));
         s.locate(row, col);  // the list goes on where it stood
     }
+    // Mended: a last line on row 24 (from the 20th line on) lay under the
+    // control panel; the list moves up one row to show it.
+    if (s.cursor_row() > kPanelRow) s.newline();
     control_panel(app);
 }
 
