@@ -11,6 +11,11 @@
 #  2. A passcode from KOVA_PASSCODE: converse lines reach the server, and
 #     the passcode is nowhere in what the program shows or writes.
 #  3. --feed beside a TNC: the server's stations merged into reception.
+#  4. A flood of 100 000 lines from 40 stations (with an over-long and a
+#     binary line after every 1000th): the 40 stations are 40 LATEST
+#     entries, and every text reaches the beacon log or, the last ones
+#     still in the ALL list, the backup written at quit; nothing of the
+#     dropped lines is stored.
 # Usage: bash net_server_test.sh BUILD/kova SOURCE_DIR
 set -u
 kova=$(readlink -f "$1")
@@ -109,4 +114,33 @@ quit
 K
 run_kova "$tmp/three.kova" --com1 sim:tnc --feed "net:127.0.0.1:$port"
 grep -q '^1 login: user N0CALL pass -1 vers KOVA 3.08 filter r/39/-77/100$' "$tmp/server.log" || fail "the feed did not log in"
+echo "net server test ($case_name): passed"
+
+# ---- 4: a flood
+case_name=flood
+: >"$tmp/none.txt"
+rm -f "$tmp/port" "$tmp/server.log"
+python3 "$src/tests/support/net_server.py" --port-file "$tmp/port" --log "$tmp/server.log" \
+    --packets "$tmp/none.txt" --flood 100000 --keepalive 5 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/port" ] && break; sleep 0.1; done
+port=$(cat "$tmp/port")
+station
+cat >"$tmp/four.kova" <<K
+within 300 expect 25 1 "New:FL39>BEACON,WIDE2-1:flood 99999"
+expect-count LATEST 40
+key Q
+key q
+within 30 expect 23 2 "Enter file if other than (BACKUP.BK)? "
+line
+within 60 expect-file BACKUP.BK
+wait 3
+expect-exit 0
+K
+run_kova "$tmp/four.kova" --com1 "net:127.0.0.1:$port"
+# The beacon log has what the ALL list let go; the backup the rest.
+cat "$tmp/station"/BL*.LOG "$tmp/station/BACKUP.BK" | tr -d '\r' | grep -ao 'flood [0-9]*' | sort -u >"$tmp/logged.txt"
+n=$(wc -l <"$tmp/logged.txt")
+[ "$n" -eq 100000 ] || fail "$n of the 100000 texts reached the beacon log and the backup"
+if grep -aq 'xxxxxxxxxx\|binary' "$tmp/station"/BL*.LOG "$tmp/station/BACKUP.BK"; then fail "a dropped line was stored"; fi
 echo "net server test ($case_name): passed"

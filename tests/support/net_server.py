@@ -10,7 +10,7 @@ connection after another, numbered from 1. On each it reads the login line
 and logs it ("N login: LINE"), answers with a banner and a logresp line,
 then sends every line of --packets as it stands (CR LF added; on the first
 connection only with --packets-once), then --flood
-N status lines "F{i%40}>BEACON,WIDE2-1,qAR,GATE:flood {i}" with an
+N status lines "FL{i%40:02d}>BEACON,WIDE2-1,qAR,GATE:flood {i}" with an
 over-long and a binary line after every 1000th. A connection named by
 --close is closed after that (after --hold seconds of keepalives); one
 named by --silent then says nothing at
@@ -71,10 +71,10 @@ while True:
     if n == 1 or not a.packets_once:
         out += packets
     for i in range(a.flood):
-        out.append(f"F{i % 40}>BEACON,WIDE2-1,qAR,GATE:flood {i}".encode())
+        out.append(f"FL{i % 40:02d}>BEACON,WIDE2-1,qAR,GATE:flood {i}".encode())
         if i % 1000 == 999:
-            out.append(b"F0>BEACON:" + b"x" * 600)
-            out.append(b"F0>BEACON:\x00\x01binary")
+            out.append(b"FL00>BEACON:" + b"x" * 600)
+            out.append(b"FL00>BEACON:\x00\x01binary")
     try:
         conn.sendall(b"".join(l + b"\r\n" for l in out))
     except OSError:
