@@ -172,7 +172,10 @@ bool ServerLink::read_more() {
             ++counts_.lines;
             ready_.push_back(std::move(l.monitor));
             break;
-        case net::LineKind::Comment: ++counts_.comments; break;
+        case net::LineKind::Comment:
+            ++counts_.comments;
+            if (line.rfind("# logresp ", 0) == 0) unverified_ = line.find(" unverified") != std::string::npos;
+            break;
         case net::LineKind::TooLong: ++counts_.too_long; break;
         case net::LineKind::Binary: ++counts_.binary; break;
         }
@@ -205,11 +208,11 @@ void NetChannel::pull_device() {
 }
 
 void NetChannel::transmit(const std::string& text) {
-    if (!link_.may_transmit()) {
+    if (!link_.may_transmit() || link_.unverified()) {
         // Receive-only: said once, then nothing more.
         if (!told_receive_only_) {
             told_receive_only_ = true;
-            notice_ = std::string(kReceiveOnly);
+            notice_ = std::string(link_.may_transmit() ? kUnverified : kReceiveOnly);
             ++notices_;
         }
         return;

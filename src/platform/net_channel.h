@@ -34,6 +34,8 @@ struct NetConfig {
 // What receive-only means, said once on row 25 at the first transmission.
 inline constexpr std::string_view kReceiveOnly =
     "Internet server: receive-only (no passcode), nothing is sent to it";
+inline constexpr std::string_view kUnverified =
+    "Internet server: passcode not accepted (unverified), nothing is sent to it";
 
 class ServerLink {
 public:
@@ -51,6 +53,9 @@ public:
     PortStatus status();
     void close();
     bool may_transmit() const { return config_.passcode != "-1"; }
+    // The server's answer to the login ("# logresp CALL unverified, ..."):
+    // an unverified login passes nothing on that the station sends.
+    bool unverified() const { return unverified_; }
 
     struct Counts {
         uint64_t lines = 0;    // packets handed on
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<StreamChannel> device_;
     std::string partial_;
     bool skipping_ = false;   // inside a line over the limit
+    bool unverified_ = false;
     uint64_t breaks_ = 0;
     std::deque<std::string> ready_;
     Counts counts_;

@@ -286,10 +286,22 @@ TEST_F(NetChannelTest, WithAPasscodeAConverseLineGoesToTheServer) {
     ch->write("UNPROTO KOVA VIA RELAY,WIDE", true);
     ch->write("K", true);
     ch->take(ch->waiting());  // its echo
+    write_fd(fd, "# logresp N0CALL-9 verified, server T2TEST\r\n");
     ch->write(">status", true);
     EXPECT_EQ(read_line(fd), "N0CALL-9>KOVA,TCPIP*:>status\r\n");
     EXPECT_EQ(ch->status().notices, 0u);
-    EXPECT_EQ(ch->status().notice.find("12345"), std::string::npos);
+    // A login the server did not verify: nothing more goes, and that is said.
+    int seen = notices.seen();
+    write_fd(fd, "# logresp N0CALL-9 unverified, server T2TEST\r\n");
+    notices.wait_until([&] { return notices.seen() > seen; });
+    for (int i = 0; i < 3; ++i) ch->take(ch->waiting());  // the echoes, then the server's line is read
+    ch->write(">again", true);
+    ch->write(">and again", true);
+    EXPECT_EQ(read_line(fd, 500), "");
+    PortStatus st = ch->status();
+    EXPECT_EQ(st.notices, 1u);
+    EXPECT_EQ(st.notice, kUnverified);
+    EXPECT_EQ(st.notice.find("12345"), std::string::npos);
 }
 
 // A TNC that says what the test gives it, a piece at a time.
