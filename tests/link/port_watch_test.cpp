@@ -190,7 +190,7 @@ TEST_F(LateDevice, TheInstrumentPortComesWhenItIsPluggedIn) {
     test::SocatPair device(path);
     ASSERT_TRUE(notices.wait_until([&] { return rig.app.channels.inst->status().up; }, 20000));
     watch_ports(rig.app);
-    EXPECT_EQ(row25(), "GPS/LORAN/WX/DF port back.");
+    EXPECT_EQ(row25(), "GPS port back.");  // the instrument named
     int peer = device.open_b();
     test::write_fd(peer, "$GPGLL,4736.00,N,12220.00,W*00\r\n");
     ASSERT_TRUE(notices.wait_until([&] { return inst_waiting(rig.app) > 0; }));
