@@ -178,9 +178,11 @@ TEST_F(ReceiveTest, ASentenceBeyondReachNeverScrollsTheScreen) {
     write_at(app, 1, 1, " Rng   8 Miles");
     control_panel(app);
     std::string panel = rig.plat.row(24);
-    std::string path = "GPS";
-    for (int i = 1; i <= 9; ++i) path += ",WIDE" + std::to_string(i) + "-" + std::to_string(i);
-    process_monitor_line(app, "W1AW>" + path + ":$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A");
+    std::string path = "KOVA";
+    for (int i = 1; i <= 7; ++i) path += ",WIDE" + std::to_string(i) + "-" + std::to_string(i);
+    std::string line = "W1AW>" + path + ":$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394";
+    ASSERT_LE(line.size(), 128u);
+    process_monitor_line(app, line);
     EXPECT_EQ(rtrim(rig.plat.row(1)).substr(0, 14), " Rng   8 Miles");
     EXPECT_EQ(rig.plat.row(24), panel);
 }
