@@ -79,8 +79,11 @@ std::string acknowledgement_word(std::string_view report) {
 }
 
 std::string without_line_number(std::string_view text) {
-    if (text.size() >= 2 && text[text.size() - 2] == '{') return std::string(text.substr(0, text.size() - 2));
-    return std::string(text);
+    // Mended: only a one-character number went; today's identifiers of up to
+    // five ("{42") stayed in the shown text. The entry keeps it for the
+    // acknowledgement and the repeat test.
+    size_t id = message_id_at(text);
+    return std::string(id == std::string_view::npos ? text : text.substr(0, id));
 }
 
 // Mended: columns 14-15 reading "* " counted as the mark, so a typed text
@@ -368,7 +371,7 @@ void read_mail(App& app) {
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
-        write_at(app, i + 1, 1, first_chars(m.mail[size_t(k)], kTextColumns));
+        write_at(app, i + 1, 1, first_chars(without_line_number(m.mail[size_t(k)]), kTextColumns));
     }
     write_at(app, kPanelRow, 1, kMailBanner);
     frame_rows(app, kPanelRow, kPanelRow, kWindowColour);

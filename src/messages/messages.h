@@ -74,7 +74,7 @@ std::string message_addressee(std::string_view report);
 std::optional<char> message_line_number(std::string_view report);
 // "ACK" or "REJ" (any case) at text positions 1-3, else "".
 std::string acknowledgement_word(std::string_view report);
-// The text without a trailing "{" and line number.
+// The text without a trailing "{" and its identifier (1 to 5 characters).
 std::string without_line_number(std::string_view text);
 
 // ---- reception (called by the receive step for a report whose 10th
