@@ -20,6 +20,7 @@ struct App;
 struct PortWatch {
     uint64_t losses = 0, returns = 0;  // the channel's counts already acted on
     uint64_t refused = 0;              // traffic lines refused, already told
+    uint64_t notices = 0;              // the channel's notices already shown
     bool down = false;                 // lost and not back yet
 };
 enum class PortChange { None, Lost, Back };

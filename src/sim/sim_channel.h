@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kept_tail.h"
 #include "platform/platform.h"
 #include "platform/receive_buffer.h"
 
@@ -81,6 +82,8 @@ public:
     std::optional<double> next_output_time();
     // Adds timed lines that the device passes on (see pass_traffic).
     void add_traffic(std::unique_ptr<TrafficSource> source);
+    // The traffic sources' refused lines: their sum, and the last message.
+    void refused_lines(uint64_t& count, std::string& note) const;
 
     // Everything the program wrote, as lines: a carriage return ends a
     // line and Ctrl-C (3) is an entry of its own; the unfinished last line
@@ -94,6 +97,11 @@ public:
     Clock& clock() { return clock_; }
 
 protected:
+    // A line the program wrote and when.
+    struct Written {
+        std::string line;
+        double at;
+    };
     // Reacts to what the program wrote.
     virtual void on_bytes(std::string_view bytes) = 0;
     // A traffic line fell due at time t; the default puts it on the line
@@ -106,12 +114,9 @@ private:
     Clock& clock_;
     std::multimap<double, std::string> queue_;
     std::vector<std::unique_ptr<TrafficSource>> traffic_;
-
-public:
-    // The traffic sources' refused lines: their sum, and the last message.
-    void refused_lines(uint64_t& count, std::string& note) const;
-    std::vector<std::string> lines_;
-    std::vector<double> line_times_;
+    // What the program wrote, the last kKeptRecord lines (a month of the
+    // demo would keep growing otherwise).
+    KeptTail<Written> written_;
     std::string partial_;
 };
 
