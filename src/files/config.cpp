@@ -271,7 +271,15 @@ void read_config(App& app, std::string_view name) {
         std::string line;
         // A short file: the first read past its end is skipped by the trap
         // and records the error; the lines after it would fail the same way.
-        if (!guarded(app, [&] { line = app.trap.file3->read_line(); }) || !app.trap.file3) break;
+        if (!guarded(app, [&] { line = app.trap.file3->read_line(); }) || !app.trap.file3) {
+            // A line far longer than any the file holds: no configuration
+            // file, and no first run to write over it either.
+            if (app.trap.last_cause.find(" is longer than ") != std::string::npos) {
+                app.plat.tell_failure("the configuration cannot be used: " + app.trap.last_cause + ".");
+                throw ProgramExit{1};
+            }
+            break;
+        }
         apply_config_line(app, n, line, name);
     }
     app.trap.file3.reset();

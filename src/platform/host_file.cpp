@@ -17,6 +17,7 @@ std::optional<std::string> read_host_file(const std::string& path) {
 
 struct HostLines::Impl {
     std::ifstream in;
+    bool too_long = false;
 };
 
 HostLines::HostLines(const std::string& path) : impl_(std::make_unique<Impl>()) {
@@ -29,11 +30,18 @@ bool HostLines::ok() const { return bool(impl_->in.is_open()); }
 
 std::optional<std::string> HostLines::next() {
     std::istream& in = impl_->in;
+    if (impl_->too_long) return std::nullopt;
     std::string line;
     int c = in.get();
     if (c == EOF) return std::nullopt;
-    for (; c != EOF && c != '\n'; c = in.get())
-        if (line.size() < kMaxFileLine) line += char(c);
+    for (; c != EOF && c != '\n'; c = in.get()) {
+        // A line without end (/dev/zero) ends the file there.
+        if (line.size() >= kMaxFileLine) {
+            impl_->too_long = true;
+            return std::nullopt;
+        }
+        line += char(c);
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -12,7 +12,7 @@ std::optional<std::string> read_host_file(const std::string& path);
 
 // The same file read a line at a time as it is used (a file that never
 // ends, /dev/zero, costs no more than its next line): each line without
-// its CR LF or LF, cut at kMaxFileLine (the rest of it skipped).
+// its CR LF or LF. A line longer than kMaxFileLine ends the file there.
 class HostLines {
 public:
     explicit HostLines(const std::string& path);

@@ -66,11 +66,12 @@ std::string plain_name(std::string_view name) {
 
 class StreamIn : public InFile {
 public:
-    explicit StreamIn(const std::string& path) : in_(path, std::ios::binary) {}
+    StreamIn(const std::string& path, std::string shown) : in_(path, std::ios::binary), shown_(std::move(shown)) {}
     bool ok() const { return bool(in_); }
 
     std::string read_line() override {
-        if (eof()) throw PlatformError(kErrInputPastEnd, "read past end");
+        if (eof() || too_long_) throw PlatformError(kErrInputPastEnd, "read past end");
+        ++line_no_;
         std::string line;
         int c;
         while ((c = in_.get()) != EOF) {
@@ -79,9 +80,15 @@ public:
                 break;
             }
             if (c == '\n') break;
-            // Mended: a file of one huge line was read whole. Past the cap
-            // the line is only skipped: no line holds more than a few KB.
-            if (line.size() < kMaxFileLine) line += char(c);
+            // Mended: a file of one huge line was read whole, and one that
+            // never ends (/dev/zero) for ever. Past the cap the file ends.
+            if (line.size() >= kMaxFileLine) {
+                too_long_ = true;
+                std::string cause = "line " + std::to_string(line_no_) + " of " + shown_ + " is longer than " +
+                                    std::to_string(kMaxFileLine) + " characters";
+                throw PlatformError(kErrInputPastEnd, cause, cause);
+            }
+            line += char(c);
         }
         return line;
     }
@@ -92,18 +99,28 @@ public:
         while ((c = in_.peek()) != EOF && (c == ' ' || c == '\r' || c == '\n' || c == '\t')) in_.get();
         if (c == EOF) throw PlatformError(kErrInputPastEnd, "read past end");
         std::string field;
+        size_t taken = 0;
         while ((c = in_.peek()) != EOF && c != ' ' && c != ',' && c != '\r' && c != '\n' && c != '\t') {
             in_.get();
             if (field.size() < kMaxNumberField) field += char(c);
+            if (++taken > kMaxFileLine) {
+                too_long_ = true;
+                throw PlatformError(kErrInputPastEnd, shown_ + ": a number field without end",
+                                    shown_ + " holds a number field longer than " + std::to_string(kMaxFileLine) +
+                                        " characters");
+            }
         }
         if (c == ',') in_.get();
         return text_to_number(field);
     }
 
-    bool eof() override { return in_.peek() == EOF; }
+    bool eof() override { return too_long_ || in_.peek() == EOF; }
 
 private:
     std::ifstream in_;
+    std::string shown_;
+    int line_no_ = 0;
+    bool too_long_ = false;
 };
 
 class StreamOut : public OutFile {
@@ -155,7 +172,7 @@ std::unique_ptr<InFile> Platform::open_read(std::string_view name) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw PlatformError(kErrFileNotFound, std::string(name), file_error_cause(errno));
     ::close(fd);
-    auto f = std::make_unique<StreamIn>(path);
+    auto f = std::make_unique<StreamIn>(path, plain_name(name));
     if (!f->ok()) throw PlatformError(kErrFileNotFound, std::string(name), file_error_cause(errno));
     return f;
 }

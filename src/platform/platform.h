@@ -114,7 +114,8 @@ DeviceString parse_device_string(std::string_view s);
 class InFile {
 public:
     virtual ~InFile() = default;
-    // Next line without its CR LF; throws 62 past the end.
+    // Next line without its CR LF; throws 62 past the end, and for a line
+    // longer than kMaxFileLine (the cause names the line).
     virtual std::string read_line() = 0;
     // Next number separated by blanks, commas or line ends; throws 62 past the end.
     virtual double read_number() = 0;
@@ -149,11 +150,13 @@ public:
     virtual void sync() = 0;
 };
 
-// The longest line read from a file; the rest of a longer line, up to its
-// line end, is skipped. The longest line the program writes itself is the
-// backup file's WHEN counts (23 hour slots of 81 counts, up to 8 characters
-// each, about 15 KB); the widest record is 128 characters.
-constexpr size_t kMaxFileLine = 16384;
+// The longest line read from a file: a longer one (a file without line
+// ends, /dev/zero) is an error 62 naming the file and the line, and the
+// file is read no further. The longest line the program writes itself is
+// the backup file's WHEN counts (23 hour slots of up to 20 021 counts of up
+// to 8 characters with --stations 20000: 3.7 MB); the widest record is 128
+// characters.
+constexpr size_t kMaxFileLine = size_t(8) << 20;
 // The longest number field read_number looks at; the rest is skipped.
 constexpr size_t kMaxNumberField = 64;
 

@@ -212,18 +212,32 @@ TEST_F(FilesTest, SafeWriteKeepsThePermissionsOfTheOldFile) {
 
 // ---------------------------------------------------------------- bounded reading
 
-TEST_F(FilesTest, LongLinesAreCutAtTheCapAndTheRestSkipped) {
-    std::string huge(3 * 1024 * 1024, 'x');
-    put("BIG.MAP", huge + "\r\nnext\r\n" + std::string(kMaxFileLine + 1, 'y'));
-    auto f = p.open_read("BIG.MAP");
-    EXPECT_EQ(f->read_line(), std::string(kMaxFileLine, 'x'));
+TEST_F(FilesTest, ALineLongerThanTheCapEndsTheFileAndNamesItsLine) {
+    // Lines up to the cap are read whole (the WHEN counts of a backup with
+    // 20 000 stations are 3.7 MB); past it the file ends with error 62.
+    std::string big(3 * 1024 * 1024, 'x');
+    put("BIG.MAP", big + "\r\nnext\r\n" + std::string(kMaxFileLine + 1, 'y') + "\r\nnever\r\n");
+    auto f = p.open_read("big.map");
+    EXPECT_EQ(f->read_line(), big);
     EXPECT_EQ(f->read_line(), "next");
-    EXPECT_EQ(f->read_line(), std::string(kMaxFileLine, 'y'));  // no line end at all
+    try {
+        f->read_line();
+        ADD_FAILURE() << "an overlong line was read";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.number, kErrInputPastEnd);
+        EXPECT_EQ(e.cause, "line 3 of big.map is longer than " + std::to_string(kMaxFileLine) + " characters");
+    }
     EXPECT_TRUE(f->eof());
+    EXPECT_EQ(error_of([&] { f->read_line(); }), kErrInputPastEnd);
+    // A number field is cut to what a number can be; one without end ends the file.
     put("NUM.TXT", std::string(100000, '1') + ",7\r\n");
     auto g = p.open_read("NUM.TXT");
     EXPECT_EQ(g->read_number(), text_to_number(std::string(kMaxNumberField, '1')));
     EXPECT_EQ(g->read_number(), 7);
+    put("ZERO.TXT", std::string(kMaxFileLine + 2, '\0'));
+    auto z = p.open_read("ZERO.TXT");
+    EXPECT_EQ(error_of([&] { z->read_number(); }), kErrInputPastEnd);
+    EXPECT_TRUE(z->eof());
 }
 
 }  // namespace
