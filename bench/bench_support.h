@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "../tests/support/table_rows.h"
 #include "app/app.h"
 #include "base/geometry.h"
 #include "base/numbers.h"
@@ -117,16 +118,16 @@ inline void fill_map(App& app) {
 inline void fill_posits(App& app) {
     const std::string symbols = "][&}x;#=>'Y~o)u!,+-@H`pT(:%zw$ag*eO\"/._W";
     StationTables& t = app.tables;
-    for (int i = 0; i <= kPositsFull - 1; ++i) {
+    for (int i = 0; i <= kDefaultSize.posits_full() - 1; ++i) {
         char lat[16], lon[16];
         std::snprintf(lat, sizeof lat, "38%02d.%02dN", 40 + i % 40, i % 100);
         std::snprintf(lon, sizeof lon, "076%02d.%02dW", 5 + (i * 7) % 50, i % 100);
         std::string tail = std::string("@231100/") + lat + "/" + lon;
         if (i % 10 == 9) tail += "\\045/107/DF";
         else tail += std::string(1, symbols[size_t(i) % symbols.size()]) + (i % 2 ? "090/030/moving" : "Fixed");
-        t.posits[size_t(i)] = fit(station_key("ST" + std::to_string(i)) + "231130 " + tail, kPositsWidth);
+        set_row(t.posits, i, fit(station_key("ST" + std::to_string(i)) + "231130 " + tail, kPositsWidth));
     }
-    t.posits_count = kPositsFull - 1;
+    t.posits.resize(kDefaultSize.posits_full() - 1);
     app.time.dtg = "231200";
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/table_rows.h"
 #include "bench_support.h"
 #include "link/receive.h"
 #include "map/show.h"
@@ -130,8 +131,8 @@ void BM_ReceiveDecodeStore(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
     st.SetItemsProcessed(st.iterations());
-    st.counters["posits"] = app.tables.posits_count;
-    st.counters["latest"] = app.tables.latest_count;
+    st.counters["posits"] = app.tables.posits.count();
+    st.counters["latest"] = app.tables.latest.count();
 }
 BENCHMARK(BM_ReceiveDecodeStore)->ArgName("stations")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -18,20 +18,21 @@ namespace {
 
 void check_tables(const kova::StationTables& t) {
     // Every record keeps its width and every count its bounds.
-    for (const auto& r : t.latest)
-        if (r.size() != size_t(kova::kLatestWidth)) __builtin_trap();
-    for (const auto& r : t.raw_header)
-        if (r.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
+    for (int j = 0; j <= t.latest.count(); ++j) {
+        if (t.latest.record(j).size() != size_t(kova::kLatestWidth)) __builtin_trap();
+        if (t.latest[j].raw_header.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
+    }
     for (const auto& r : t.all)
         if (r.size() != size_t(kova::kAllWidth)) __builtin_trap();
     // The position decoders, today's forms among them, write whole records
     // without control characters.
-    for (const auto& r : t.posits) {
+    for (int i = 0; i <= t.posits.count(); ++i) {
+        const std::string& r = t.posits.record(i);
         if (r.size() != size_t(kova::kPositsWidth)) __builtin_trap();
         for (char c : r)
             if ((unsigned char)c < ' ') __builtin_trap();
     }
-    if (t.latest_count < 0 || t.latest_count > kova::kLatestKeep) __builtin_trap();
+    if (t.latest.count() < 0 || t.latest.count() > kova::kDefaultStations + 19) __builtin_trap();
     if (t.all_index < 0 || t.all_index > kova::kAllLast) __builtin_trap();
 }
 

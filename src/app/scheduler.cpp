@@ -67,7 +67,7 @@ void hour_rollover(App& app) {
 void scheduler(App& app) {
     update_dtg(app);
     StationTables& t = app.tables;
-    if (app.time.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
+    if (app.time.hour != when_count(t, t.hour_slot, 0)) hour_rollover(app);
     if (t.alarm) {
         for (int i = 0; i < 10; ++i) {
             app.plat.tone(2000, 1);

@@ -59,7 +59,7 @@ void write_track_history(App& app) {
     if (log_wanted(app)) {
         app.plat.screen().print(std::string(kTrackHistoryNotice) + name);
         app.files.save_now = false;
-        write_log_file(app, name, record_lines(t.track.data() + 1, t.track.data() + count + 1), app.files.last_track_file);
+        write_log_file(app, name, record_lines(t.track.begin() + 1, t.track.begin() + count + 1), app.files.last_track_file);
     }
     reseed_track_history(t);
     app.plat.beep();
@@ -77,7 +77,7 @@ void write_beacon_log(App& app) {
     if (log_wanted(app)) {
         app.plat.screen().print(std::string(kBeaconLogNotice) + name);
         app.files.save_now = false;
-        write_log_file(app, name, record_lines(t.all.data() + 1, t.all.data() + count + 1), app.files.last_log_file);
+        write_log_file(app, name, record_lines(t.all.begin() + 1, t.all.begin() + count + 1), app.files.last_log_file);
     }
     keep_last_log_lines(t);
     app.plat.beep();

@@ -144,8 +144,8 @@ std::string choose_symbol(App& app, const Sentence& s) {
     const StationTables& t = app.tables;
     // The station handled, not the last packet heard: the own fix took
     // the symbol of whichever station had been heard last.
-    if (s.latest_slot >= 0 && s.latest_slot <= t.latest_count && s.latest_slot <= kLatestLast) {
-        const std::string& rec = t.latest[size_t(s.latest_slot)];
+    if (s.latest_slot >= 0 && s.latest_slot <= t.latest.count()) {
+        const std::string& rec = t.latest.record(s.latest_slot);
         if (columns(rec, 18, 1) == "{" && columns(rec, 20, 1) == "}") sym = std::string(columns(rec, 19, 1));
     }
     if (sym != "'") gps(app).extra.clear();
@@ -423,7 +423,7 @@ void poll_gps(App& app) {
     }
     g.fix_received = g.fix_complete = false;
     double start = clock.seconds();
-    std::string own = fit(columns(app.tables.posits[0], 1, kKeyWidth), kKeyWidth);
+    std::string own = fit(columns(app.tables.posits.record(0), 1, kKeyWidth), kKeyWidth);
     std::string line;
     while (!g.fix_complete && std::fabs(clock.seconds() - start) <= kPollLimit && gps_waiting(app) >= kPollMinimum) {
         if (!read_inst_line(app, start + kPollLimit, line)) break;
@@ -464,7 +464,7 @@ void read_satnav_line(App& app, std::string_view text) {
     double v = text_to_number(speed);
     if (v > 9.9) speed = speed.substr(0, 3);
     if (v < 10) speed = speed.substr(speed.size() - 3);
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     std::string rec = std::string(columns(own, 1, kKeyWidth)) + app.time.dtg_blank + app.time.dtg_stamped +
                       g.satnav_lat + g.satnav_lon;
     rec = pad(columns(rec, 1, 43), 43) + "/" + heading + "/" + speed + "/SATNAV Fix";

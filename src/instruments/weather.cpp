@@ -149,7 +149,7 @@ void poll_weather(App& app) {
     }
     if (!read || last.empty()) return;
     if (last.size() == size_t(kWxLineLength)) {
-        std::string& own = app.tables.posits[0];
+        std::string& own = app.tables.posits.own_record();
         own = with_tail(own, col::kSymbol, weather_field_of_line(last, app.settings.rain_present));
         show_weather(app, 0);
         return;
@@ -164,7 +164,7 @@ void poll_weather(App& app) {
 }
 
 void enter_weather(App& app) {
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     const struct {
         WxValue what;
         const char* question;
@@ -199,8 +199,8 @@ void enter_weather(App& app) {
 }
 
 void show_weather(App& app, int slot) {
-    if (slot < 0 || slot > kPositsLast) return;
-    const std::string& rec = app.tables.posits[size_t(slot)];
+    if (slot < 0 || slot > app.tables.size.posits_last()) return;
+    const std::string& rec = app.tables.posits.record(slot);
     auto field = [&](int at, int len) { return pad(columns(rec, at, len), size_t(len)); };
     std::string rain = field(col::kNoRain, 4) == "None" ? std::string(7, ' ') : field(col::kRain, 3) + " in";
     std::string text = " " + field(1, kKeyLen) + field(col::kDirection, 3) + ":" + field(col::kSpeed, 3) + " MPH " +
@@ -212,7 +212,7 @@ void show_weather(App& app, int slot) {
 void refresh_weather_display(App& app, int slot) {
     // Only over the map: a list screen has its own first row.
     if (slot != app.instruments.weather_step || app.screen.mode != DisplayMode::Map) return;
-    if (slot < 0 || slot > kPositsLast || columns(app.tables.posits[size_t(slot)], col::kSymbol, 1) != "_") return;
+    if (slot < 0 || slot > app.tables.size.posits_last() || columns(app.tables.posits.record(slot), col::kSymbol, 1) != "_") return;
     show_weather(app, slot);
 }
 

@@ -86,8 +86,8 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
     result.new_record = rec;
 
     int j = r.latest_slot;
-    if (j < 0 || j > t.latest_count || j > kLatestLast) return;
-    std::string& latest = t.latest[size_t(j)];
+    if (j < 0 || j > t.latest.count()) return;
+    const std::string& latest = t.latest.record(j);
     if (latest_is_new(latest)) {
         // A station that sends only positions still gets a text: the
         // status-text step stores the comment in its LATEST entry.
@@ -95,7 +95,9 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
         result.new_record.clear();
     } else if (last_chars(rtrim(latest), comment_len) == last_chars(comment_text, comment_len)) {
         // Same comment as the stored text: the station counts as heard now.
-        put_columns(latest, latest_col::kRecvTime, columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
+        t.latest.edit_record(j, [&](std::string& rec) {
+            put_columns(rec, latest_col::kRecvTime, columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
+        });
     }
 }
 

@@ -156,7 +156,7 @@ void dispatch(App& app, Packet& p) {
 
     p.slot = find_beacon_station(t, p.key);
     if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
-    t.raw_header[size_t(p.slot)] = fit(columns(p.line, 1, p.colon), kHeaderWidth);
+    t.latest[p.slot].raw_header = fit(columns(p.line, 1, p.colon), kHeaderWidth);
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
@@ -216,7 +216,7 @@ void dispatch(App& app, Packet& p) {
 // The station's text: stored, logged when new, shown on row 24 or the LATEST screen.
 void status_text(App& app, Packet& p) {
     StationTables& t = app.tables;
-    std::string& rec = t.latest[size_t(p.slot)];
+    const std::string& rec = t.latest.record(p.slot);
     // The same text when the stored text and the report, as the record would
     // hold it, agree. Comparing only the record's last characters took a new
     // text that ends like the old one for the old one, and never matched a
@@ -228,7 +228,7 @@ void status_text(App& app, Packet& p) {
         t.status_tag = kTagBeacon;
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
-        rec = fit(std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + p.report, kLatestWidth);
+        t.latest.set_record(p.slot, fit(std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + p.report, kLatestWidth));
         if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
             if (app.settings.cw) morse_readout(app, t.all_index);
@@ -357,7 +357,7 @@ void schedule_replies(App& app, double factor) {
     app.xmit.next_beacon = when;
     app.xmit.next_posit = when;
     StationTables& t = app.tables;
-    for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = when;
+    for (int i = 1; i <= t.posits.count(); ++i) t.posits[i].send_time = when;
     app.up.messages_due_at(app, when);
 }
 

@@ -131,16 +131,16 @@ constexpr double kFollowDivisor = 75, kFollowLatShare = 0.7, kFollowBack = 0.8;
 constexpr std::string_view kHookedBanner =
     "*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****";
 
-int posits_last(const App& app) { return std::clamp(app.tables.posits_count, 0, kPositsLast); }
+int posits_last(const App& app) { return app.tables.posits.count(); }
 
 bool live_row(const App& app, int k) { return k >= 0 && k <= posits_last(app); }
 
 PlotEntry entry_at(const App& app, int k) {
-    return unpack_entry(app.tables.posits[size_t(k)], app.tables.mark[size_t(k)]);
+    return unpack_entry(app.tables.posits.record(k), app.tables.posits[k].mark);
 }
 
 std::string call9(const App& app, int k) {
-    return pad(columns(app.tables.posits[size_t(k)], col::kKey, kKeyLen), kKeyLen);
+    return pad(columns(app.tables.posits.record(k), col::kKey, kKeyLen), kKeyLen);
 }
 
 // The hook circle's patch: the ring of radius 20 and a pixel round it.
@@ -196,9 +196,9 @@ void draw_hook_ring(App& app, int x, int y, int colour) {
 // current LATEST row stays what reception left.
 int latest_row_of(const App& app, std::string_view record) {
     const StationTables& t = app.tables;
-    int n = std::clamp(t.latest_count, 0, kLatestLast);
+    int n = t.latest.count();
     for (int j = 0; j <= n; ++j)
-        if (same_key(t.latest[size_t(j)], record)) return j;
+        if (same_key(t.latest.record(j), record)) return j;
     return -1;
 }
 
@@ -236,7 +236,7 @@ void show_entry(App& app) {
     Framebuffer& s = app.plat.screen();
     int k = t.current_posits;
     if (!live_row(app, k)) return;
-    const std::string& rec = t.posits[size_t(k)];
+    const std::string& rec = t.posits.record(k);
     PlotEntry e = entry_at(app, k);
 
     CoordState& cs = app.coords;
@@ -269,7 +269,7 @@ void show_entry(App& app) {
     write_at(app, kPosRow, 1, "Pos:" + std::string(columns(rec, col::kTail, 76)));
     int j = latest_row_of(app, rec);
     if (j >= 0)
-        write_at(app, kBcnRow, 1, "Bcn:" + std::string(columns(t.latest[size_t(j)], latest_col::kText, 75)));
+        write_at(app, kBcnRow, 1, "Bcn:" + std::string(columns(t.latest.record(j), latest_col::kText, 75)));
     s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
     if (app.map.hooked) {
         write_at(app, kMessageRow, 1, kHookedBanner);
@@ -354,7 +354,7 @@ void step_weather_station(App& app) {
     int& step = app.instruments.weather_step;
     int found = -1;
     for (int i = std::max(step + 1, 0); i <= posits_last(app); ++i) {
-        if (columns(app.tables.posits[size_t(i)], col::kSymbol, 1) == "_") {
+        if (columns(app.tables.posits.record(i), col::kSymbol, 1) == "_") {
             found = i;
             break;
         }

@@ -257,13 +257,13 @@ namespace {
 void plot_slot(App& app, int slot) {
     PlotState& ps = app.map.plot;
     ps.plotting_slot = slot;
-    plot_one_entry(app, unpack_entry(app.tables.posits[size_t(slot)], app.tables.mark[size_t(slot)]));
+    plot_one_entry(app, unpack_entry(app.tables.posits.record(slot), app.tables.posits[slot].mark));
     ps.plotting_slot = -1;
 }
 }  // namespace
 
 void plot_entry(App& app, int slot) {
-    if (slot < 0 || slot > kPositsLast) return;
+    if (slot < 0 || slot > app.tables.size.posits_last()) return;
     // On the tidy map the cursor marker stays on top of what is plotted.
     bool marker = app.settings.tidy_map && app.coords.marker_drawn;
     if (marker) erase_cursor_marker(app);
@@ -272,7 +272,7 @@ void plot_entry(App& app, int slot) {
 }
 
 void plot_all_entries(App& app) {
-    int last = std::min(app.tables.posits_count, kPositsLast);
+    int last = app.tables.posits.count();
     bool tidy = app.settings.tidy_map;
     bool marker = tidy && app.coords.marker_drawn;
     if (marker) erase_cursor_marker(app);

@@ -188,7 +188,7 @@ void cmd_wide_alias(App& app) {
             delay(app, kWideWait);
         }
         write_at(app, 1, 60, std::string(21, ' '));
-        std::string& own = app.tables.posits[0];
+        std::string& own = app.tables.posits.own_record();
         put_columns(own, kWideClaimCol, std::string(size_t(kPositsWidth - kWideClaimCol + 1), ' '));
         put_columns(own, kWideClaimCol, "WIDE area KOVA digi (manually set) ");
     }
@@ -238,7 +238,7 @@ void cmd_insert(App& app) {
     show_position_readout(app);
     int k = app.tables.hooked;
     if (k < 0 && first_run) k = 0;
-    if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    if (k < 0 || k > app.tables.posits.count()) return;
     app.tables.current_posits = k;
     move_entry_to_cursor(app, k);
 }
@@ -247,7 +247,7 @@ void cmd_insert(App& app) {
 void cmd_delete(App& app) {
     if (!app.map.hooked) return;
     int k = app.tables.current_posits;
-    if (k < 1 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    if (k < 1 || k > app.tables.posits.count()) return;
     delete_posits_entry(app, k);
     choose_and_show(app);
 }

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "link/todays_forms.h"
 
 #include <gtest/gtest.h>
@@ -104,10 +105,10 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
         LinkRig rig;
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
-        ASSERT_EQ(t.posits_count, 1) << t.status_tag;
-        EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
-        EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
-        EXPECT_EQ(t.latest_count, 1);  // the sender
+        ASSERT_EQ(t.posits.count(), 1) << t.status_tag;
+        EXPECT_EQ(std::string(columns(t.posits.record(1), 26, 8)), v.lat);
+        EXPECT_EQ(std::string(columns(t.posits.record(1), 35, 9)), v.lon);
+        EXPECT_EQ(t.latest.count(), 1);  // the sender
     }
 }
 
@@ -124,7 +125,7 @@ TEST_P(TodaysRecords, FillTheRecordsOfTheOldForms) {
     const auto& c = GetParam();
     LinkRig rig;
     process_monitor_line(rig.app, c.line);
-    EXPECT_EQ(rtrim(rig.app.tables.posits[1]), c.record) << rig.app.tables.status_tag;
+    EXPECT_EQ(rtrim(rig.app.tables.posits.record(1)), c.record) << rig.app.tables.status_tag;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,8 +177,8 @@ TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
         SCOPED_TRACE(report);
         LinkRig rig;
         process_monitor_line(rig.app, "N0TST>APZ001:" + report);
-        EXPECT_EQ(rig.app.tables.posits_count, 0);
-        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest[1], 18)), report);
+        EXPECT_EQ(rig.app.tables.posits.count(), 0);
+        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest.record(1), 18)), report);
     }
 }
 
@@ -186,8 +187,8 @@ TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
 struct ObjectRig : ::testing::Test {
     LinkRig rig;
     StationTables& t = rig.app.tables;
-    std::string posits(int i) const { return rtrim(t.posits[size_t(i)]); }
-    std::string latest(int i) const { return rtrim(t.latest[size_t(i)]); }
+    std::string posits(int i) const { return rtrim(t.posits.record(i)); }
+    std::string latest(int i) const { return rtrim(t.latest.record(i)); }
 };
 
 TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
@@ -202,7 +203,7 @@ TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
     EXPECT_EQ(posits(2).substr(75), "<TST>");
     process_monitor_line(rig.app, "N0TST>APDW16:)AID#2_3902.00N/07632.00W+closed");
     EXPECT_EQ(posits(2).substr(0, 50), "AID#2     151200 *******/3902.00N_07632.00W+closed");
-    EXPECT_EQ(t.posits_count, 2);
+    EXPECT_EQ(t.posits.count(), 2);
 
     // A killed object, and a compressed one of another sender.
     process_monitor_line(rig.app, "N0TST>APDW16:;FIELDDAY _111111z3901.50N/07631.25W;gone");
@@ -210,7 +211,7 @@ TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
     process_monitor_line(rig.app, "W1AW-9>APDW16:;CMPOBJ   *111111z/:0R(3lJ>>  !cmp obj");
     EXPECT_EQ(posits(3).substr(0, 51), "CMPOBJ    151200 *111111/4012.34N/10530.12W>cmp obj");
     EXPECT_EQ(posits(3).substr(75), "<W-9>");
-    EXPECT_EQ(t.latest_count, 2);  // the two senders, not the objects
+    EXPECT_EQ(t.latest.count(), 2);  // the two senders, not the objects
 }
 
 // ------------------------------------------------------------ reception rules
@@ -233,7 +234,7 @@ TEST(TodaysReception, DestinationsOfTodayAndMicEAreAcceptedWithTheBcnsSwitchOn) 
         // A station that sends only positions gets its comment as its first
         // text, so its tag is that of the text.
         std::string tag = rig.app.tables.status_tag;
-        if (c.tag == "Pos:") EXPECT_EQ(rig.app.tables.posits_count, 1) << tag;
+        if (c.tag == "Pos:") EXPECT_EQ(rig.app.tables.posits.count(), 1) << tag;
         else EXPECT_EQ(tag, c.tag);
     }
 }
@@ -244,8 +245,8 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
     std::string line = "N0MC5>U1SPTR:`\x1c_]m0t>/low bytes";
     EXPECT_TRUE(mic_e_control_bytes_only(line));
     process_monitor_line(rig.app, line);
-    ASSERT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
-    EXPECT_EQ(std::string(columns(rig.app.tables.posits[1], 35, 9)), "10007.65W");
+    ASSERT_EQ(rig.app.tables.posits.count(), 1) << rig.app.tables.status_tag;
+    EXPECT_EQ(std::string(columns(rig.app.tables.posits.record(1), 35, 9)), "10007.65W");
 
     // The same bytes elsewhere, or outside a Mic-E report, are refused.
     for (std::string bad : {"N0MC5>U1SPTR:`v_]m0t>/te\x1cxt", "N0MC5>U1SPTR:>\x1c_]m0t>/", "N0MC5>U1SPTR:`\x0a_]m0t>/",
@@ -255,7 +256,7 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
         LinkRig r2;
         process_monitor_line(r2.app, bad);
         EXPECT_EQ(r2.app.tables.status_tag, kTagControl);
-        EXPECT_EQ(r2.app.tables.latest_count, 0);
+        EXPECT_EQ(r2.app.tables.latest.count(), 0);
     }
     // Bytes where Mic-E keeps them, in a report that does not decode as
     // Mic-E: never a relayed object's name, a message or a text (found by
@@ -267,15 +268,15 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
         LinkRig r4;
         process_monitor_line(r4.app, odd);
         EXPECT_EQ(r4.app.tables.status_tag, kTagControl);
-        EXPECT_EQ(r4.app.tables.posits_count, 0);
-        EXPECT_EQ(r4.app.tables.latest_count, 0);
+        EXPECT_EQ(r4.app.tables.posits.count(), 0);
+        EXPECT_EQ(r4.app.tables.latest.count(), 0);
     }
     // A Mic-E report with data bytes whose destination is no Mic-E
     // destination decodes to nothing and is turned away as a text.
     LinkRig r3;
     process_monitor_line(r3.app, "N0MC5>APRS:`\x1c_]m0t>/");
     EXPECT_EQ(r3.app.tables.status_tag, kTagControl);
-    EXPECT_EQ(r3.app.tables.posits_count, 0);
+    EXPECT_EQ(r3.app.tables.posits.count(), 0);
 }
 
 // A compressed position whose 10th character is ":" or "*", a Mic-E report
@@ -287,8 +288,8 @@ TEST(TodaysReception, TodaysFormsGoToTheirDecoderBeforeTheOldRules) {
         SCOPED_TRACE(line);
         LinkRig rig;
         process_monitor_line(rig.app, line);
-        EXPECT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
-        EXPECT_EQ(rtrim(columns(rig.app.tables.posits[1], 1, 9)), line.substr(0, line.find('>')));
+        EXPECT_EQ(rig.app.tables.posits.count(), 1) << rig.app.tables.status_tag;
+        EXPECT_EQ(rtrim(columns(rig.app.tables.posits.record(1), 1, 9)), line.substr(0, line.find('>')));
     }
     // The program's own forms keep their rules: a message to "=ABC" is a message.
     LinkRig rig;
@@ -422,7 +423,7 @@ TEST(TodaysMessages, ReceptionHandsThemToTheMessageStep) {
     LinkRig rig;
     process_monitor_line(rig.app, "W1AW>APRS::N0CALL   :Hello{3");
     EXPECT_EQ(rig.app.tables.status_tag, kTagMessage);
-    EXPECT_EQ(rig.app.tables.posits_count, 0);
+    EXPECT_EQ(rig.app.tables.posits.count(), 0);
 }
 
 // ------------------------------------------------------------ encoders
@@ -475,10 +476,10 @@ TEST(StandardReports, TheSwitchSendsPositionObjectsAndMessagesInTodaysForms) {
         App& app = rig.app;
         StationTables& t = app.tables;
         app.settings.standard_reports = standard;
-        t.posits[0] = fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth);
-        t.posits[1] = fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth);
-        t.posits_count = 1;
-        t.send_time[1] = 0;
+        set_row(t.posits, 0, fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth));
+        set_row(t.posits, 1, fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth));
+        t.posits.resize(1);
+        row(t.posits, 1).send_time = 0;
         app.xmit.next_posit = 0;
         own_position_step(app);
         objects_step(app);
