@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t sw = data[0];
     app.settings.bcns = (sw & 1) != 0;
     app.settings.spm = (sw & 2) != 0;
-    app.link.view = (sw & 4) != 0;
+    app.screen.packet_view = (sw & 4) != 0;
     app.settings.hf = (sw & 8) != 0;
     app.settings.cw = (sw & 16) != 0;
     if (sw & 32) app.screen.mode = kova::DisplayMode::Latest;

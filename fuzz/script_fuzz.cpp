@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool imagemagick x11-utils
-  socat python3
+  socat python3 strace
   libxml2-dev libxml2-utils
   direwolf multimon-ng
   gpsd gpsd-clients

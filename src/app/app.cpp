@@ -19,34 +19,18 @@ namespace {
 // Upcalls (base/upcalls.h) forwarded to the subsystems that own them.
 class Wiring : public Upcalls {
 public:
-    std::pair<double, double> crash_rows(const App& app) override {
-        return {double(app.tables.current_latest), double(app.tables.current_posits)};
-    }
-    bool message_line_held(const App& app) override {
-        return app.map.borders || app.link.view || app.map.hooked;
-    }
-    bool map_overlaid(const App& app) override {
-        return app.map.borders || app.map.hooked || app.help.position != 0 || app.link.view;
-    }
-    void position_stored(App& app, int slot) override {
-        if (app.tables.tracked >= 0 && slot == app.tables.tracked) follow_tracked_station(app, slot);
+    void entry_changed(App& app, int slot, EntryChange why) override {
+        if (why == EntryChange::Stored && app.tables.tracked >= 0 && slot == app.tables.tracked)
+            follow_tracked_station(app, slot);
         plot_entry(app, slot);
     }
-    void track_buffer_full(App& app) override { write_track_history(app); }
-    void log_list_full(App& app) override { write_beacon_log(app); }
-    void posits_list_head(App& app) override { show_posits_list_head(app); }
+    void table_full(App& app, FullTable which) override {
+        if (which == FullTable::Track) write_track_history(app);
+        else write_beacon_log(app);
+    }
     void message_received(App& app, Packet& p) override { receive_message(app, p); }
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }
     void latest_row_changed(App& app, int slot) override { latest_screen_line(app, slot); }
-    void path_notes(App& app) override { kova::path_notes(app); }
-    void log_line(App& app, std::string_view line) override { add_log_line(app, line); }
-    void plot_slot(App& app, int slot) override { plot_entry(app, slot); }
-    void message_send_step(App& app, char force) override { kova::message_send_step(app, force); }
-    void messages_at_midnight(App& app) override { restart_messages_at_midnight(app); }
-    void time_box(App& app) override { kova::time_box(app); }
-    void own_position_due(App& app, double interval) override { own_position_due_now(app, interval); }
-    void scheduler_pass(App& app) override { scheduler(app); }
-    void instrument_fix(App& app) override { scheduler(app); }
 };
 
 }  // namespace
@@ -84,7 +68,10 @@ App::App(Platform& p)
       help(parts_->help),
       dispatch(parts_->dispatch),
       entry(parts_->entry),
-      run(parts_->run) {}
+      run(parts_->run) {
+    trap.crash.current_latest = &tables.current_latest;
+    trap.crash.current_posits = &tables.current_posits;
+}
 
 App::~App() = default;
 

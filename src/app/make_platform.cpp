@@ -1,7 +1,7 @@
 #include "app/make_platform.h"
 
 #include "app/sim_ports.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/sdl_platform.h"
 
 namespace kova {

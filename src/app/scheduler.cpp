@@ -49,7 +49,7 @@ void time_box(App& app) {
         write_at(app, 1, 66, f);
         at_col = 52;
     }
-    write_at(app, 1, at_col, "At " + std::string(columns(app.time.dtg, 3, 4)) + (app.settings.utc_offset != 0 ? " " : "z"));
+    write_at(app, 1, at_col, "At " + std::string(dtg_time_of_day(app.time.dtg)) + (app.settings.utc_offset != 0 ? " " : "z"));
     Framebuffer& s = app.plat.screen();
     s.box(8 * at_col - 12, 0, kRightEdge, app.geo.cell, kLightRed);
     if (app.tables.tracked >= 0) {
@@ -60,7 +60,7 @@ void time_box(App& app) {
 }
 
 void hour_rollover(App& app) {
-    open_hour_slot(app.tables, int(text_to_number(columns(app.time.dtg, 3, 2))));
+    open_hour_slot(app.tables, int(text_to_number(dtg_hour(app.time.dtg))));
     cancel_old_heading(app);
 }
 
@@ -82,7 +82,12 @@ void scheduler(App& app) {
     }
     redraw_moved_stations(app);
     time_box(app);
-    transmit_step(app);
+    TransmitPass pass = transmit_step(app);
+    if (pass.midnight) restart_messages_at_midnight(app);
+    if (pass.opened) {
+        message_send_step(app, pass.forced ? 'T' : 0);
+        time_box(app);
+    }
     if (app.settings.query_repeats > 0 && app.settings.xmt && may_transmit(app)) {
         announce_send(app);
         tnc_send(app, "?KOVA?", true);
@@ -108,7 +113,7 @@ bool poll_instruments(App& app) {
         show_own_station(app, true);
     } else if (s.gps_present) {
         if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
-        poll_gps(app);
+        if (poll_gps(app)) scheduler(app);
     } else if (s.wx_present || s.df_present) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
@@ -158,6 +163,10 @@ bool main_loop_pass(App& app) {
 
     morse_step(app);
     busy |= dispatch_key(app);
+    if (app.dispatch.loop_held) {
+        app.dispatch.loop_held = false;
+        scheduler(app);
+    }
     busy |= poll_instruments(app);
     return busy;
 }

@@ -15,6 +15,22 @@ struct DateTimeGroup {
     int day = 0, hour = 0, minute = 0;
 };
 
+// The fields of a date-time group DDHHMM, cut to what it holds.
+namespace dtg_pos {
+constexpr size_t kDay = 0, kHour = 2, kMinute = 4, kFieldLen = 2, kHourMinuteLen = 4;
+}  // namespace dtg_pos
+inline std::string_view dtg_day(std::string_view dtg) { return dtg.substr(0, dtg_pos::kFieldLen); }
+inline std::string_view dtg_hour(std::string_view dtg) {
+    return dtg.size() > dtg_pos::kHour ? dtg.substr(dtg_pos::kHour, dtg_pos::kFieldLen) : std::string_view();
+}
+inline std::string_view dtg_minute(std::string_view dtg) {
+    return dtg.size() > dtg_pos::kMinute ? dtg.substr(dtg_pos::kMinute, dtg_pos::kFieldLen) : std::string_view();
+}
+// HHMM, the time of day.
+inline std::string_view dtg_time_of_day(std::string_view dtg) {
+    return dtg.size() > dtg_pos::kHour ? dtg.substr(dtg_pos::kHour, dtg_pos::kHourMinuteLen) : std::string_view();
+}
+
 // The date-time group DDHHMM from the clock's date and time texts, and its
 // "z" (UTC) or "@" (local) stamped form.
 std::string dtg_from(std::string_view date_text, std::string_view time_text);

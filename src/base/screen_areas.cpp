@@ -4,7 +4,6 @@
 
 #include "base/channels.h"
 #include "base/numbers.h"
-#include "base/upcalls.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -109,7 +108,7 @@ void delay(App& app, double seconds) {
 }
 
 void row25_message(App& app, int col, std::string_view text) {
-    if (app.up.message_line_held(app)) return;
+    if (message_line_held(app.screen)) return;
     int room = 80 - col;
     std::string_view shown = text.substr(0, size_t(std::max(room, 0)));
     if (col > 1 && col <= 80) {

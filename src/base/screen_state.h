@@ -19,7 +19,32 @@ struct ScreenState {
     bool panel_refresh = false;  // control panel redrawn at the end of the key
     double last_key_time = 0;    // clock reading of the last key taken
     std::string last_command;    // the last command key (the list keys page by it)
+
+    // What lies over the map. Each flag is set by the steps that show the
+    // thing and cleared by those that take it away; nothing reads it back
+    // from the screen.
+    // Border overview: toggle_borders flips it, space_bar clears it
+    // (map/show.cpp).
+    bool borders = false;
+    // A hooked station's rows: hook_current_entry sets it; unhook and
+    // show_entry_unhooked (map/cursor.cpp), the hooked station's deletion
+    // (ui/lists.cpp) and a key that leaves the map (common_end,
+    // ui/dispatcher.cpp) clear it.
+    bool hooked = false;
+    // Raw packet view: raw_packet_view (link/receive.cpp) sets it; the
+    // next key or click clears it (dispatch_key, ui/dispatcher.cpp).
+    bool packet_view = false;
+    // On-screen help's first line, 0 while closed: screen_help (ui/help.cpp)
+    // sets it; every key but F1, Up and Down closes it (common_end).
+    int help_position = 0;
 };
+
+// True while borders mode, the raw packet view or a hooked station holds
+// row 25, so a row-25 message is not written.
+inline bool message_line_held(const ScreenState& s) { return s.borders || s.packet_view || s.hooked; }
+
+// True while something drawn over the map would be wiped by a redraw.
+inline bool map_overlaid(const ScreenState& s) { return message_line_held(s) || s.help_position != 0; }
 
 // True while the map is on the screen.
 inline bool map_is_shown(const ScreenState& s) { return s.mode == DisplayMode::Map; }

@@ -1,7 +1,6 @@
 #include "base/trap.h"
 
 #include "base/numbers.h"
-#include "base/upcalls.h"
 
 namespace kova {
 
@@ -84,8 +83,8 @@ void crash_report(App& app, int number) {
     };
     s.newline();
     s.print("KOVA error number = " + number_display(number) + ".  Here are Variables:", true);
-    auto [lm, pm] = app.up.crash_rows(app);
-    zoned("LM,PM:", {lm, pm});
+    auto row = [](const int* r) { return r ? double(*r) : 0.0; };
+    zoned("LM,PM:", {row(v.current_latest), row(v.current_posits)});
     zoned("a,I,J,K:", {v.work, v.loop_index, v.call_len, v.header_end});
     zoned("X,Y,X1,Y1", {v.x, v.y, v.x1, v.y1});
     s.print("A$" + v.input, true);

@@ -34,6 +34,7 @@ bool guarded(App& app, F&& op) {
             std::forward<F>(op)();
             return true;
         } catch (const PlatformError& e) {
+            app.trap.last_cause = e.cause.empty() ? std::string(e.what()) : e.cause;
             TrapAction a = handle_error(app, e.number);
             // Bounded: a port that reports a device error on every try is
             // skipped after kMaxRepeats repeats instead of hanging the loop.

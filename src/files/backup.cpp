@@ -24,11 +24,6 @@ constexpr int kMaxHfDigits = 6;
 constexpr double kMaxLat = 90, kMaxLon = 180;
 constexpr size_t kNoticeWidth = 79;
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit((unsigned char)c); });
-}
-
-std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // ---- applying what was read
 
@@ -189,13 +184,16 @@ bool usable_window(const MapWindow& w) {
 
 // ------------------------------------------------------------ saving
 
-bool save_backup_named(App& app, std::string_view default_name) {
+std::string ask_save_name(App& app, std::string_view default_name) {
     Framebuffer& s = app.plat.screen();
     open_prompt_box(app);
     s.print("Enter file if other than (" + std::string(default_name) + ")? ");
     std::string answer = trim(app.plat.input_line());
-    std::string name = save_file_name(answer.empty() ? std::string(default_name) : answer);
+    return save_file_name(answer.empty() ? std::string(default_name) : answer);
+}
 
+bool write_backup_file(App& app, const std::string& name) {
+    Framebuffer& s = app.plat.screen();
     write_at(app, kPanelRow, 1, blanks(80));
     s.locate(kPanelRow, 1);
     s.print("SAVING BACKUP=" + name);
@@ -204,10 +202,13 @@ bool save_backup_named(App& app, std::string_view default_name) {
     std::string text = format_backup(app.tables, current_window(app), &app.messages);
     // Written whole or not at all: a failed save leaves the old file.
     if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
-        write_at(app, kPanelRow, 1, pad("SAVE FAILED: " + name + " not written (disk full or not writable); old file kept", 79));
+        app.files.save_failure = app.trap.last_cause;
+        write_at(app, kPanelRow, 1,
+                 pad("SAVE FAILED: " + name + " not written (" + app.files.save_failure + "); old file kept", 79));
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);
         return false;
     }
+    app.files.save_failure.clear();
     app.plat.beep();
     frame_rows(app, kPromptRow, kPanelRow, kYellow);
     s.locate(kPanelRow, int(("SAVING BACKUP=" + name).size()) + 1);
@@ -221,6 +222,10 @@ bool save_backup_named(App& app, std::string_view default_name) {
     return true;
 }
 
+bool save_backup_named(App& app, std::string_view default_name) {
+    return write_backup_file(app, ask_save_name(app, default_name));
+}
+
 void save_backup(App& app) {
     write_at(app, kMessageRow, 1, blanks(80));
     frame_rows(app, kPanelRow, kPanelRow, kLightCyan);
@@ -230,7 +235,6 @@ void save_backup(App& app) {
     save_backup_named(app, name);
 }
 
-void save_quit_backup(App& app) { save_backup_named(app, kDefaultBackupName); }
 
 // ------------------------------------------------------------ loading
 

@@ -22,8 +22,11 @@ void save_backup(App& app);
 // other than "BACKUP.BK" also writes the track history and beacon log.
 // False when the file could not be written (the old one is then kept).
 bool save_backup_named(App& app, std::string_view default_name);
-// The quit sequence's final save.
-void save_quit_backup(App& app);
+// The two steps of it: the question (the name with ".BK" added as
+// save_file_name does) and the save under that name. A failed save leaves
+// its cause in app.files.save_failure ("no space left on the disk").
+std::string ask_save_name(App& app, std::string_view default_name);
+bool write_backup_file(App& app, const std::string& name);
 
 // What a load did, for the screen the caller shows next.
 struct LoadResult {

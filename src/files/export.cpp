@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/numbers.h"
+#include "platform/calendar.h"
 #include "files/track_read.h"
 
 namespace kova {
@@ -17,12 +18,6 @@ namespace {
 constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
 constexpr const char* kCreator = "KOVA";
-
-int days_in_month(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) return 29;
-    return days[month - 1];
-}
 
 std::string coord(double v) {
     char b[32];

@@ -12,6 +12,8 @@ struct FilesState {
     // A save under a unique name makes the track history and beacon log
     // writers write even with logging off; they clear it.
     bool save_now = false;
+    // Why the last backup save failed ("" after one that worked).
+    std::string save_failure;
     // The track history and beacon log names this run last wrote: a second
     // write in the same minute appends to that file instead of replacing it.
     std::string last_track_file, last_log_file;

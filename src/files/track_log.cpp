@@ -65,10 +65,6 @@ void write_track_history(App& app) {
     app.plat.beep();
 }
 
-void add_log_line(App& app, std::string_view line) {
-    if (store_log_line(app.tables, line)) write_beacon_log(app);
-}
-
 void write_beacon_log(App& app) {
     StationTables& t = app.tables;
     std::string name = beacon_log_name(app);

@@ -20,9 +20,6 @@ std::string beacon_log_name(const App& app);
 // refills it from the POSITS list; called when the table is full and by
 // the backup save.
 void write_track_history(App& app);
-// Stores a line as the ALL list's next entry; writes the beacon log and
-// keeps the last 10 lines when the list is full.
-void add_log_line(App& app, std::string_view line);
 // Writes the beacon log (when logging is on or a save forces it), then
 // keeps the last 10 lines.
 void write_beacon_log(App& app);

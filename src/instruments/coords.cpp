@@ -106,12 +106,6 @@ std::string nmea_field(std::string_view sentence, int cursor, int width) {
     return pad(f, size_t(width));
 }
 
-std::string last_chars(std::string_view s, size_t n) {
-    return std::string(s.size() > n ? s.substr(s.size() - n) : s);
-}
-
-std::string first_chars(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
-
 // Question on the prompt box, answered by a line; nullopt on Esc.
 std::optional<std::string> ask_line_or_escape(App& app, std::string_view question) {
     open_prompt_box(app);
@@ -214,9 +208,9 @@ int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon) {
 
 ReadoutLines readout_lines(double range, const LatLonFields& f) {
     ReadoutLines r;
-    r.rng = " Rng" + last_chars("  " + number_to_text(range), 4) + " Miles  ";
-    r.lat = " Lat  " + first_chars(f.lat, 2) + " " + last_chars(f.lat, 6);
-    r.lon = " Lon " + first_chars(f.lon, 3) + " " + last_chars(f.lon, 6);
+    r.rng = " Rng" + std::string(last_chars("  " + number_to_text(range), 4)) + " Miles  ";
+    r.lat = " Lat  " + std::string(first_chars(f.lat, 2)) + " " + std::string(last_chars(f.lat, 6));
+    r.lon = " Lon " + std::string(first_chars(f.lon, 3)) + " " + std::string(last_chars(f.lon, 6));
     return r;
 }
 

@@ -11,7 +11,6 @@
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
 #include "base/trap.h"
-#include "base/upcalls.h"
 #include "instruments/instrument_state.h"
 #include "stations/tables.h"
 
@@ -115,54 +114,26 @@ void poll_df(App& app) {
     s.box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), kLightMagenta);
 }
 
-void enter_beam_heading(App& app) {
-    Framebuffer& s = app.plat.screen();
-    open_prompt_box(app);
-    s.print(kHeadingQuestion);
-    std::string answer = app.plat.input_line();
-    std::optional<std::string> heading = beam_heading_text(answer);
-    if (!heading || *heading == "000") close_prompt_box(app);
-    if (!heading) {
-        // Mended: the answer was taken as typed, so "-5" became the bearing
-        // "0-5" and "abc" went on the air; the heading stays as it was.
-        row25_message(app, 1, " Beam heading " + trim(answer).substr(0, 12) + " not taken: 1 to 360 degrees ");
-    } else if (*heading != "000") {
-        open_prompt_box(app);
-        s.print(kQualityQuestion);
-        std::string q = key_wait(app);
-        if (q.empty()) q = "8";
-        std::string quality = q.size() == 1 && q[0] >= '1' && q[0] <= '8' ? "90" + q : "000";
-        std::string& own = app.tables.posits.own_record();
-        own = with_tail(own, df_col::kSymbol, "\\" + *heading + "/" + quality + std::string(kBeamTail));
-        open_prompt_box(app);
-        s.print(kPermanenceQuestion);
-        double now = app.plat.clock().seconds();
-        if (key_wait(app) != "P") {
-            // 0 means "not armed": a heading set at midnight sharp is armed
-            // a hundredth later.
-            app.instruments.beam_time = now > 0 ? now : 0.01;
-        } else {
-            // Mended: a permanent heading kept the arm of an earlier
-            // temporary one and was cancelled with it.
-            app.instruments.beam_time = 0;
-        }
-        app.up.own_position_due(app, kHeadingInterval);
-        close_prompt_box(app);
-    }
-    // Kept: a beam heading ends weather reporting for the run, even when
-    // nothing was stored.
-    if (app.settings.wx_present) {
-        app.settings.wx_present = false;
-        app.screen.panel_refresh = true;
-        app.plat.beep();
-        open_prompt_box(app);
-        s.print(kWxOffNotice);
-        app.plat.beep();
-        // Mended: the map drawn again right after wiped the notice at once;
-        // it stays until a key (at most the 15-second wait).
-        key_wait(app);
-        close_prompt_box(app);
-    }
+void store_beam_heading(App& app, std::string_view heading, std::string_view quality_key) {
+    std::string quality = quality_key.size() == 1 && quality_key[0] >= '1' && quality_key[0] <= '8'
+                              ? "90" + std::string(quality_key)
+                              : "000";
+    std::string& own = app.tables.posits.own_record();
+    own = with_tail(own, df_col::kSymbol, "\\" + std::string(heading) + "/" + quality + std::string(kBeamTail));
+}
+
+void arm_heading_cancel(App& app, bool permanent, double now) {
+    // Mended: a permanent heading kept the arm of an earlier temporary one
+    // and was cancelled with it. 0 means "not armed": a heading set at
+    // midnight sharp is armed a hundredth later.
+    app.instruments.beam_time = permanent ? 0 : (now > 0 ? now : 0.01);
+}
+
+bool end_weather_for_heading(App& app) {
+    if (!app.settings.wx_present) return false;
+    app.settings.wx_present = false;
+    app.screen.panel_refresh = true;
+    return true;
 }
 
 void cancel_old_heading(App& app) {

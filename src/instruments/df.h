@@ -68,9 +68,14 @@ std::optional<std::string> beam_heading_text(std::string_view answer);
 // The main loop's DF poll: reads the samples that wait and writes their
 // bearing into the own record.
 void poll_df(App& app);
-// Ctrl-B: the heading, its quality and whether it stays; switches
-// weather-station mode off for the run.
-void enter_beam_heading(App& app);
+// The beam heading's steps (Ctrl-B asks, ui/instrument_keys.h): the
+// heading (3 characters) and the quality key ("1".."8", anything else
+// stores 000) into the own record; the 3-hour cancel armed from now, or
+// disarmed for a permanent heading; weather reporting ended for the run,
+// true when it was on.
+void store_beam_heading(App& app, std::string_view heading, std::string_view quality_key);
+void arm_heading_cancel(App& app, bool permanent, double now);
+bool end_weather_for_heading(App& app);
 // The hour roll-over's test: a temporary heading set more than three hours
 // ago is cancelled.
 void cancel_old_heading(App& app);

@@ -13,7 +13,6 @@
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
 #include "base/trap.h"
-#include "base/upcalls.h"
 #include "instruments/coords.h"
 #include "instruments/instrument_state.h"
 #include "platform/calendar.h"
@@ -32,6 +31,8 @@ constexpr double kVtgWindow = 3;        // a VTG completes a fix at most this ol
 constexpr double kSatnavLineWait = 1;   // the time-out of a SATNAV line
 constexpr int kTakeBlock = 512;
 constexpr int kFixBoxLeft = 404;
+// The HHMM at the front of a sentence's time field.
+constexpr int kHhmmHour = 1, kHhmmMinute = 3, kHhmmFieldLen = 2;
 
 constexpr std::string_view kGgaPlaceholder = "GGA/NUL";
 constexpr std::string_view kGllPlaceholder = "GLL/NUL";
@@ -40,7 +41,7 @@ constexpr std::string_view kVtgBad = "VTG/ERR";
 constexpr std::string_view kNoStamp = "*******";
 
 // Sentence types and fields sit at fixed places after k.
-constexpr int kTalkerAt = 2, kTypeAt = 4, kFieldsAt = 7;
+constexpr int kTalkerAt = nmea_pos::kTalker, kTypeAt = nmea_pos::kType, kFieldsAt = nmea_pos::kFields;
 constexpr int kQualityAfter = 2;  // the fix-quality character after the E/W field's cursor
 constexpr int kHdopAfter = 7;     // the HDOP field after the E/W field's cursor
 
@@ -99,13 +100,6 @@ long day_of_month(long days) {
     int y = 0, m = 0, d = 0;
     civil_from_days(days, y, m, d);
     return d;
-}
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 std::string two_digits(long v) {
@@ -218,7 +212,7 @@ void gll(App& app, const Sentence& s) {
     std::string& pos = app.coords.current_position_text;
     pos = read_fix_position(app, s.line, cursor, failed);
     if (failed) return;
-    if (columns(s.line, s.k + kTalkerAt, 2) == "LC") {
+    if (columns(s.line, s.k + kTalkerAt, nmea_pos::kTalkerLen) == "LC") {
         g.comment = "/Last LORAN fix";
         app.tables.status_tag = kTagLoran;
     }
@@ -255,9 +249,12 @@ void rmc(App& app, const Sentence& s) {
 
 std::string nmea_time_stamp(std::string_view date_text, std::string_view time_text, double utc_offset,
                             std::string_view hhmm) {
-    std::string_view mo = columns(date_text, 1, 2), dd = columns(date_text, 4, 2), yy = columns(date_text, 7, 4);
-    std::string_view lh = columns(time_text, 1, 2), lm = columns(time_text, 4, 2);
-    std::string_view sh = columns(hhmm, 1, 2), sm = columns(hhmm, 3, 2);
+    DateFields date = date_fields(date_text);
+    TimeFields now = time_fields(time_text);
+    std::string_view mo = date.month, dd = date.day, yy = date.year;
+    std::string_view lh = now.hour, lm = now.minute;
+    // hhmm is the sentence's time of day, the front of its HHMMSS field.
+    std::string_view sh = columns(hhmm, kHhmmHour, kHhmmFieldLen), sm = columns(hhmm, kHhmmMinute, kHhmmFieldLen);
     // Without readable times the day is the clock's.
     if (!all_digits(mo) || !all_digits(dd) || !all_digits(yy) || !all_digits(lh) || !all_digits(lm) ||
         !all_digits(sh) || !all_digits(sm) || !std::isfinite(utc_offset))
@@ -285,6 +282,10 @@ std::string nmea_time_stamp(std::string_view date_text, std::string_view time_te
     return "z" + two_digits(day_of_month(best)) + std::string(hhmm);
 }
 
+std::string_view nmea_sentence_type(std::string_view sentence) {
+    return columns(sentence, kTypeAt, nmea_pos::kTypeLen);
+}
+
 void dispatch_nmea(App& app, std::string_view line, int k, std::string_view key, int latest_slot) {
     if (k < 0) return;
     // Only the line feed that ended the previous sentence may stand before it.
@@ -293,7 +294,7 @@ void dispatch_nmea(App& app, std::string_view line, int k, std::string_view key,
     if (unprintable(body)) return;
     Sentence s{line, k, fit(key, kKeyWidth), latest_slot};
     GpsState& g = gps(app);
-    std::string_view type = columns(line, k + kTypeAt, 3);
+    std::string_view type = columns(line, k + kTypeAt, nmea_pos::kTypeLen);
     if (type == "GGA") {
         gga(app, s);
         g.fix_received = true;
@@ -405,7 +406,7 @@ bool read_inst_line(App& app, double deadline, std::string& line) {
 
 }  // namespace
 
-void poll_gps(App& app) {
+bool poll_gps(App& app) {
     GpsState& g = gps(app);
     Clock& clock = app.plat.clock();
     write_at(app, 1, 60, kGettingFix);
@@ -433,13 +434,13 @@ void poll_gps(App& app) {
         std::string sentence = "\n" + (lf == std::string::npos ? std::string() : line.substr(lf));
         dispatch_nmea(app, sentence, 1, own, 0);
     }
-    if (!g.fix_received) return;
+    if (!g.fix_received) return false;
     if (app.settings.own_position_unset) {
         app.settings.own_position_unset = false;
         control_panel(app);
     }
     app.instruments.last_gps_time = clock.seconds();
-    app.up.instrument_fix(app);
+    return true;
 }
 
 void read_satnav_line(App& app, std::string_view text) {

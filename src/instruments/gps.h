@@ -16,9 +16,23 @@ inline constexpr std::string_view kGpsPortBack = "GPS port back";
 // A sentence is at most 82 characters; a longer line is noise.
 constexpr size_t kMaxSentence = 200;
 
+// Positions in a sentence, counted from its "$" as 1.
+namespace nmea_pos {
+constexpr int kTalker = 2;     // 2-3 "GP", "LC" ...
+constexpr int kTalkerLen = 2;
+constexpr int kType = 4;       // 4-6 "GGA", "GLL", "RMC", "VTG"
+constexpr int kTypeLen = 3;
+constexpr int kFields = 7;     // the comma before the first field
+}  // namespace nmea_pos
+
+// The three letters of a sentence's type ("GGA" of "$GPGGA,...").
+std::string_view nmea_sentence_type(std::string_view sentence);
+
 // Reads and decodes the GPS or Loran sentences waiting on the instrument
-// channel, for at most 3 seconds, until a fix is complete.
-void poll_gps(App& app);
+// channel, for at most 3 seconds, until a fix is complete. True when it
+// took a fix: the caller then runs the scheduler pass at once, so that the
+// timers and the transmit step keep up with the own position.
+bool poll_gps(App& app);
 // Handles one sentence: k is the position before the "$" less one (1 for
 // a line from the port, which starts with the previous line's line feed;
 // 0 for a whole line; the header's ":" for a packet). key is the station

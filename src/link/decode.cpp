@@ -22,11 +22,6 @@ std::string record_head(const App& app, std::string_view key) {
     return station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank;
 }
 
-// The last n characters of s, or all of it when it is shorter.
-std::string_view last_chars(std::string_view s, size_t n) {
-    return n >= s.size() ? s : s.substr(s.size() - n);
-}
-
 }  // namespace
 
 bool decode_timed(App& app, const Report& r, DecodeResult& result) {

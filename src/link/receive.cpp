@@ -30,33 +30,32 @@ namespace {
 // replaces it with a new station's comment text.
 DecodeResult start(const Packet& p) {
     DecodeResult r;
-    r.report = p.report;
+    r.report = p.info;
     return r;
 }
 
 bool hand_back(Packet& p, bool taken, DecodeResult& r) {
     if (!taken) return false;
     p.new_record = std::move(r.new_record);
-    p.report = std::move(r.report);
+    p.info = std::move(r.report);
     return true;
 }
 
 bool take_timed(App& app, Packet& p) {
     DecodeResult r = start(p);
-    bool taken = decode_timed(app, Report{p.report, p.key, p.slot}, r);
+    bool taken = decode_timed(app, Report{p.info, p.key, p.slot}, r);
     return hand_back(p, taken, r);
 }
 
-bool take_untimed(App& app, Packet& p, int bang) {
+bool take_untimed(App& app, Packet& p) {
     DecodeResult r = start(p);
-    // Reception gives the "!" as a line position; the decoder counts in the report.
-    bool taken = decode_untimed(app, Report{p.report, p.key, p.slot}, bang - p.colon, r);
+    bool taken = decode_untimed(app, Report{p.info, p.key, p.slot}, p.bang, r);
     return hand_back(p, taken, r);
 }
 
 bool take_grid(App& app, Packet& p) {
     DecodeResult r = start(p);
-    bool taken = decode_grid(app, Report{p.report, p.key, p.slot}, r);
+    bool taken = decode_grid(app, Report{p.info, p.key, p.slot}, r);
     return hand_back(p, taken, r);
 }
 
@@ -72,7 +71,13 @@ constexpr int kRelayMarkAt = 59;       // report positions 59-63 of a relayed ob
 constexpr int kRelayRoom = 64;
 constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
 constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
+constexpr std::string_view kGgaPrefix = "$GPGGA,";
+constexpr std::string_view kLoneVtg = "$GPVTG";
 constexpr int kBangDot = 5, kBangSlash = 9;  // untimed position: "." and "/" after the "!"
+constexpr size_t kRelayCallShown = 3;  // the relaying call's last characters in its mark
+constexpr std::string_view kKovaQuery = "?KOVA?";   // any case
+constexpr std::string_view kWeatherQuery = "?WX?";
+constexpr std::string_view kPingAnswer = "Ping! ";
 constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconShown = 75;
 constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
@@ -89,6 +94,21 @@ int find_from(std::string_view s, char ch, int from) {
     if (size_t(from - 1) >= s.size()) return 0;
     size_t at = s.find(ch, size_t(from - 1));
     return at == std::string_view::npos ? 0 : int(at) + 1;
+}
+
+// The character at a 1-based position, 0 outside the text.
+char at(std::string_view s, int pos) {
+    if (pos < 1 || size_t(pos) > s.size()) return '\0';
+    return s[size_t(pos - 1)];
+}
+
+// Info position of an untimed position's "!": the first "!" from column 7
+// of the line, when it stands after the header with "." 5 and "/" 9
+// places after it; 0 for none.
+int untimed_bang(std::string_view line, int colon) {
+    int bang = find_from(line, '!', kHeaderSearchFrom);
+    if (bang <= colon || at(line, bang + kBangDot) != '.' || at(line, bang + kBangSlash) != '/') return 0;
+    return bang - colon;
 }
 
 void status_text(App& app, Packet& p);
@@ -123,13 +143,13 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
-    if (s.spm && std::string_view(p.line).starts_with("$") && columns(p.line, kGgaComma, 1) == ",") {
+    if (s.spm && p.line.starts_with("$") && at(p.line, kGgaComma) == ',') {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
         return;
     }
-    if (std::string_view(p.line).starts_with("$GPVTG")) {
+    if (p.line.starts_with(kLoneVtg)) {
         p.key = app.link.nmea_call;
         lone_vtg_sentence(app, p);
         t.status_tag = kTagVtg;
@@ -146,70 +166,62 @@ void dispatch(App& app, Packet& p) {
     // A report in one of today's forms that only they have (compressed,
     // Mic-E, objects, items) may hold ":" or "*" as its 10th character and a
     // "," as its 7th: it goes to its decoder before those rules.
-    bool todays = todays_form_first(app, p);
+    if (todays_form_first(app, p)) p.kind = ReportKind::Todays;
     // Mic-E data bytes pass the control test only in a report that decodes
     // as Mic-E: anywhere else they would reach a name, a text or a file.
-    if (!todays && has_control(p.report)) {
+    if (p.kind != ReportKind::Todays && has_control(p.info)) {
         t.status_tag = kTagControl;
         return;
     }
 
     p.slot = find_beacon_station(t, p.key);
     if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
-    t.latest[p.slot].raw_header = fit(columns(p.line, 1, p.colon), kHeaderWidth);
+    t.latest[p.slot].raw_header = fit(p.header(), kHeaderWidth);
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 
-    if (!todays && (columns(p.report, kMessageMark, 1) == ":" || is_todays_message(p.report))) {
+    if (p.kind == ReportKind::Message) {
         t.status_tag = kTagMessage;
         app.up.message_received(app, p);
         return;
     }
-    if (!todays && columns(p.report, kMessageMark, 1) == "*") rewrite_relayed_object(p);
-
-    p.type = p.report.empty() ? 0 : p.report[0];
-    if (!todays && p.type != '$' && columns(p.report, kGgaComma, 1) == "," && bare_gga_body(p.report)) {
-        p.report = "$GPGGA," + p.report;
-        p.line = std::string(columns(p.line, 1, p.colon)) + p.report;
-        p.type = '$';
+    if (p.kind == ReportKind::RelayedObject) rewrite_relayed_object(p);
+    if (p.kind == ReportKind::BareGga) {
+        p.info = std::string(kGgaPrefix) + p.info;
+        p.line = std::string(p.header()) + p.info;
+        p.kind = ReportKind::Nmea;
     }
-    if (p.type == '$') {
+    if (p.kind == ReportKind::Nmea) {
         station_nmea_sentence(app, p);
-        t.status_tag = std::string(columns(p.report, 4, 3)) + ":";
-        if (app.link.view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
+        t.status_tag = std::string(nmea_sentence_type(p.info)) + ":";
+        if (app.screen.packet_view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
         return;
     }
 
     t.status_tag = kTagKova;
     p.new_record.clear();
     p.same_text = false;
-    bool taken = todays && decode_todays_form(app, p);
-    if (!taken && (p.type == '@' || p.type == '*' || p.type == 'z')) taken = take_timed(app, p);
-    if (!taken) {
-        int bang = find_from(p.line, '!', kHeaderSearchFrom);
-        // The "!" of an untimed position stands in the report, after the header.
-        if (bang > p.colon && columns(p.line, bang + kBangDot, 1) == "." &&
-            columns(p.line, bang + kBangSlash, 1) == "/")
-            taken = take_untimed(app, p, bang);
-    }
-    if (!taken && p.type == '[') taken = take_grid(app, p);
+    bool taken = p.kind == ReportKind::Todays && decode_todays_form(app, p);
+    if (!taken && p.kind == ReportKind::Timed) taken = take_timed(app, p);
+    if (!taken && p.bang > 0) taken = take_untimed(app, p);
+    if (!taken && p.kind == ReportKind::Grid) taken = take_grid(app, p);
     if (!taken) taken = decode_todays_form(app, p);
     if (!p.new_record.empty()) return;
     // Data bytes that no decoder took stay out of the texts.
-    if (has_control(p.report)) {
+    if (has_control(p.info)) {
         t.status_tag = kTagControl;
         return;
     }
 
-    if (upper(columns(p.report, 1, 6)) == "?KOVA?") {
+    if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
         schedule_replies(app, 1);
         return;
     }
-    if (columns(p.report, 1, 4) == "?WX?") {
+    if (p.info.starts_with(kWeatherQuery)) {
         app.xmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
         return;
     }
-    if (columns(p.report, 1, 6) == "Ping! ") return;
+    if (p.info.starts_with(kPingAnswer)) return;
     status_text(app, p);
 }
 
@@ -221,14 +233,14 @@ void status_text(App& app, Packet& p) {
     // hold it, agree. Comparing only the record's last characters took a new
     // text that ends like the old one for the old one, and never matched a
     // report with trailing blanks or one longer than the record holds.
-    p.same_text = rtrim(columns_from(rec, latest_col::kText)) == rtrim(columns(p.report, 1, kLatestTextWidth));
+    p.same_text = rtrim(columns_from(rec, latest_col::kText)) == rtrim(first_chars(p.info, kLatestTextWidth));
     bool is_new = latest_is_new(rec);
-    bool id = p.destination == "ID";
+    bool id = p.destination_prefix() == "ID";
     if (!id || is_new || p.same_text) {
         t.status_tag = kTagBeacon;
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
-        t.latest.set_record(p.slot, fit(std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + p.report, kLatestWidth));
+        t.latest.set_record(p.slot, fit(std::string(first_chars(rec, kKeyWidth)) + app.time.dtg_blank + p.info, kLatestWidth));
         if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
             if (app.settings.cw) morse_readout(app, t.all_index);
@@ -240,7 +252,7 @@ void status_text(App& app, Packet& p) {
     if (app.screen.mode == DisplayMode::Latest) {
         app.up.latest_row_changed(app, p.slot);
     } else if (!p.same_text) {
-        write_at(app, kBeaconRow, 1, "Bcn:" + std::string(columns(rec, 1, kBeaconShown)));
+        write_at(app, kBeaconRow, 1, "Bcn:" + std::string(first_chars(rec, kBeaconShown)));
         frame_rows(app, kBeaconRow, kBeaconRow, kLightGreen);
     }
 }
@@ -253,43 +265,77 @@ bool accepted_destination(std::string_view prefix) {
     return false;
 }
 
-std::string_view split_header(const App& app, Packet& p) {
+bool read_header(Packet& p) {
     const std::string& line = p.line;
     p.gt = find_from(line, '>', kSourceSearchFrom);
     int len = p.gt - 1;
-    if (p.gt == 0 || len < kMinSourceLength || len > kMaxSourceLength) return kTagNoSource;
-    p.source = std::string(columns(line, 1, len));
+    if (p.gt == 0 || len < kMinSourceLength || len > kMaxSourceLength) return false;
+    p.source = line.substr(0, size_t(len));
+    // The whole destination: up to the path's first "," or the header's ":".
+    size_t from = size_t(p.gt), end = line.find_first_of(",:", from);
+    p.destination_ended = end != std::string::npos;
+    p.destination = line.substr(from, p.destination_ended ? end - from : std::string::npos);
+    p.colon = find_from(line, ':', kHeaderSearchFrom);
+    p.path.clear();
+    p.info.clear();
+    if (p.colon == 0) return true;
+    if (p.destination_ended && line[end] == ',' && int(end) + 1 < p.colon)
+        p.path = line.substr(end + 1, size_t(p.colon) - 1 - (end + 1));
+    p.info = line.substr(size_t(p.colon));
+    return true;
+}
+
+std::string_view split_header(const App& app, Packet& p) {
+    if (!read_header(p)) {
+        p.source.clear();
+        return kTagNoSource;
+    }
     if (p.source == rtrim(app.settings.own_call)) return kTagMine;
     p.name = pad(p.source, kKeyLen);
     p.key = station_key(p.source);
-    p.destination = std::string(columns(line, p.gt + 1, 2));
-    p.colon = find_from(line, ':', kHeaderSearchFrom);
     // A Mic-E destination carries the latitude, so any destination goes
     // with a Mic-E report.
-    bool mic_e = p.colon > 0 && size_t(p.colon) < line.size() && is_mic_e_type(line[size_t(p.colon)]);
-    if (app.settings.bcns && !accepted_destination(p.destination) && !mic_e) return kTagNotAccepted;
-    if (p.colon == 0 || p.colon > int(line.size()) - kMinReportLength) return kTagNoReport;
-    p.report = std::string(columns_from(line, p.colon + 1));
-    p.type = p.report[0];
+    bool mic_e = !p.info.empty() && is_mic_e_type(p.info[0]);
+    if (app.settings.bcns && !accepted_destination(p.destination_prefix()) && !mic_e) return kTagNotAccepted;
+    if (p.colon == 0 || p.colon > int(p.line.size()) - kMinReportLength) return kTagNoReport;
+    p.kind = report_kind(p);
     return {};
 }
 
+ReportKind report_kind(Packet& p) {
+    p.bang = untimed_bang(p.line, p.colon);
+    if (at(p.info, kMessageMark) == ':' || is_todays_message(p.info)) return ReportKind::Message;
+    if (at(p.info, kMessageMark) == '*') return ReportKind::RelayedObject;
+    return position_kind(p);
+}
+
+ReportKind position_kind(const Packet& p) {
+    char type = p.type();
+    if (type == '$') return ReportKind::Nmea;
+    if (at(p.info, kGgaComma) == ',' && bare_gga_body(p.info)) return ReportKind::BareGga;
+    if (type == '@' || type == '*' || type == 'z') return ReportKind::Timed;
+    if (type == '[') return ReportKind::Grid;
+    if (p.bang > 0) return ReportKind::Untimed;
+    return ReportKind::Text;
+}
+
 void rewrite_relayed_object(Packet& p) {
-    std::string field = std::string(columns(p.report, 1, kObjectNameLen)) + " ";
-    field = pad(field, kKeyWidth);
-    std::string header(columns(p.line, p.gt, p.colon - p.gt + 1));  // ">" ... ":"
-    std::string line = field + header + std::string(columns_from(p.report, kMessageMark)) + std::string(80, ' ');
+    std::string field = pad(std::string(first_chars(p.info, kObjectNameLen)) + " ", kKeyWidth);
+    std::string header(p.gt > 0 && p.colon >= p.gt ? std::string_view(p.line).substr(size_t(p.gt - 1), size_t(p.colon - p.gt + 1))
+                                                   : std::string_view());  // ">" ... ":"
+    std::string line = field + header + std::string(columns_from(p.info, kMessageMark)) + std::string(80, ' ');
     int colon = int(field.size() + header.size());
     if (int(line.size()) > colon + kRelayRoom) {
-        std::string relay(columns(p.source, int(p.source.size()) - 2, 3));
+        std::string relay(last_chars(p.source, kRelayCallShown));
         put_columns(line, colon + kRelayMarkAt, "<" + relay + ">");
     }
     p.line = std::move(line);
     p.colon = colon;
     p.gt = int(field.size()) + 1;
-    p.report = std::string(columns_from(p.line, colon + 1));
-    p.type = p.report.empty() ? 0 : p.report[0];
+    p.info = p.line.substr(size_t(colon));
     p.key = field;
+    p.bang = untimed_bang(p.line, p.colon);
+    p.kind = position_kind(p);
 }
 
 bool bare_gga_body(std::string_view r) {
@@ -307,7 +353,7 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     StationTables& t = app.tables;
     t.status_tag = kTagHeard;
     app.trap.crash.input = line;
-    if (app.link.view) write_at(app, kBeaconRow, 1, pad(columns(line, 1, 80), 80));
+    if (app.screen.packet_view) write_at(app, kBeaconRow, 1, pad(first_chars(line, kTextColumns), kTextColumns));
     Packet p;
     p.ended = ended;
     // Every prompt in front goes: the TNC answers each command of the
@@ -362,7 +408,7 @@ void schedule_replies(App& app, double factor) {
 }
 
 void raw_packet_view(App& app) {
-    app.link.view = true;
+    app.screen.packet_view = true;
     app.plat.screen().clear(kBlack);
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);

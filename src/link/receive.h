@@ -41,10 +41,22 @@ inline constexpr std::string_view kTagTimeout = "Tmo?";
 inline constexpr std::string_view kViewBanner =
     "****  VIEW IS ON  ***  KOVA PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****";
 
+// The parts of the header "SOURCE>DESTINATION,PATH:information" read from
+// p.line: gt, source, destination, path, colon and info. False, with
+// nothing read, when no ">" after a source of 3 to 9 characters stands
+// from column 4. No acceptance test is made here.
+bool read_header(Packet& p);
 // Header split (steps of the receive step before the LATEST bookkeeping):
-// "" when the line passes, else the rejection tag. Fills source, name,
-// key, destination, gt, colon, type and report as far as it gets.
+// "" when the line passes, else the rejection tag. Reads the header, fills
+// name and key and decides the report's kind.
 std::string_view split_header(const App& app, Packet& p);
+// The kind of the packet's report by its first characters (today's forms
+// are reception's to decide, with the clock); fills the "!" of an untimed
+// position too.
+ReportKind report_kind(Packet& p);
+// The same without the message and relayed-object marks: the kind of a
+// report once those rewrites are done.
+ReportKind position_kind(const Packet& p);
 // True when the destination prefix is taken with the BCNS switch on.
 bool accepted_destination(std::string_view prefix);
 

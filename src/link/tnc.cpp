@@ -9,7 +9,6 @@
 #include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "base/channels.h"
-#include "base/upcalls.h"
 #include "link/link_state.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
@@ -271,23 +270,19 @@ std::optional<std::string> path_from_unproto_answer(std::string_view answer) {
     return path;
 }
 
-void change_path(App& app) {
+bool read_path_from_tnc(App& app) {
     Settings& s = app.settings;
-    Framebuffer& scr = app.plat.screen();
-    app.up.path_notes(app);
-    bool in_command_mode = false;
-    if (s.xmt && tnc_usable(app)) {
-        attention(app, true);
-        delay(app, kPathWait);
-        in_command_mode = true;
-        // A TNC that names no path (or does not answer) leaves the path as it
-        // was, rather than blanking it.
-        if (auto p = read_back_path(app)) s.unproto_path = *p;
-    }
-    scr.locate(21, 1);
-    scr.print("Your current path is via " + s.unproto_path, true);
-    scr.print(kPathQuestion);
-    std::string answer = trim(app.plat.input_line());
+    if (!(s.xmt && tnc_usable(app))) return false;
+    attention(app, true);
+    delay(app, kPathWait);
+    // A TNC that names no path (or does not answer) leaves the path as it
+    // was, rather than blanking it.
+    if (auto p = read_back_path(app)) s.unproto_path = *p;
+    return true;
+}
+
+void set_unproto_path(App& app, std::string_view answer, bool in_command_mode) {
+    Settings& s = app.settings;
     if (!answer.empty()) {
         if (tnc_usable(app)) {
             // With XMT off the TNC is still in converse mode here: the command
@@ -296,20 +291,19 @@ void change_path(App& app) {
                 attention(app, true);
                 delay(app, kPathWait);
             }
-            send_line(app, "UNPROTO " + std::string(unproto_destination(s.standard_reports)) + " VIA " + answer);
+            send_line(app, "UNPROTO " + std::string(unproto_destination(s.standard_reports)) + " VIA " + std::string(answer));
             delay(app, kPathWait);
             auto p = read_back_path(app);
-            s.unproto_path = p ? *p : answer;
+            s.unproto_path = p ? *p : std::string(answer);
             delay(app, kPathWait);
             send_line(app, "conv");
         } else {
-            s.unproto_path = answer;
+            s.unproto_path = std::string(answer);
         }
     } else if (in_command_mode) {
         // Back to converse after the read-back, as every command exchange ends.
         send_line(app, "conv");
     }
-    control_panel(app);
 }
 
 double talk_inactivity_limit(const Settings& s) { return kTalkLimit * band_factor(s); }

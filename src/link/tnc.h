@@ -79,8 +79,12 @@ void command_mode_exchange(App& app);
 // The path from the TNC's answer to "UN ": the text 4 characters after the
 // first "VIA" at or after position 9; nullopt when the answer names none.
 std::optional<std::string> path_from_unproto_answer(std::string_view answer);
-// Ctrl-V: shows and changes the digipeater path.
-void change_path(App& app);
+// The path question's steps (the question is ui/link_keys.h): with XMT on
+// and the TNC there, the TNC is put in command mode and its path read back
+// into the settings; true when it was. Then the answer is set (nothing for
+// an empty one) and the TNC goes back to converse mode.
+bool read_path_from_tnc(App& app);
+void set_unproto_path(App& app, std::string_view answer, bool in_command_mode);
 
 // The red GATE warning box.
 void gate_warning(App& app);

@@ -7,6 +7,7 @@
 #include "base/numbers.h"
 #include "link/decode.h"
 #include "link/receive.h"
+#include "platform/calendar.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -30,12 +31,6 @@ constexpr const char* kUntimedStamp = "******";
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!digit(c)) return false;
-    return true;
-}
 bool base91(char c) { return (unsigned char)c >= kBase91Low && (unsigned char)c <= kBase91High; }
 
 std::string three(int v) {
@@ -487,20 +482,15 @@ std::string utc_day(const App& app) {
     // (hours, negative west: UTC is local time minus the offset).
     Clock& clock = app.plat.clock();
     std::string date = clock.date_text();
-    int month = int(text_to_number(columns(date, 1, 2)));
-    int day = int(text_to_number(columns(date, 4, 2)));
-    int year = int(text_to_number(columns(date, 7, 4)));
+    DateFields f = date_fields(date);
+    int month = int(text_to_number(f.month));
+    int day = int(text_to_number(f.day));
+    int year = int(text_to_number(f.year));
     double hours = clock.seconds() / 3600.0 - app.settings.utc_offset;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    auto month_days = [&](int m, int y) {
-        if (m < 1 || m > 12) return 31;
-        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-        return kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-    };
     if (hours >= 24) {
-        if (++day > month_days(month, year)) day = 1;
+        if (++day > days_in_month(year, month)) day = 1;
     } else if (hours < 0) {
-        if (--day < 1) day = month_days(month == 1 ? 12 : month - 1, month == 1 ? year - 1 : year);
+        if (--day < 1) day = days_in_month(month == 1 ? year - 1 : year, month == 1 ? 12 : month - 1);
     }
     char b[8];
     std::snprintf(b, sizeof b, "%02d", day < 1 || day > 31 ? 1 : day);
@@ -511,15 +501,10 @@ namespace {
 
 // The report of the packet through today's decoders.
 std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
-    // The whole destination: up to the path's first "," or the header's ":".
-    std::string_view line = p.line;
-    if (p.gt <= 0) return std::nullopt;
-    size_t from = size_t(p.gt), end = line.find_first_of(",:", from);
-    if (end == std::string_view::npos) return std::nullopt;
-    std::string destination(line.substr(from, end - from));
+    if (p.gt <= 0 || !p.destination_ended) return std::nullopt;
     std::string day = utc_day(app);
-    FormContext ctx{destination, day, columns(app.time.dtg_blank, 1, 6), p.source};
-    return decode_todays_report(p.report, ctx);
+    FormContext ctx{p.destination, day, app.time.dtg, p.source};
+    return decode_todays_report(p.info, ctx);
 }
 
 }  // namespace
@@ -532,7 +517,7 @@ bool own_form_position(std::string_view r) {
 }
 
 bool todays_form_first(const App& app, const Packet& p) {
-    return !own_form_position(p.report) && todays_report_of(app, p).has_value();
+    return !own_form_position(p.info) && todays_report_of(app, p).has_value();
 }
 
 bool decode_todays_form(App& app, Packet& p) {
@@ -545,10 +530,10 @@ bool decode_todays_form(App& app, Packet& p) {
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));
     DecodeResult result;
-    result.report = p.report;
+    result.report = p.info;
     store_decoded_position(app, Report{comment, key, p.slot}, record, decoded->prefix, 1, result);
     p.new_record = std::move(result.new_record);
-    p.report = std::move(result.report);
+    p.info = std::move(result.report);
     return true;
 }
 

@@ -70,7 +70,6 @@ void restart_schedules_at_midnight(App& app) {
     app.xmit.next_posit = x.posit_interval;
     StationTables& t = app.tables;
     for (int i = 1; i <= t.posits.count(); ++i) t.posits[i].send_time = t.posits[i].send_interval;
-    app.up.messages_at_midnight(app);
 }
 
 void beacon_step(App& app) {
@@ -126,7 +125,7 @@ void objects_step(App& app) {
         now = app.plat.clock().seconds();
         bool due = (when <= now && app.settings.xmt) || forced;
         if (due) {
-            if (map_is_shown(app.screen)) app.up.plot_slot(app, i);
+            if (map_is_shown(app.screen)) app.up.entry_changed(app, i, EntryChange::Sent);
             announce_send(app);
             delay(app, kObjectWait * band_factor(app.settings));
             const std::string& rec = t.posits.record(i);
@@ -148,20 +147,23 @@ bool objects_waiting(App& app) {
     return false;
 }
 
-void transmit_step(App& app) {
+TransmitPass transmit_step(App& app) {
     TransmitState& x = app.xmit;
+    TransmitPass pass;
     double now = app.plat.clock().seconds();
-    if (x.last_clock >= 0 && now < x.last_clock) restart_schedules_at_midnight(app);
+    pass.midnight = x.last_clock >= 0 && now < x.last_clock;
+    if (pass.midnight) restart_schedules_at_midnight(app);
     x.last_clock = now;
     // "T" opens the step with XMT off too; NOCALL never.
-    if ((app.settings.xmt || x.forced) && may_transmit(app)) {
+    pass.opened = (app.settings.xmt || x.forced) && may_transmit(app);
+    pass.forced = x.forced;
+    if (pass.opened) {
         beacon_step(app);
         own_position_step(app);
         objects_step(app);
-        app.up.message_send_step(app, x.forced ? 'T' : 0);
-        app.up.time_box(app);
     }
     x.forced = false;
+    return pass;
 }
 
 void show_beacon_text(App& app) {

@@ -51,10 +51,17 @@ void no_call_notice(App& app);
 // True when a report may go out now: a TNC to send it, a call to send it under.
 bool may_transmit(App& app);
 
+// What the transmit step did, for the scheduler to finish it with the
+// message queue (messages/ sits above the link) and the time box.
+struct TransmitPass {
+    bool midnight = false;  // the clock passed midnight: schedules restarted
+    bool opened = false;    // XMT on or "T": the reports went out when due
+    bool forced = false;    // "T" opened it
+};
 // The scheduler's transmit step: the midnight restart, then (with the XMT
-// switch on or "T" pressed) the beacon, the own position, the objects and
-// the messages; the forced flag is cleared.
-void transmit_step(App& app);
+// switch on or "T" pressed) the beacon, the own position and the objects;
+// the forced flag is cleared.
+TransmitPass transmit_step(App& app);
 // True when the object schedule holds objects to send (the time box's " O").
 bool objects_waiting(App& app);
 

@@ -250,11 +250,11 @@ void show_entry(App& app) {
     show_position_readout(app);
 
     int colour = columns(rec, col::kSymbol, 1) == "_" ? kLightBlue : kLightGreen;
-    if (app.map.hooked) colour = kYellow;
+    if (app.screen.hooked) colour = kYellow;
     erase_hook_ring(app);
     if (map_is_shown(app.screen)) draw_hook_ring(app, cs.marker_x, cs.marker_y, colour);
 
-    write_at(app, kHookedRow, 1, std::string(app.map.hooked ? "Hooked " : "Cursr@ ") + call9(app, k));
+    write_at(app, kHookedRow, 1, std::string(app.screen.hooked ? "Hooked " : "Cursr@ ") + call9(app, k));
     s.box(0, g.row_top(kHookedRow), kCallBoxRight, g.row_top(kPosRow), colour);
     // Beyond the old display: how far off the station is, and which way.
     // The field has no fixed width, so clear what the last station shown
@@ -271,20 +271,20 @@ void show_entry(App& app) {
     if (j >= 0)
         write_at(app, kBcnRow, 1, "Bcn:" + std::string(columns(t.latest.record(j), latest_col::kText, 75)));
     s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
-    if (app.map.hooked) {
+    if (app.screen.hooked) {
         write_at(app, kMessageRow, 1, kHookedBanner);
         s.box(0, g.row_top(kMessageRow), kRightEdge, s.height() - 1, kYellow);
     }
 }
 
 void hook_current_entry(App& app) {
-    app.map.hooked = true;
+    app.screen.hooked = true;
     app.tables.hooked = app.tables.current_posits;
     show_entry(app);
 }
 
 void show_entry_unhooked(App& app) {
-    app.map.hooked = false;
+    app.screen.hooked = false;
     app.tables.hooked = -1;
     show_entry(app);
 }
@@ -304,7 +304,7 @@ void hook_at_cursor(App& app) {
 void unhook(App& app) {
     const Geometry& g = app.geo;
     app.plat.screen().box(0, g.row_top(kHookedRow), kCallBoxRight, g.row_top(kPosRow), kLightGreen);
-    app.map.hooked = false;
+    app.screen.hooked = false;
     erase_hook_ring(app);
     write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
 }

@@ -148,7 +148,7 @@ void draw_vectors(App& app) {
     const Projection& p = app.map.proj;
     VectorPen& pen = app.map.pen;
     const DisplayFlags& flags = app.map.flags;
-    const bool borders = app.map.borders;
+    const bool borders = app.screen.borders;
     const int n = std::min(slot->record_count, kMaxRecords);
     for (int i = 0; i < n; ++i) {
         const MapRecord& a = slot->records[size_t(i)];

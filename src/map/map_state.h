@@ -85,10 +85,10 @@ struct MapState {
 
     // ---- border overview
     double min_border_range = 256;
-    bool borders = false;  // borders mode of the map overview
+    // (borders mode is ScreenState::borders)
 
     // ---- the modes of the plotting and the hook
-    bool hooked = false;   // a station is hooked (its row is the tables' hooked entry)
+    // (whether a station is hooked is ScreenState::hooked)
     bool show_all = true;  // plot all stations, not only marked ones
     // The circle around the station shown at the bottom rows: where it was
     // drawn, and on the tidy map the pixels it covered and those it drew.

@@ -1,6 +1,7 @@
 #pragma once
-// The map-feature keys: the Select menu (Alt-F), the symbol filter (J), the
-// mark filter (#), and the DF-line (X) and dead-reckoning (Ctrl-D) switches.
+// The map-feature keys' steps: the Select answer (the menu that asks is
+// ui/map_keys.h), the mark filter (#), and the DF-line (X) and
+// dead-reckoning (Ctrl-D) switches.
 #include <string_view>
 
 namespace kova {
@@ -24,10 +25,6 @@ enum class SelectRedraw {
 // what must be drawn.
 SelectRedraw apply_select_key(App& app, std::string_view key);
 
-// Alt-F: asks, applies and redraws.
-void select_menu(App& app);
-// J: asks for an object type and shows only that type (and marked stations).
-void symbol_filter(App& app);
 // #: shows only marked stations (and the selected type, if any).
 void mark_filter(App& app);
 // X and Ctrl-D: turn their switch over; turned on, the stations are drawn

@@ -13,7 +13,6 @@
 #include "map/plot.h"
 #include "map/cursor.h"
 #include "map/map_state.h"
-#include "base/upcalls.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -55,10 +54,10 @@ void show_current_map(App& app) {
     app.coords.cursor_lon = float(s.map_lon);
     show_position_readout(app);
     plot_all_entries(app);
-    if (app.map.hooked) hook_at_cursor(app);
+    if (app.screen.hooked) hook_at_cursor(app);
     if (s.own_position_unset) first_run_hint(app);
     if (!app.map.show_all) show_filter_caption(app);
-    if (app.map.borders) border_overview(app);
+    if (app.screen.borders) border_overview(app);
 }
 
 void centre_on_cursor(App& app) {
@@ -133,13 +132,13 @@ void border_overview(App& app) {
 }
 
 void toggle_borders(App& app) {
-    app.map.borders = !app.map.borders;
+    app.screen.borders = !app.screen.borders;
     choose_and_show(app);
 }
 
 void space_bar(App& app) {
     app.map.show_all = true;  // ends the symbol and mark filters too
-    app.map.borders = false;
+    app.screen.borders = false;
     choose_and_show(app);
 }
 
@@ -175,7 +174,7 @@ namespace {
 // Screens over the map that a redraw would wipe: the border overview, a
 // hooked station's rows, the on-screen help, the raw packet view.
 bool redraw_would_wipe(const App& app) {
-    return app.screen.mode != DisplayMode::Map || app.up.map_overlaid(app);
+    return app.screen.mode != DisplayMode::Map || map_overlaid(app.screen);
 }
 }  // namespace
 

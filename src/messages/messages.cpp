@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/app.h"
-#include "base/upcalls.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/receive.h"
@@ -31,10 +30,6 @@ std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     std::string r = ":" + std::string(word);
     if (line) r += *line;
     return r;
-}
-
-std::string last_chars(std::string_view s, int n) {
-    return std::string(s.size() > size_t(n) ? s.substr(s.size() - size_t(n)) : s);
 }
 
 bool same_addressee(std::string_view entry, std::string_view name9) {
@@ -129,7 +124,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             m.received[size_t(m.received_count)] = in.key;
             m.dupes[size_t(m.received_count)] = 0;
             show_message_window(app);
-            app.up.log_line(app, in.logged);
+            log_line(app, in.logged);
             if (app.settings.cw) morse_readout(app, t.all_index);
         }
         app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
@@ -166,7 +161,7 @@ void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
 }  // namespace
 
 void receive_message(App& app, Packet& p) {
-    const std::string& r = p.report;
+    const std::string& r = p.info;
     if (auto tm = todays_message_of(r)) {
         receive_todays_message(app, p, *tm);
         return;
@@ -214,7 +209,7 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
 }
 
 void store_mail(App& app, const Packet& p) {
-    const std::string& r = p.report;
+    const std::string& r = p.info;
     if (upper(columns(r, kMarkCol, 4)) == ":ACK") return;
     store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
 }
@@ -225,7 +220,7 @@ void store_mail_entry(App& app, std::string_view source, std::string_view addres
     for (int k = 1; k <= kMailSlots; ++k)
         if (!m.mail[size_t(k)].empty() && columns_from(m.mail[size_t(k)], kMarkCol) == body) return;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
-    std::string head = last_chars(source, kMailEnd) + ">" + last_chars(addressee, kMailEnd);
+    std::string head = std::string(last_chars(source, kMailEnd)) + ">" + std::string(last_chars(addressee, kMailEnd));
     m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
     // The mail screen scrolls the new entry in above its banner.
     if (app.screen.mode == DisplayMode::Mail) read_mail(app);
@@ -343,7 +338,7 @@ void compose_message(App& app) {
     m.interval[size_t(slot)] = kMessageFirst;
     send_step_if_on_air(app);
     show_message_window(app);
-    app.up.log_line(app, ">" + entry);
+    log_line(app, ">" + entry);
 }
 
 void erase_message(App& app) {

@@ -93,13 +93,14 @@ public:
 
 private:
     void check() {
-        if (!why_.empty()) throw PlatformError(kErrDeviceIO, why_);
+        if (!why_.empty()) throw PlatformError(kErrDeviceIO, why_, cause_);
     }
 
     [[noreturn]] void fail(int e, const char* what) {
-        why_ = shown_ + ": " + what + " (" + std::strerror(e) + "); the old file is kept";
+        cause_ = file_error_cause(e);
+        why_ = shown_ + ": " + what + " (" + cause_ + "); the old file is kept";
         abandon();
-        throw PlatformError(kErrDeviceIO, why_);
+        throw PlatformError(kErrDeviceIO, why_, cause_);
     }
 
     void abandon() {
@@ -126,20 +127,45 @@ private:
     std::string path_, shown_, temp_;
     int fd_ = -1;
     bool done_ = false;
-    std::string why_;
+    std::string why_, cause_;
 };
 
 }  // namespace
 
+std::string file_error_cause(int e) {
+    switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+        return "no space left on the disk";
+    case EFBIG:
+        return "file too large";
+    case EROFS:
+        return "read-only file system";
+    case EIO:
+        return "I/O error";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case ENOENT:
+        return "no such file or directory";
+    case ENOTDIR:
+        return "a part of the path is no directory";
+    case EISDIR:
+        return "is a directory";
+    default:
+        return std::strerror(e);
+    }
+}
+
 std::unique_ptr<AtomicFile> Platform::replace_file(std::string_view name) {
     std::string path = resolve(name);
-    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name));
+    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name), "is a directory");
     return std::make_unique<SafeFile>(*this, path, std::string(name));
 }
 
 std::unique_ptr<AtomicFile> Platform::extend_file(std::string_view name) {
     std::string path = resolve(name);
-    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name));
+    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name), "is a directory");
     auto f = std::make_unique<SafeFile>(*this, path, std::string(name));
     f->copy_from(path);
     return f;

@@ -24,4 +24,27 @@ void civil_from_days(int64_t z, int& y, int& m, int& d) {
     y = int(int64_t(yoe) + era * 400 + (m <= 2));
 }
 
+int days_in_month(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 31;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+namespace {
+// Characters [at, at + n) of s (from 0), cut to what it holds.
+std::string_view cut(std::string_view s, size_t at, size_t n) { return at < s.size() ? s.substr(at, n) : std::string_view(); }
+// Where the fields stand, from 0: MM-DD-YYYY and HH:MM:SS.
+constexpr size_t kMonthAt = 0, kDayAt = 3, kYearAt = 6, kYearLen = 4;
+constexpr size_t kHourAt = 0, kMinuteAt = 3, kSecondAt = 6, kPairLen = 2;
+}  // namespace
+
+DateFields date_fields(std::string_view t) {
+    return {cut(t, kMonthAt, kPairLen), cut(t, kDayAt, kPairLen), cut(t, kYearAt, kYearLen)};
+}
+
+TimeFields time_fields(std::string_view t) {
+    return {cut(t, kHourAt, kPairLen), cut(t, kMinuteAt, kPairLen), cut(t, kSecondAt, kPairLen)};
+}
+
 }  // namespace kova

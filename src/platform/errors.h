@@ -19,8 +19,17 @@ enum ErrorNumber : int {
 
 struct PlatformError : std::runtime_error {
     int number;
-    PlatformError(int n, const std::string& what) : std::runtime_error(what), number(n) {}
+    // What really went wrong, in the user's words ("no space left on the
+    // disk"); "" when the error number says all there is to say.
+    std::string cause;
+    PlatformError(int n, const std::string& what, std::string why = {})
+        : std::runtime_error(what), number(n), cause(std::move(why)) {}
 };
+
+// The cause of a failed file operation from its errno: "no space left on
+// the disk", "file too large", "read-only file system", "I/O error",
+// "permission denied", else the system's own text.
+std::string file_error_cause(int error_number);
 
 }  // namespace kova
 

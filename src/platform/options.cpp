@@ -1,5 +1,7 @@
 #include "platform/options.h"
 
+#include "platform/text.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -14,13 +16,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
 }
 
 // A decimal number and nothing else.
@@ -76,7 +71,7 @@ std::string usage_text() {
            "  --month YYYY-MM   month of the exported records (default: each file's date)\n"
            "  --utc-offset H    hours the exported records' local time is ahead of UTC (0)\n"
            "  --headless        no window, virtual clock: runs the scenario script of --script\n"
-           "  --script FILE     the scenario script to run headless (see tests/scenarios/)\n"
+           "  --script FILE     the scenario script to run headless (see docs/SCRIPTS.md)\n"
            "  --realtime        with --headless: the wall clock instead of the virtual one\n"
            "  --seed N          seed of the random numbers (a whole number above 0)\n"
            "  --keys            print the keys and what they do\n"

@@ -51,9 +51,11 @@ bool wild_match(std::string_view pat, std::string_view name) {
 std::string plain_name(std::string_view name) {
     std::string n = trim(name);
     while (!n.empty() && (n.front() == '\\' || n.front() == '/')) n.erase(n.begin());
-    if (n.empty() || n == "." || n == ".." || n.find_first_of("\\/:") != std::string::npos ||
-        n.find('\0') != std::string::npos)
-        throw PlatformError(kErrBadFileName, std::string(name));
+    if (size_t bad = n.find_first_of("\\/:"); bad != std::string::npos)
+        throw PlatformError(kErrBadFileName, std::string(name),
+                            std::string("a file name may not hold \"") + n[bad] + "\"");
+    if (n.empty() || n == "." || n == ".." || n.find('\0') != std::string::npos)
+        throw PlatformError(kErrBadFileName, std::string(name), "not a usable file name");
     return n;
 }
 
@@ -138,7 +140,7 @@ std::string Platform::resolve(std::string_view name, bool must_exist) {
 
 std::unique_ptr<InFile> Platform::open_read(std::string_view name) {
     std::string path = resolve(name, true);
-    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name));
+    if (fs::is_directory(path)) throw PlatformError(kErrBadFileName, std::string(name), "is a directory");
     auto f = std::make_unique<StreamIn>(path);
     if (!f->ok()) throw PlatformError(kErrFileNotFound, std::string(name));
     return f;

@@ -70,4 +70,11 @@ std::string upper(std::string_view s) {
     return r;
 }
 
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace kova

@@ -14,4 +14,14 @@ std::string rtrim(std::string_view s);
 std::string trim(std::string_view s);
 std::string upper(std::string_view s);
 
+// True for a text of one or more of the digits 0-9 and nothing else.
+bool all_digits(std::string_view s);
+// The first or the last n characters of s, or all of it when it is shorter.
+inline std::string_view first_chars(std::string_view s, size_t n) { return s.substr(0, n); }
+inline std::string_view last_chars(std::string_view s, size_t n) {
+    return n >= s.size() ? s : s.substr(s.size() - n);
+}
+// width blanks.
+inline std::string blanks(size_t width) { return std::string(width, ' '); }
+
 }  // namespace kova

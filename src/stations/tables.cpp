@@ -17,7 +17,6 @@ namespace kova {
 
 namespace {
 
-std::string blanks(int width) { return std::string(size_t(width), ' '); }
 
 // Counts are kept in range even if a caller (a loaded backup) set them wrong.
 int bounded(int v, int last) { return std::clamp(v, 0, last); }
@@ -148,14 +147,14 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
 
     if (moved) {
         t.track_index = bounded(t.track_index, kTrackLast);
-        if (t.track_index >= kTrackFull) app.up.track_buffer_full(app);
+        if (t.track_index >= kTrackFull) app.up.table_full(app, FullTable::Track);
         // Never past the last row, even if the hand-over left the buffer full.
         if (t.track_index >= kTrackLast) reseed_track_history(t);
         t.track_index += 1;
         t.track[t.track_index] = std::move(incoming);
     }
 
-    if (map_is_shown(app.screen)) app.up.position_stored(app, slot);
+    if (map_is_shown(app.screen)) app.up.entry_changed(app, slot, EntryChange::Stored);
     return moved;
 }
 
@@ -233,7 +232,11 @@ void open_hour_slot(StationTables& t, int hour) {
 
 void log_beacon(App& app, int j) {
     if (!app.tables.latest.has(j)) return;
-    if (store_log_line(app.tables, app.tables.latest.record(j))) app.up.log_list_full(app);
+    log_line(app, app.tables.latest.record(j));
+}
+
+void log_line(App& app, std::string_view line) {
+    if (store_log_line(app.tables, line)) app.up.table_full(app, FullTable::Log);
 }
 
 bool store_log_line(StationTables& t, std::string_view line) {

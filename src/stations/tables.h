@@ -149,6 +149,8 @@ int when_count(const StationTables& t, int hour_slot, int j);
 void open_hour_slot(StationTables& t, int hour);
 
 // ------------------------------------------------------------ ALL and track
+// A line for the ALL list; a list that fills is handed to the beacon log.
+void log_line(App& app, std::string_view line);
 // Hands a copy of LATEST record j to the beacon log.
 void log_beacon(App& app, int j);
 // Stores a line as the next ALL entry; true when the list is now full and

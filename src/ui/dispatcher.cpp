@@ -14,6 +14,7 @@
 #include "map/grid_show.h"
 #include "map/plot.h"
 #include "map/select_menu.h"
+#include "ui/map_keys.h"
 #include "map/show.h"
 #include "messages/messages.h"
 #include "stations/tables.h"
@@ -23,6 +24,8 @@
 #include "map/projection.h"
 #include "ui/entry.h"
 #include "ui/help.h"
+#include "ui/instrument_keys.h"
+#include "ui/link_keys.h"
 #include "ui/lists.h"
 #include "ui/replay.h"
 #include "link/link_state.h"
@@ -96,7 +99,7 @@ void up_down(App& app, int direction) {
     DisplayMode m = app.screen.mode;
     if (m == DisplayMode::Latest || m == DisplayMode::Posits) {
         move_list_pointer(app, direction);
-    } else if (app.help.position != 0) {
+    } else if (app.screen.help_position != 0) {
         page_screen_help(app, direction);
     } else {
         move_cursor(app, -kSmallStep * direction, 0);
@@ -234,7 +237,7 @@ void cmd_weather_step(App& app) { step_weather_station(app); }
 // to be placed) goes to the cursor through the entry dialogue.
 void cmd_insert(App& app) {
     bool first_run = app.settings.own_position_unset;
-    if (!app.map.hooked && !first_run) return;
+    if (!app.screen.hooked && !first_run) return;
     show_position_readout(app);
     int k = app.tables.hooked;
     if (k < 0 && first_run) k = 0;
@@ -245,7 +248,7 @@ void cmd_insert(App& app) {
 
 // Del: the hooked station goes (never the own one), then the map again.
 void cmd_delete(App& app) {
-    if (!app.map.hooked) return;
+    if (!app.screen.hooked) return;
     int k = app.tables.current_posits;
     if (k < 1 || k > app.tables.posits.count()) return;
     delete_posits_entry(app, k);
@@ -395,13 +398,13 @@ void common_end(App& app) {
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);
     }
     if (app.screen.mode != DisplayMode::Map) {
-        app.map.hooked = false;
+        app.screen.hooked = false;
         app.map.show_all = true;
     }
     if (app.screen.panel_refresh) control_panel(app);
     if (app.dispatch.key != key::extended(key::kF1) && app.dispatch.key != key::extended(key::kUp) &&
         app.dispatch.key != key::extended(key::kDown))
-        app.help.position = 0;
+        app.screen.help_position = 0;
 }
 
 }  // namespace
@@ -600,7 +603,7 @@ bool dispatch_key(App& app) {
     std::string k = mouse ? std::string() : app.plat.read_key();
     if (cursor_readout_pending(app) && app.plat.clock().seconds() - app.screen.last_key_time > 0.1) cursor_readout(app);
     if (mouse) {
-        app.link.view = false;
+        app.screen.packet_view = false;
         app.dispatch.key.clear();
         app.dispatch.scan = 0;
         mouse_command(app, *mouse);
@@ -609,7 +612,7 @@ bool dispatch_key(App& app) {
     }
     if (k.empty()) return false;
 
-    app.link.view = false;
+    app.screen.packet_view = false;
     if (k == "\r") enter_command(app);
     app.dispatch.key = upper_key(k);
     app.screen.last_command = app.dispatch.key;

@@ -13,6 +13,9 @@ struct DispatchState {
     std::string key;   // the key being handled, upper case
     char scan = 0;     // scan code character of an extended key
     double map_factor = 1;  // set by the paging keys
+    // A command held the main loop (the track replay): the loop runs one
+    // scheduler pass when the key's handling ends, and clears this.
+    bool loop_held = false;
 };
 
 using KeyHandler = void (*)(App&);

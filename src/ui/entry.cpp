@@ -65,10 +65,6 @@ struct CurrentFields {
     std::string course = "000", speed = "000", comment;
 };
 
-bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 CurrentFields current_fields(std::string_view rec) {
     CurrentFields f;
     bool present = columns(rec, pcol::kCourseSlash, 1) == "/" && columns(rec, pcol::kSpeedSlash, 1) == "/";
@@ -103,7 +99,7 @@ int comment_column(std::string_view edit) {
 void cancel(App& app) {
     close_prompt_box(app);
     control_panel(app);
-    if (app.map.hooked && map_shown(app) && app.tables.hooked >= 0) {
+    if (app.screen.hooked && map_shown(app) && app.tables.hooked >= 0) {
         app.tables.current_posits = app.tables.hooked;
         show_entry(app);
     } else {

@@ -217,7 +217,7 @@ void screen_help(App& app, int p) {
     if (p == 0) cursor_readout(app);
     if (p < 0) p = 73;
     if (p > kScreenHelpLines) p = 1;
-    app.help.position = p;
+    app.screen.help_position = p;
     if (p <= 0 || p >= 74) return;
     for (int i = 0; i < 3; ++i) {
         std::string line(screen_help_line(p + i));
@@ -229,7 +229,7 @@ void screen_help(App& app, int p) {
 
 void open_screen_help(App& app) { screen_help(app, 1); }
 
-void page_screen_help(App& app, int direction) { screen_help(app, app.help.position + 3 * direction); }
+void page_screen_help(App& app, int direction) { screen_help(app, app.screen.help_position + 3 * direction); }
 
 void path_notes(App& app) {
     app.plat.screen().clear(app.screen.text_bg);

@@ -11,9 +11,7 @@ struct App;
 
 constexpr int kScreenHelpLines = 75;
 
-struct HelpState {
-    int position = 0;  // on-screen help, 0 when closed
-};
+struct HelpState {};  // the on-screen help's place is ScreenState::help_position
 
 // H or ?: the next help page by what the screen shows (1, 2, 3, the
 // information page, then 1 again; any other screen restarts at 1).

@@ -205,7 +205,7 @@ void show_all(App& app) {
     Framebuffer& s = app.plat.screen();
     all_head(app);
     // While a station is hooked only its beacons are listed.
-    bool one = app.map.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
+    bool one = app.screen.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
     std::string key = one ? t.posits.record(t.current_posits) : std::string();
     int examined = 0;
     int n = std::clamp(t.all_index, 0, kAllLast);
@@ -433,7 +433,7 @@ void kill_old_beacons(App& app) {
     StationTables& t = app.tables;
     order_lists(app);
     app.plat.screen().print("Now killing all BEACONS older than 1 day...", true);
-    int today = int(text_to_number(columns(app.time.dtg, 1, 2)));
+    int today = int(text_to_number(dtg_day(app.time.dtg)));
     int i = 1;
     while (i <= latest_last_row(app)) {
         int day = int(text_to_number(columns(t.latest.record(i), latest_col::kRecvTime, 2)));
@@ -452,7 +452,7 @@ void kill_old_beacons(App& app) {
 void delete_posits_entry(App& app, int k) {
     if (k < 1 || k > posits_last_row(app)) return;
     delete_position(app.tables, k);
-    app.map.hooked = false;
+    app.screen.hooked = false;
 }
 
 void delete_latest_entry(App& app, int k) {

@@ -4,6 +4,7 @@
 #include "base/screen_areas.h"
 #include "base/channels.h"
 #include "files/backup.h"
+#include "files/files_state.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -23,6 +24,27 @@ std::string wait_for_key(App& app) {
 
 void print_lines(Framebuffer& s, std::initializer_list<const char*> lines) {
     for (const char* l : lines) s.print(l, true);
+}
+
+// The final save; after a failure the cause goes to row 25 and the
+// terminal, and the operator chooses: R the same name again, N another
+// name, Q quit without saving. False for Q.
+bool save_at_quit(App& app) {
+    Framebuffer& s = app.plat.screen();
+    std::string name = ask_save_name(app, kDefaultBackupName);
+    for (;;) {
+        if (write_backup_file(app, name)) return true;
+        std::string why = name + " NOT SAVED: " + app.files.save_failure;
+        write_at(app, kMessageRow, 1, pad(why, 79));
+        app.plat.tell_terminal(why + "; the old file is kept");
+        open_prompt_box(app);
+        s.print(kQuitSaveChoice);
+        std::string k;
+        do k = upper(wait_for_key(app));
+        while (k != "R" && k != "N" && k != "Q");
+        if (k == "Q") return false;
+        if (k == "N") name = ask_save_name(app, name);
+    }
 }
 
 }  // namespace
@@ -59,13 +81,6 @@ void quit_screen(App& app) {
     std::string every = app.plat.input_line();
     if (every.empty()) every = "120";
 
-    for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
-                                   std::string("BK on"), std::string("AUTO ON")}) {
-        tnc_send(app, cmd, true);
-        delay(app, 0.05);
-    }
-    if (app.settings.unproto_path.find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
-
     s.locate(16, 1);
     print_lines(s, {"   KOVA may have modified a few of your TNC parameters as follows:",
                     "",
@@ -74,9 +89,19 @@ void quit_screen(App& app) {
                     ""});
     s.box(0, int(194 * f), kRightEdge, int(280 * f), kLightRed);
 
+    // Mended: a failed save ended the program as a good one did. The save
+    // now comes before the TNC's restore commands, and a failed one asks
+    // what to do (save_at_quit); quitting unsaved ends with status 1.
     app.trap.current_file = "BACKUP.BK";
-    save_quit_backup(app);
-    throw ProgramExit{0};
+    int code = save_at_quit(app) ? 0 : 1;
+
+    for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
+                                   std::string("BK on"), std::string("AUTO ON")}) {
+        tnc_send(app, cmd, true);
+        delay(app, 0.05);
+    }
+    if (app.settings.unproto_path.find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
+    throw ProgramExit{code};
 }
 
 }  // namespace kova

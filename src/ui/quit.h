@@ -8,4 +8,7 @@ namespace kova {
 // resumes.
 void quit_screen(App& app);
 
+// The question after a failed save at quit.
+inline constexpr const char* kQuitSaveChoice = "Save failed: R retry, N another name, Q quit without saving? ";
+
 }  // namespace kova

@@ -11,7 +11,6 @@
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
 #include "base/trap.h"
-#include "base/upcalls.h"
 #include "files/track_log.h"
 #include "files/track_read.h"
 #include "instruments/coords.h"
@@ -241,7 +240,7 @@ void replay_tracks(App& app) {
     file.reset();
     write_at(app, kPanelRow, 1, std::string(79, ' '));
     s.box(0, rows(app, 322) - 1, kRightEdge, rows(app, 336), app.screen.text_bg);
-    app.up.scheduler_pass(app);
+    app.dispatch.loop_held = true;
 }
 
 }  // namespace kova

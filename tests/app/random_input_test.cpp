@@ -22,7 +22,7 @@
 #include "app/make_platform.h"
 #include "app/sim_ports.h"
 #include "app/startup.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 namespace kova {
 namespace {
@@ -67,7 +67,7 @@ private:
         index_live("tracked station", t.tracked, t.posits.count());
         index_live("alarm station", t.alarm_station, t.posits.count());
         index_live("current LATEST row", t.current_latest, t.latest.count());
-        if (a.map.hooked && t.hooked >= 0) hooked_seen = true;
+        if (a.screen.hooked && t.hooked >= 0) hooked_seen = true;
         if (t.tracked > 0) tracked_seen = true;
         std::string row25 = screen().row_text(25);
         if (row25.rfind(" CMDS", 0) == 0) ++cmds_seen;

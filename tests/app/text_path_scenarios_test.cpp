@@ -18,7 +18,7 @@
 #include "app/app.h"
 #include "app/make_platform.h"
 #include "app/startup.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/text_reference.h"
 
 namespace kova {

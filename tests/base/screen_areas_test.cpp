@@ -143,7 +143,7 @@ TEST_F(ScreenAreasTest, Row25Message) {
     EXPECT_EQ(plat.row(25), "hello" + std::string(75, 'x'));
     row25_message(app, 10, std::string(100, 'm'));
     EXPECT_EQ(plat.row(25), std::string(9, ' ') + std::string(70, 'm') + " ");
-    for (bool* flag : {&app.map.borders, &app.link.view, &app.map.hooked}) {
+    for (bool* flag : {&app.screen.borders, &app.screen.packet_view, &app.screen.hooked}) {
         *flag = true;
         row25_message(app, 1, "held");
         EXPECT_EQ(plat.at(25, 1, 4), "    ");

@@ -543,7 +543,7 @@ TEST_F(BackupTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     plat.fail_step_count = -1;  // the disk stays full
     EXPECT_FALSE(save_as("SITE1"));
     EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
-    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (disk full or not writable); old file kept");
+    EXPECT_EQ(rtrim(plat.row(24)), "SAVE FAILED: SITE1.BK not written (no space left on the disk); old file kept");
     EXPECT_EQ(plat.beeps, 0);
     EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
     for (const auto& e : std::filesystem::directory_iterator(plat.dir()))
@@ -569,7 +569,7 @@ TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
     app.time.dtg = "241530";
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: disk full or not writable");
     EXPECT_EQ(app.tables.all_index, 10);

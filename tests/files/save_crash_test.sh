@@ -95,7 +95,7 @@ key Alt-L
 key Ctrl-S
 line A
 wait 2
-expect 24 1 "SAVE FAILED: A.BK not written (disk full or not writable); old file kept"
+expect 24 1 "SAVE FAILED: A.BK not written (file too large); old file kept"
 SCRIPT
 (trap '' XFSZ; ulimit -f 8; exec "$kova" --headless --dir "$dir/run" --script "$dir/full.kova") >"$dir/full.out" 2>&1 ||
     fail "no clear error with the disk full: $(cat "$dir/full.out")"

@@ -51,7 +51,7 @@ struct TrackLogTest : ::testing::Test {
 };
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n) + "   ");
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n) + "   ");
     auto lines = file_lines(log_file());
     ASSERT_EQ(lines.size(), 99u);
     EXPECT_EQ(lines.front(), "line 1");
@@ -63,7 +63,7 @@ TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOffOnlyCutsBack) {
     app.settings.log = false;
-    for (int n = 1; n <= 99; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(log_file()));
     ASSERT_EQ(t.all_index, 10);
     EXPECT_EQ(rtrim(t.all[1]), "line 90");
@@ -129,7 +129,7 @@ TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppends) {
     // an earlier run is replaced, as names repeat every month.
     std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
     test::set_time_group(app, "241531");
-    add_log_line(app, "now");
+    log_line(app, "now");
     write_beacon_log(app);
     EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), std::vector<std::string>{"now"});
 }

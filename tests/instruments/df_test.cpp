@@ -1,5 +1,6 @@
 #include "support/table_rows.h"
 #include "instruments/df.h"
+#include "ui/instrument_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,28 @@ TEST_F(DfTest, BeamHeadingWithQualityAndPermanence) {
         plat.press("P");
         enter_beam_heading(app);
         EXPECT_EQ(columns(app.tables.posits.record(0), 44, 8), "\\090/000") << q;
+    }
+}
+
+TEST_F(DfTest, TheThreeHoursCountFromTheAnswerToPermanentOrTemporary) {
+    const struct {
+        const char* key;  // the answer, nothing for the 15-second time-out
+        double after;     // seconds after the question opened
+        double armed;     // beam_time less 10:20:00
+    } cases[] = {
+        {"T", 0, 0},
+        {"T", 12, 12},
+        {"\r", 10, 10},  // Enter: temporary
+        {nullptr, 0, 15},
+    };
+    for (const auto& c : cases) {
+        plat.clk.set(10, 20, 0);
+        plat.type_line("45");
+        plat.press("3");
+        if (c.key) plat.press(c.key, c.after);
+        enter_beam_heading(app);
+        EXPECT_NEAR(app.instruments.beam_time, 10 * 3600 + 20 * 60 + c.armed, 0.5) << c.after;
+        plat.keys.clear();
     }
 }
 

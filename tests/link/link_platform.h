@@ -14,7 +14,7 @@
 
 #include "support/table_rows.h"
 #include "app/app.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "sim/sim_tnc.h"
 #include "support/fake_platform.h"

@@ -42,8 +42,9 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
         std::string tag, source, destination;
         int colon;
         std::string report;
+        std::string path = "";
     } cases[] = {
-        {"W1AW>KOVA,RELAY*,WIDE:hello", "", "W1AW", "KO", 22, "hello"},
+        {"W1AW>KOVA,RELAY*,WIDE:hello", "", "W1AW", "KO", 22, "hello", "RELAY*,WIDE"},
         {"ABC>BEACON:xyz", "", "ABC", "BE", 11, "xyz"},
         {"ABCDEFGHI>ID:abc", "", "ABCDEFGHI", "ID", 13, "abc"},
         {"W1AW-15>CQ:abc", "", "W1AW-15", "CQ", 11, "abc"},
@@ -65,14 +66,56 @@ TEST(SplitHeader, FindsSourceDestinationAndReport) {
         EXPECT_EQ(std::string(split_header(app, p)), c.tag) << c.line;
         EXPECT_EQ(p.source, c.source) << c.line;
         if (!c.destination.empty()) {
-            EXPECT_EQ(p.destination, c.destination) << c.line;
+            EXPECT_EQ(p.destination_prefix(), c.destination) << c.line;
         }
         if (c.tag.empty()) {
             EXPECT_EQ(p.colon, c.colon) << c.line;
-            EXPECT_EQ(p.report, c.report) << c.line;
+            EXPECT_EQ(p.info, c.report) << c.line;
+            EXPECT_EQ(p.path, c.path) << c.line;
+            EXPECT_EQ(std::string(p.header()), c.line.substr(0, size_t(c.colon))) << c.line;
             EXPECT_EQ(p.key, pad(c.source, 9) + " ");
-            EXPECT_EQ(p.type, c.report[0]);
+            EXPECT_EQ(p.type(), c.report[0]);
         }
+    }
+}
+
+// The header is read once into its parts, and the report's kind with it.
+TEST(SplitHeader, ReadsThePartsAndTheReportKind) {
+    test::LinkPlatform plat;
+    App app(plat);
+    app.settings.own_call = "N0CALL   ";
+    struct Case {
+        std::string line;
+        std::string destination, path;
+        ReportKind kind;
+        int bang = 0;
+    } cases[] = {
+        {"W1AW>KOVA,RELAY*,WIDE:@011230/4012.34N/10530.12W>Mobile", "KOVA", "RELAY*,WIDE", ReportKind::Timed},
+        {"W1AW>BEACON:z011230/4012.34N/10530.12W>", "BEACON", "", ReportKind::Timed},
+        {"W1AW>KOVA:!4012.34N/10530.12W-", "KOVA", "", ReportKind::Untimed, 1},
+        {"W1AW>KOVA:Hello !4012.34N/10530.12W-", "KOVA", "", ReportKind::Untimed, 7},
+        {"W1AW>KOVA:[FN42]hello", "KOVA", "", ReportKind::Grid},
+        {"W1AW>KOVA:$GPGGA,123519,4807.038,N", "KOVA", "", ReportKind::Nmea},
+        {"W1AW>KOVA:123519,4807.038,N,01131.000,E,1,08", "KOVA", "", ReportKind::BareGga},
+        {"W1AW>KOVA,WIDE:N0CALL   :hello{1", "KOVA", "WIDE", ReportKind::Message},
+        {"W1AW>APRS::N0CALL   :hello{12", "APRS", "", ReportKind::Message},
+        {"W1AW>KOVA:HURRICANE*011230/2530.00N/08000.00W/Storm", "KOVA", "", ReportKind::RelayedObject},
+        {"W1AW>KOVA:?KOVA?", "KOVA", "", ReportKind::Text},
+        {"W1AW>KOVA:Just a beacon", "KOVA", "", ReportKind::Text},
+        // A "!" in the header hides every later one.
+        {"W1AW>KO!A:!4012.34N/10530.12W-", "KO!A", "", ReportKind::Text},
+    };
+    for (auto& c : cases) {
+        Packet p;
+        p.line = c.line;
+        ASSERT_EQ(std::string(split_header(app, p)), "") << c.line;
+        EXPECT_EQ(p.source, "W1AW") << c.line;
+        EXPECT_EQ(p.destination, c.destination) << c.line;
+        EXPECT_TRUE(p.destination_ended) << c.line;
+        EXPECT_EQ(p.path, c.path) << c.line;
+        EXPECT_EQ(p.info, c.line.substr(c.line.find(':', 6) + 1)) << c.line;
+        EXPECT_EQ(int(p.kind), int(c.kind)) << c.line;
+        EXPECT_EQ(p.bang, c.bang) << c.line;
     }
 }
 
@@ -342,17 +385,18 @@ TEST(RelayedObject, TheObjectBecomesTheSourceAndTheRelayIsMarked) {
     p.source = "W1AW-9";
     p.gt = 7;
     p.colon = 19;
-    p.report = std::string(columns_from(p.line, 20));
+    p.info = std::string(columns_from(p.line, 20));
     rewrite_relayed_object(p);
+    EXPECT_EQ(p.kind, ReportKind::Timed);
     EXPECT_EQ(p.key, "HURRICANE ");
     EXPECT_EQ(p.colon, 10 + 13);
     EXPECT_EQ(columns(p.line, 1, 24), "HURRICANE >KOVA,RELAY*:*");
-    EXPECT_EQ(p.type, '*');
-    EXPECT_EQ(columns(p.report, 1, 33), "*011230/2530.00N/08000.00W/Storm ");
-    EXPECT_EQ(columns(p.report, 59, 5), "<W-9>");
+    EXPECT_EQ(p.type(), '*');
+    EXPECT_EQ(columns(p.info, 1, 33), "*011230/2530.00N/08000.00W/Storm ");
+    EXPECT_EQ(columns(p.info, 59, 5), "<W-9>");
     // Report position 59 is POSITS column 76 once the decoder builds the record.
     EXPECT_EQ(17 + 59, 76);
-    EXPECT_EQ(p.report.size(), size_t(33 - 1 + 80));
+    EXPECT_EQ(p.info.size(), size_t(33 - 1 + 80));
 }
 
 TEST(BareGga, IsRecognizedByItsHemisphereFields) {

@@ -5,6 +5,7 @@
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
+#include "ui/link_keys.h"
 #include "stations/tables.h"
 
 namespace kova {

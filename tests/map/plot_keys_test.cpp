@@ -2,6 +2,7 @@
 // symbol and mark filters and the two plotting switches.
 #include "support/table_rows.h"
 #include "map/select_menu.h"
+#include "ui/map_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -205,7 +205,7 @@ TEST(BorderColour, ByRange) {
 TEST_F(ShowTest, BorderKeys) {
     choose_and_show(*app);
     press(ext(50));  // Alt-M
-    EXPECT_TRUE(app->map.borders);
+    EXPECT_TRUE(app->screen.borders);
     EXPECT_EQ(row(24).substr(0, 16), " Showing BORDERS");
     EXPECT_DOUBLE_EQ(app->map.min_border_range, 32);
     press(ext(key::kF3));
@@ -216,7 +216,7 @@ TEST_F(ShowTest, BorderKeys) {
     EXPECT_DOUBLE_EQ(app->map.min_border_range, 0.25);
     app->map.show_all = false;
     press(" ");
-    EXPECT_FALSE(app->map.borders);
+    EXPECT_FALSE(app->screen.borders);
     EXPECT_TRUE(app->map.show_all);
     EXPECT_EQ(row(24).find("BORDERS"), std::string::npos);
 }

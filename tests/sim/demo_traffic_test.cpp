@@ -11,7 +11,7 @@
 
 #include "link/todays_forms.h"
 #include "platform/errors.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "sim/sim_tnc.h"
 
 namespace kova::sim {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "sim/sim_channel.h"
 #include "support/errors.h"
 

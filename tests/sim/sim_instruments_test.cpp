@@ -7,7 +7,7 @@
 #include "instruments/df.h"
 #include "instruments/weather.h"
 #include "platform/errors.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "support/errors.h"
 
 namespace kova::sim {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "sim/sim_tnc.h"
 
 namespace kova::sim {

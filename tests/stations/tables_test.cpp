@@ -538,14 +538,14 @@ TEST_F(LogTest, LogBeaconCopiesTheLatestRecord) {
 }
 
 TEST_F(LogTest, NinetyNinthLineKeepsTheLastTen) {
-    for (int n = 1; n <= 98; ++n) add_log_line(app, "line " + std::to_string(n));
+    for (int n = 1; n <= 98; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_EQ(t.all_index, 98);
     EXPECT_EQ(rtrim(t.all[98]), "line 98");
-    add_log_line(app, "line 99");
+    log_line(app, "line 99");
     ASSERT_EQ(t.all_index, 10);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(rtrim(t.all[i]), "line " + std::to_string(89 + i));
     EXPECT_EQ(rtrim(t.all[11]), "");
-    add_log_line(app, std::string(200, 'x'));  // cut at the width
+    log_line(app, std::string(200, 'x'));  // cut at the width
     EXPECT_EQ(t.all_index, 11);
     EXPECT_EQ(t.all[11], std::string(128, 'x'));
 }

@@ -166,24 +166,24 @@ TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
 }
 
 TEST_F(DispatcherTest, CommonEnd) {
-    app.link.view = true;
-    app.help.position = 7;
+    app.screen.packet_view = true;
+    app.screen.help_position = 7;
     press(ext(key::kUp));  // keeps the on-screen help open, paging it
-    EXPECT_FALSE(app.link.view);
-    EXPECT_EQ(app.help.position, 4);
+    EXPECT_FALSE(app.screen.packet_view);
+    EXPECT_EQ(app.screen.help_position, 4);
     press(ext(key::kF1));
-    EXPECT_EQ(app.help.position, 1);
+    EXPECT_EQ(app.screen.help_position, 1);
     press(ext(104));  // Alt-F1 acts as Up
-    EXPECT_EQ(app.help.position, 73);
+    EXPECT_EQ(app.screen.help_position, 73);
     press("z");
-    EXPECT_EQ(app.help.position, 0);
+    EXPECT_EQ(app.screen.help_position, 0);
 
     test::show_screen(app, DisplayMode::Latest);
-    app.map.hooked = true;
+    app.screen.hooked = true;
     app.map.show_all = false;
     plat.clk.advance(5);
     press("z");
-    EXPECT_FALSE(app.map.hooked);
+    EXPECT_FALSE(app.screen.hooked);
     EXPECT_TRUE(app.map.show_all);
     EXPECT_EQ(app.screen.last_key_time, plat.clk.seconds());
 }

@@ -198,7 +198,7 @@ TEST_F(EntryTest, AddAtTheCursorMakesAnOwnObjectDueNow) {
     EXPECT_EQ(t.posits[2].send_interval, 5);
     EXPECT_EQ(t.posits[2].send_time, plat.clk.seconds());
     EXPECT_EQ(t.hooked, 2);
-    EXPECT_TRUE(app.map.hooked);
+    EXPECT_TRUE(app.screen.hooked);
     EXPECT_EQ(t.track_index, 1);  // stored as moved
     EXPECT_EQ(app.screen.last_command, "ADD");
     EXPECT_EQ(app.entry.history_index, 0);  // a TNC station starts the history again
@@ -296,13 +296,13 @@ TEST_F(EntryTest, CourseAndSpeedZeroPutTheCommentAtColumn45) {
 }
 
 TEST_F(EntryTest, InsMovesTheHookedEntryToTheCursor) {
-    app.map.hooked = true;
+    app.screen.hooked = true;
     app.tables.hooked = 1;
     answer({"\r"}, "", "", "", "", "y");
     press(key::extended(key::kIns));
     EXPECT_EQ(columns(app.tables.posits.record(1), 25, 19), app.coords.current_position_text);
     EXPECT_EQ(columns(app.tables.posits.record(1), 18, 1), "+");
-    EXPECT_TRUE(app.map.hooked);
+    EXPECT_TRUE(app.screen.hooked);
 }
 
 TEST_F(EntryTest, ACursorOffTheEarthEntersNothing) {
@@ -310,7 +310,7 @@ TEST_F(EntryTest, ACursorOffTheEarthEntersNothing) {
         SCOPED_TRACE(lat);
         app.coords.cursor_lat = lat;
         app.coords.cursor_lon = lat == 0 ? 181.0f : 76.5f;
-        app.map.hooked = true;
+        app.screen.hooked = true;
         app.tables.hooked = 1;
         Snapshot before = snap();
         press(key::extended(key::kIns));
@@ -339,7 +339,7 @@ TEST_F(EntryTest, FixTypesTheOwnPosition) {
     press(std::string(1, char('F' - '@')));
     EXPECT_EQ(rtrim(app.tables.posits.record(0)), "N0CALL    231200 +231200/3830.00N/07715.00W-Home");
     EXPECT_FALSE(app.settings.own_position_unset);
-    EXPECT_FALSE(app.map.hooked);
+    EXPECT_FALSE(app.screen.hooked);
     EXPECT_EQ(app.screen.last_command, "FIX");
     EXPECT_EQ(app.tables.posits.count(), 1);
 }

@@ -65,11 +65,11 @@ TEST_F(HelpTest, ScreenHelpTableAndWrap) {
         int from, direction, to;
     } cases[] = {{1, -1, 73}, {73, 1, 1}, {1, 1, 4}, {70, 1, 73}, {4, -1, 1}};
     for (const Case& c : cases) {
-        app.help.position = c.from;
+        app.screen.help_position = c.from;
         page_screen_help(app, c.direction);
-        EXPECT_EQ(app.help.position, c.to) << c.from;
+        EXPECT_EQ(app.screen.help_position, c.to) << c.from;
     }
-    app.help.position = 73;
+    app.screen.help_position = 73;
     page_screen_help(app, 0);
     EXPECT_EQ(plat.at(3, 1, 16), "shftF4 BeepsOFF ");
 }

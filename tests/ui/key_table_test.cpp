@@ -22,7 +22,7 @@
 #include "app/make_platform.h"
 #include "app/sim_ports.h"
 #include "app/startup.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 #include "ui/dispatcher.h"
 
 namespace kova {
@@ -105,13 +105,13 @@ private:
         l.cursor_lon = a.coords.cursor_lon;
         l.forced = a.xmit.forced;
         l.current_posits = a.tables.current_posits;
-        l.borders = a.map.borders;
+        l.borders = a.screen.borders;
         l.show_all = a.map.show_all;
-        l.view = a.link.view;
+        l.view = a.screen.packet_view;
         l.netcon = a.link.netcon;
         l.rings = a.map.rings_shown;
         l.grid = a.map.grid_shown;
-        l.help = a.help.position;
+        l.help = a.screen.help_position;
         l.posits = a.tables.posits.count();
         l.latest = a.tables.latest.count();
         l.all = a.tables.all_index;

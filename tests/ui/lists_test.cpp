@@ -83,7 +83,7 @@ TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
     row(t.posits, 4).send_interval = 16;
     t.tracked = 4;
     t.alarm_station = 3;
-    app.map.hooked = true;
+    app.screen.hooked = true;
     delete_posits_entry(app, 2);
     EXPECT_EQ(t.posits.count(), 3);
     EXPECT_EQ(t.posits.record(2).substr(0, 1), "C");
@@ -93,7 +93,7 @@ TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
     EXPECT_EQ(t.posits[3].send_interval, 16);
     EXPECT_EQ(t.tracked, 3);
     EXPECT_EQ(t.alarm_station, 2);
-    EXPECT_FALSE(app.map.hooked);
+    EXPECT_FALSE(app.screen.hooked);
     delete_posits_entry(app, 0);  // never the own row
     EXPECT_EQ(t.posits.count(), 3);
 }

@@ -1,4 +1,4 @@
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 #include "platform/text.h"
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 
 namespace kova::script {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/script.h"
+#include "platform/headless/script.h"
 
 namespace kova::script {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/sim_ports.h"
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 namespace kova {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "platform/options.h"
 #include "platform/platform.h"
-#include "platform/script.h"
+#include "platform/headless/script.h"
 #include "platform/sim_ports.h"
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 #include "platform/wall_clock.h"
-#include "platform/wav_writer.h"
+#include "platform/headless/wav_writer.h"
 
 namespace kova {
 

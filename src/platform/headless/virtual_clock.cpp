@@ -1,4 +1,4 @@
-#include "platform/virtual_clock.h"
+#include "platform/headless/virtual_clock.h"
 
 #include "platform/calendar.h"
 
@@ -10,12 +10,6 @@ namespace kova {
 
 namespace {
 constexpr int64_t kUsPerDay = 86400LL * 1000000LL;
-
-int days_in_month(int year, int month) {
-    static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : d[month - 1];
-}
 
 // Reads exactly n digits.
 bool digits(std::string_view s, size_t pos, size_t n, int& out) {

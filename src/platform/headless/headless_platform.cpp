@@ -1,4 +1,4 @@
-#include "platform/headless_platform.h"
+#include "platform/headless/headless_platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/png_writer.h"
+#include "platform/headless/png_writer.h"
 #include "platform/channels.h"
 
 namespace kova {

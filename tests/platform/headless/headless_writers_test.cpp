@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "platform/errors.h"
-#include "platform/png_writer.h"
+#include "platform/headless/png_writer.h"
 #include "platform/screen.h"
-#include "platform/wav_writer.h"
+#include "platform/headless/wav_writer.h"
 
 namespace kova {
 namespace {
