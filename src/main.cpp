@@ -6,8 +6,10 @@
 #include "app/startup.h"
 #include "files/export.h"
 #include "app/make_platform.h"
+#include "platform/desktop.h"
 #include "ui/dispatcher.h"
 #include "files/files_state.h"
+#include "platform/station_conf.h"
 
 namespace {
 
@@ -31,6 +33,17 @@ int export_tracks(kova::Options options) {
     return r.code;
 }
 
+// Whether this start is one for the window: a failure then goes into a
+// window as well (from the desktop no one reads standard error).
+bool window_start(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--headless" || a == "--help" || a == "--version" || a == "--keys" || a.substr(0, 8) == "--export")
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +51,8 @@ int main(int argc, char** argv) {
     try {
         options = kova::parse_options(argc, argv);
     } catch (const kova::UsageError& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        if (window_start(argc, argv)) kova::tell_start_failure(e.what());
+        else std::fprintf(stderr, "kova: %s\n", e.what());
         if (e.show_usage) std::fputs(kova::usage_text().c_str(), stderr);
         else std::fputs("Try 'kova --help' for the options.\n", stderr);
         return 2;
@@ -56,11 +70,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.export_format.empty()) return export_tracks(options);
+    try {
+        kova::load_station_conf(options);
+    } catch (const kova::StationConfError& e) {
+        std::fprintf(stderr, "kova: %s\n", e.what());
+        return 2;
+    }
     std::unique_ptr<kova::Platform> platform;
     try {
         platform = kova::make_platform(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        if (options.headless) std::fprintf(stderr, "kova: %s\n", e.what());
+        else kova::tell_start_failure(e.what());
         return 1;
     }
     int code = 0;
@@ -73,7 +94,7 @@ int main(int argc, char** argv) {
     } catch (const kova::ProgramExit& e) {
         code = e.code;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        platform->tell_failure(e.what());
         code = 1;
     }
     return kova::finish_platform(*platform, code);

@@ -11,6 +11,7 @@
 #include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
+#include "ui/make_maps.h"
 #include "ui/title.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -39,6 +40,9 @@ void start_up(App& app, const std::vector<std::string>& args) {
 
     choose_screen_mode(app);
     scr.clear(kBlack);
+    // Beyond the original (docs/QUIRKS.md): from the desktop, the missing
+    // maps are made before anything else of the start.
+    if (app.plat.asks_before_start() && !app.plat.file_exists(kMapListName)) make_maps_first(app);
     // From here on every failure goes to the error trap (guarded).
 
     update_dtg(app);

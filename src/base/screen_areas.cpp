@@ -20,29 +20,6 @@ void write_at(App& app, int row, int col, std::string_view text) {
     s.print(text);
 }
 
-std::vector<std::string> wrap_words(std::string_view text, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        size_t j = text.find(' ', i);
-        std::string_view word = text.substr(i, j == std::string_view::npos ? text.size() - i : j - i);
-        i += word.size();
-        while (word.size() > width) {  // cut a word that fits no line
-            if (!line.empty()) lines.push_back(std::move(line)), line.clear();
-            lines.emplace_back(word.substr(0, width));
-            word.remove_prefix(width);
-        }
-        if (word.empty()) continue;
-        if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::move(line)), line.clear();
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
-}
-
 int write_wrapped(App& app, int row, std::string_view text) {
     // Lines of 79, so that none ends in the last column and wraps by itself.
     for (const std::string& l : wrap_words(text, 79)) {

@@ -8,14 +8,12 @@
 
 #include "base/app.h"
 #include "base/screen_layout.h"
+#include "platform/text.h"  // wrap_words
 
 namespace kova {
 
 // Text at a row and column (1-based) in the current colours.
 void write_at(App& app, int row, int col, std::string_view text);
-// Text broken into lines of at most width characters at its blanks (a
-// word longer than width is cut).
-std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
 // The text from column 1 of row on, broken at its blanks; the next free row.
 int write_wrapped(App& app, int row, std::string_view text);
 // A frame from x = 0 to kRightEdge around text rows first..last.

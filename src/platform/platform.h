@@ -209,6 +209,16 @@ public:
     // A line for the person at the terminal (standard error, after
     // "kova: "): why the program cannot start, a port that did not open.
     virtual void tell_terminal(std::string_view text);
+    // Why the program cannot start: on the terminal, and in a message
+    // window as well where the window platform starts from the desktop.
+    virtual void tell_failure(std::string_view text) { tell_terminal(text); }
+    // Whether the start may ask in the window before anything else (to make
+    // the missing maps): a window that no terminal watches.
+    virtual bool asks_before_start() const { return false; }
+    // Runs a program (ARGV, looked up on the PATH) to its end, line() taking
+    // each line of its output; the window is kept drawn meanwhile. Its exit
+    // status; 127 when it could not start.
+    virtual int run_tool(const std::vector<std::string>& argv, const std::function<void(std::string_view)>& line);
     // How the map generator is started here: kova-mapgen next to the
     // program when installed, tools/mapgen of the source tree beside its
     // build, else kova-mapgen from the PATH.

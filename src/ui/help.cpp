@@ -59,6 +59,8 @@ constexpr std::string_view kPage2[] = {
     "",
     " Use alt-F to toggle on/off map features (Roads,Water,Calls, etc).  Use ctrl-G",
     " to toggle on/off the automatic loGGing of BEACONS and POSITS to disk.",
+    // The colours of the generator's street maps; Roads hides all three road colours.
+    " Street maps: motorways LtRED, main roads RED, streets GRAY, railways MAGENTA.",
 };
 
 constexpr std::string_view kInformation[] = {
