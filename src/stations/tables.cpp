@@ -96,7 +96,7 @@ StationTables::StationTables(int stations) { set_table_size(*this, stations); }
 // ------------------------------------------------------------ records
 
 void set_table_size(StationTables& t, int stations) {
-    t.size.stations = std::clamp(stations, 2, kMaxStations);
+    t.size.stations = std::clamp(stations, 2, kTableStationsMost);
     t.posits.resize(std::min(t.posits.count(), t.size.posits_last()));
     t.latest.resize(std::min(t.latest.count(), t.size.latest_last()));
     drop_counts_past_when(t);
