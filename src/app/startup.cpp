@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "files/config.h"
+#include "files/track_log.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "stations/probe.h"
@@ -56,6 +57,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.text_bg = 0;
     s.unproto_path = "RELAY";
     load_map_list(app);
+    tidy_station_files(app);
 
     app.settings.config_name = config_name_from_args(args);
 
@@ -78,10 +80,10 @@ void start_up(App& app, const std::vector<std::string>& args) {
     }
 
     std::string& own = app.tables.posits.own_record();
-    app.settings.own_position = rtrim(columns_from(own, posits_col::kTail));
+    app.settings.own_position = rtrim(PositsView(own).tail());
     app.xmit.last_report = app.settings.own_position;
     if (call_unset(s)) s.xmt = false;
-    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(columns(own, 1, kKeyLen));
+    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(PositsView(own).key());
 
     app.tables.latest.set_record(0, fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
                                    s.version + " on line.",

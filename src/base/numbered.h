@@ -15,6 +15,8 @@ public:
     T& operator[](int n) { return rows_[size_t(std::clamp(n, 0, Last))]; }
     const T& operator[](int n) const { return rows_[size_t(std::clamp(n, 0, Last))]; }
     void fill(const T& v) { rows_.fill(v); }
+    T* data() { return rows_.data(); }
+    const T* data() const { return rows_.data(); }
     auto begin() { return rows_.begin(); }
     auto end() { return rows_.end(); }
     auto begin() const { return rows_.begin(); }

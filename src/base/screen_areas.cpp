@@ -86,6 +86,7 @@ void delay(App& app, double seconds) {
 
 void row25_message(App& app, int col, std::string_view text) {
     if (message_line_held(app.screen)) return;
+    if (app.screen.notice_held_until > 0 && app.plat.clock().monotonic() < app.screen.notice_held_until) return;
     int room = 80 - col;
     std::string_view shown = text.substr(0, size_t(std::max(room, 0)));
     if (col > 1 && col <= 80) {
@@ -107,7 +108,7 @@ void banner(App& app, std::string_view text, int colour) {
     frame_rows(app, kMessageRow, kMessageRow, colour);
 }
 
-std::string control_panel_text(const Settings& s, bool tnc_down) {
+std::string control_panel_text(const Settings& s, bool tnc_down, bool log_waiting) {
     std::string inst = tnc_down ? "| tnc " : "| TNC ";
     if (s.wx_present) inst = "| WX  ";
     if (s.df_present) inst = "| DF  ";
@@ -115,7 +116,7 @@ std::string control_panel_text(const Settings& s, bool tnc_down) {
     if (s.gps_present) inst = "| GPS ";
     auto field = [](bool v, const char* on, const char* off) { return std::string(v ? on : off); };
     return inst + field(s.xmt && !tnc_down, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
-           field(s.dr, "| DR ", "| dr ") + field(s.log, "| LOG ", "| log ") +
+           field(s.dr, "| DR ", "| dr ") + (log_waiting ? field(s.log, "| LOG!", "| log!") : field(s.log, "| LOG ", "| log ")) +
            field(s.df, "| DF ", "| df ") + field(s.bcns, "| BCNS ", "| othr ") +
            field(s.cw, "| CW ", "| cw ") + field(s.hf, "| HF  ", "| VHF ") + "| " +
            pad(s.unproto_path, 21);
@@ -124,7 +125,7 @@ std::string control_panel_text(const Settings& s, bool tnc_down) {
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
     if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
-    write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app)));
+    write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app), app.screen.log_waiting));
     frame_rows(app, kPanelRow, kPanelRow, kYellow);
 }
 

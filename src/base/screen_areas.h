@@ -44,7 +44,8 @@ void banner(App& app, std::string_view text, int colour);
 // tnc_down: the TNC's port is not there (tnc_port_down); the panel then
 // shows "tnc" and "xmt" whatever the XMT switch says, and the switch is
 // kept for when the port is back.
-std::string control_panel_text(const Settings& s, bool tnc_down = false);
+// With log_waiting, LOG carries a "!" ("| LOG!"): lines wait to be written.
+std::string control_panel_text(const Settings& s, bool tnc_down = false, bool log_waiting = false);
 // Redraws row 24 and clears the refresh flag.
 void control_panel(App& app);
 

@@ -19,6 +19,12 @@ struct ScreenState {
     bool panel_refresh = false;  // control panel redrawn at the end of the key
     double last_key_time = 0;    // clock reading of the last key taken
     std::string last_command;    // the last command key (the list keys page by it)
+    // Track-history or beacon-log lines wait for a write that worked: the
+    // control panel marks LOG with "!". Set by the log writers.
+    bool log_waiting = false;
+    // Row-25 messages of reception leave the line alone until then
+    // (monotonic seconds): a failure notice stays readable.
+    double notice_held_until = 0;
 
     // What lies over the map. Each flag is set by the steps that show the
     // thing and cleared by those that take it away; nothing reads it back

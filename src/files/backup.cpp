@@ -143,6 +143,13 @@ std::string load_notice(const std::string& name, const BackupImage& img, LoadMod
         part(img.all_dropped, "ALL");
         notice += parts + ")";
     }
+    if (!img.posits_refused_lines.empty()) {
+        if (!notice.empty()) notice += ". ";
+        const auto& lines = img.posits_refused_lines;
+        notice += name + (lines.size() > 1 ? " lines" : " line");
+        for (size_t k = 0; k < lines.size(); ++k) notice += (k ? ", " : " ") + std::to_string(lines[k]);
+        notice += lines.size() > 1 ? ": positions off the earth, left out" : ": position off the earth, left out";
+    }
     if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
     return notice;
 }
@@ -219,6 +226,7 @@ bool write_backup_file(App& app, const std::string& name) {
         app.files.save_now = true;
         write_beacon_log(app);
     }
+    sync_logs(app, true);
     return true;
 }
 

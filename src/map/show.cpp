@@ -187,7 +187,7 @@ void redraw_moved_stations(App& app) {
     const bool rings = m.rings_shown, grid = m.grid_shown;
     // The control panel or the NETCON caution on row 24 stays.
     std::string row24 = scr.row_text(kPanelRow);
-    bool panel = row24 == pad(control_panel_text(s, tnc_port_down(app)), 80);
+    bool panel = row24 == pad(control_panel_text(s, tnc_port_down(app), app.screen.log_waiting), 80);
     bool netcon = row24.find("NETCON is enabled") != std::string::npos;
     // The weather or DF display on row 1 stays too (plotting never wiped
     // it): its box's corners tell that it is up.

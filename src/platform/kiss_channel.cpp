@@ -106,6 +106,12 @@ KissChannel::KissChannel(std::unique_ptr<SerialChannel> device, int buffer_size)
     for (const Command& c : kCommands) settings_[c.name] = c.initial;
 }
 
+bool KissChannel::start_as_tnc(std::string_view call) {
+    std::string c = upper(trim(call));
+    if (kiss::parse_address(c)) settings_["MYCALL"] = c;
+    return true;
+}
+
 std::string KissChannel::setting(std::string_view name) const {
     std::string n = upper(name);
     if (n == "UNPROTO") return unproto();

@@ -71,6 +71,11 @@ public:
     // waits end there. Real devices wake the platform themselves.
     virtual std::optional<double> next_event_time() { return std::nullopt; }
     virtual PortStatus status() { return {}; }
+    // Given the own call when the TNC's port opens. A channel that plays
+    // the TNC itself (in front of a KISS TNC) takes it as its MYCALL, as a
+    // TNC keeps its MYCALL from the last run, and says true; a real TNC
+    // keeps its own.
+    virtual bool start_as_tnc(std::string_view /*call*/) { return false; }
 };
 
 // Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
@@ -107,6 +112,18 @@ public:
 // leaves the old one as it was; after a failure every further call fails
 // the same way. Dropped without close(), nothing changes.
 class AtomicFile : public OutFile {};
+
+// A log that grows by appends and stays open between them. append() adds
+// the whole text at the end or nothing: when a write fails, what it got
+// onto the disk is cut off again, so the file holds whole lines only.
+// sync() puts what was appended on the disk (fdatasync). Failures throw
+// 57 with their cause; the file stays usable for the next try.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    virtual void append(std::string_view text) = 0;
+    virtual void sync() = 0;
+};
 
 // The longest line read from a file; the rest of a longer line, up to its
 // line end, is skipped. The longest line the program writes itself is the
@@ -183,6 +200,15 @@ public:
     // grow. Use them for every file whose loss would hurt.
     std::unique_ptr<AtomicFile> replace_file(std::string_view name);
     std::unique_ptr<AtomicFile> extend_file(std::string_view name);
+    // A log file opened for appending (created when missing); the name is
+    // resolved once, here.
+    std::unique_ptr<AppendFile> open_append(std::string_view name);
+    // A last line without its line end, as a crash in mid-write leaves it,
+    // cut off; the bytes cut (0 for a whole or missing file).
+    uint64_t cut_torn_line(std::string_view name);
+    // The safe writer's temporary files that a crash left behind (hidden
+    // ".NAME.kova-new" older than a minute) removed; how many.
+    int remove_stale_temporaries();
     // Whole files in one call: each line gets CR LF.
     void write_file(std::string_view name, const std::vector<std::string>& lines);
     void append_lines(std::string_view name, const std::vector<std::string>& lines);
@@ -234,6 +260,7 @@ public:
 
     // The steps of the safe file writer. Each one asks file_fault first: a
     // test double returns an errno there to make that step fail.
+    // The append file asks for Open, Write and Sync too.
     enum class FileStep { Open, Write, Sync, Rename };
     virtual int file_fault(FileStep) { return 0; }
 

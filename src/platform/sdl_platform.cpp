@@ -75,6 +75,7 @@ public:
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
     // The device's coming and going, which the link shows on row 25.
     PortStatus status() override { return inner_->status(); }
+    bool start_as_tnc(std::string_view call) override { return inner_->start_as_tnc(call); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;

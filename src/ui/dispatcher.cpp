@@ -580,6 +580,9 @@ std::string key_list_text() {
         if (rank(a) != rank(b)) return rank(a) < rank(b);
         return rank(a) == 0 && a.name < b.name;
     });
+    // One column for the texts, two blanks after the longest name.
+    size_t column = 0;
+    for (const KeyBinding& k : keys) column = std::max(column, 2 + k.name.size() + 2);
     std::string text = "KOVA keys (letters in either case)\n";
     bool first = true;
     KeyGroup group{};
@@ -590,8 +593,7 @@ std::string key_list_text() {
             first = false;
         }
         std::string name = "  " + k.name;
-        if (name.size() < 13) name.resize(13, ' ');
-        else name += ' ';
+        name.resize(column, ' ');
         text += name + k.what + "\n";
     }
     text += "\nThe first-run answers are kept only after Alt-C and S. Quit with Q, then Q.\n";
