@@ -1,4 +1,5 @@
 // Wires a platform to the program.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -14,8 +15,8 @@
 
 namespace {
 
-// --export-gpx / --export-kml: the document on standard output, what went
-// wrong on standard error.
+// --export-gpx / --export-kml: the document on standard output as it is
+// made, what went wrong (and the progress of a long one) on standard error.
 int export_tracks(kova::Options options) {
     options.headless = true;
     options.script.clear();
@@ -28,9 +29,22 @@ int export_tracks(kova::Options options) {
         req.month = std::stoi(options.export_month.substr(5, 2));
     }
     req.utc_offset = options.export_utc_offset;
+    req.write = [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); };
+    // Progress once a second when the export takes longer than one.
+    auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    req.progress = [&](double done) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - start < std::chrono::seconds(1) || (now - last < std::chrono::seconds(1) && done < 1)) return;
+        last = now;
+        std::fprintf(stderr, "kova: exporting, %d %% done\n", int(done * 100));
+    };
     kova::ExportResult r = kova::export_tracks(*platform, req);
+    if (std::fflush(stdout) != 0 && r.code == 0) {
+        r.code = 1;
+        r.notes.push_back("the document could not be written whole");
+    }
     for (const std::string& n : r.notes) std::fprintf(stderr, "kova: %s\n", n.c_str());
-    if (r.code == 0) std::fwrite(r.xml.data(), 1, r.xml.size(), stdout);
     return r.code;
 }
 

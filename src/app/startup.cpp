@@ -40,7 +40,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
-    scr.clear(kBlack);
+    clear_screen(app, kBlack);
     // Beyond the original (docs/QUIRKS.md): from the desktop, the missing
     // maps are made before anything else of the start.
     if (app.plat.asks_before_start() && !app.plat.file_exists(kMapListName)) make_maps_first(app);

@@ -16,6 +16,10 @@ constexpr double kDaySeconds = 86400;
 
 void write_at(App& app, int row, int col, std::string_view text) {
     Framebuffer& s = app.plat.screen();
+    ScreenState& st = app.screen;
+    if (row == kPanelRow) st.row24 = ScreenState::Row24::Other;
+    // The window is known by its "To " and "Fm " at the row's start.
+    if (row == st.message_window_top && col <= 3) st.message_window_top = 0;
     s.locate(row, col);
     s.print(text);
 }
@@ -127,6 +131,14 @@ void control_panel(App& app) {
     if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
     write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app), app.screen.log_waiting));
     frame_rows(app, kPanelRow, kPanelRow, kYellow);
+    app.screen.row24 = ScreenState::Row24::Panel;
+}
+
+void clear_screen(App& app, int colour) {
+    app.plat.screen().clear(colour);
+    app.screen.row24 = ScreenState::Row24::Other;
+    app.screen.instrument_box = 0;
+    app.screen.message_window_top = 0;
 }
 
 void beeps_switch(App& app) {
@@ -156,7 +168,7 @@ void features_off_notice(App& app, const FeatureFlags& f) {
 
 void resume_notice(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     s.locate(1, 1);
     s.print("KOVA HAS RESUMED PROCESSING...");
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");

@@ -48,6 +48,12 @@ void banner(App& app, std::string_view text, int colour);
 std::string control_panel_text(const Settings& s, bool tnc_down = false, bool log_waiting = false);
 // Redraws row 24 and clears the refresh flag.
 void control_panel(App& app);
+inline constexpr std::string_view kNetconCaution =
+    "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
+
+// Clears the whole screen in a colour; what stood on it is gone
+// (ScreenState's row 24, instrument box and message window).
+void clear_screen(App& app, int colour);
 
 // "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
 void resume_notice(App& app);

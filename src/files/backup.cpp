@@ -203,6 +203,7 @@ bool write_backup_file(App& app, const std::string& name) {
     Framebuffer& s = app.plat.screen();
     write_at(app, kPanelRow, 1, blanks(80));
     s.locate(kPanelRow, 1);
+    app.screen.row24 = ScreenState::Row24::Other;
     s.print("SAVING BACKUP=" + name);
 
     app.trap.current_file = name;
@@ -315,7 +316,7 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
 
 LoadResult load_backup(App& app, LoadMode mode) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"", "The following backup files are available.  Typically you save files for special",

@@ -255,7 +255,7 @@ std::string track_choice_name(std::string_view answer) {
 
 std::string choose_track_file(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",

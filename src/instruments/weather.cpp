@@ -33,6 +33,7 @@ std::string zero_filled(long v, size_t width) {
 
 void display_box(App& app, int colour) {
     app.plat.screen().box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), colour);
+    app.screen.instrument_box = colour;
 }
 
 // One line from the weather station up to its carriage return, without
@@ -326,7 +327,7 @@ void show_weather(App& app, int slot) {
     std::string rain = std::string(7, ' ');
     if (!w.own_rain.empty()) rain = pad(w.own_rain, 3) + " in";
     else if (w.rain_hour) rain = shown_rain(*w.rain_hour) + " in";
-    std::string text = " " + pad(columns(rec, 1, kKeyLen), kKeyLen) + shown_value(w.direction) + ":" +
+    std::string text = " " + pad(PositsView(rec).key(), kKeyLen) + shown_value(w.direction) + ":" +
                        shown_value(w.speed) + " MPH " + shown_value(w.temperature) + kDegreeSign + "F " + rain;
     write_at(app, kDisplayRow, kDisplayCol, text);
     display_box(app, kLightBlue);

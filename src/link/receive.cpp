@@ -410,7 +410,7 @@ void schedule_replies(App& app, double factor) {
 
 void raw_packet_view(App& app) {
     app.screen.packet_view = true;
-    app.plat.screen().clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);
     frame_rows(app, kMessageRow, kMessageRow, kLightRed);

@@ -493,11 +493,34 @@ namespace {
 
 // Latitude, table, longitude, symbol, course/speed and comment of a record
 // in the standard layout ("ddd/ddd" directly before the comment).
+// A latitude (deg_len 2) or longitude (3) field as today's stations read
+// it. The records' blank fill ("5130   N", exactly 30 minutes) is written
+// with its zeros: today's decoders take blanks for digits left out. Only a
+// grid-square record is imprecise; it goes out with the digits its square
+// does not give left out, so that the middle of what they leave open (the
+// place today's stations plot) lies in the square: a 4-character square
+// gives whole degrees, a 6-character one whole minutes.
+std::string standard_field(std::string_view field, size_t deg_len, char symbol) {
+    std::string f = pad(field, deg_len + 6);
+    const size_t point = deg_len + 2;
+    for (size_t i = 0; i < deg_len + 5; ++i) {
+        if (i == point) f[i] = '.';
+        else if (f[i] == ' ') f[i] = '0';
+    }
+    size_t keep = symbol == 'G' ? deg_len : symbol == '?' ? point : f.size();
+    for (size_t i = keep; i < deg_len + 5; ++i)
+        if (i != point) f[i] = ' ';
+    return f;
+}
+
 std::string standard_body(std::string_view record) {
     PositsView rec(record);
     char mark = rec.live_mark();
     std::string table = rec.killed() || !table_char(mark) ? "/" : std::string(1, mark);
-    std::string s = std::string(rec.latitude()) + table + std::string(rec.longitude()) + rec.symbol();
+    // Mended: the blank-filled minutes went out as they stand.
+    char symbol = rec.symbol();
+    std::string s = standard_field(rec.latitude(), 2, symbol) + table + standard_field(rec.longitude(), 3, symbol) +
+                    symbol;
     bool cs = rec.has_course_speed() && all_digits(rec.course()) && all_digits(rec.speed());
     if (cs) s += std::string(rec.course()) + "/" + std::string(rec.speed());
     s += rtrim(rec.comment());
@@ -600,14 +623,12 @@ bool take_positionless_weather(App& app, Packet& p) {
     // keeps the report as its text.
     if (slot <= 0) return false;
     std::string rec = with_tail(t.posits.record(slot), posits_col::kSymbol, *field);
-    put_columns(rec, posits_col::kRecvTime, columns(app.time.dtg_blank, 1, posits_col::kRecvTimeLen));
+    PositsRecord(rec).set_recv_time(app.time.dtg);
     t.status_tag = kTagPos;
     store_position(app, slot, rec);
     refresh_weather_display(app, slot);
     if (p.slot > 0 && p.slot <= t.latest.count())
-        t.latest.edit_record(p.slot, [&](std::string& r) {
-            put_columns(r, latest_col::kRecvTime, columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
-        });
+        t.latest.edit_record(p.slot, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg); });
     return true;
 }
 

@@ -162,7 +162,7 @@ void load_map_list(App& app) {
         delay(app, kNoticeWait);
     }
     if (r.too_many) {
-        app.plat.screen().clear(kBlack);
+        clear_screen(app, kBlack);
         write_at(app, 12, 25, "Too many MAPS in MAPLIST.map file");
         write_at(app, 14, 16, "Remove mapnames for maps you dont need from the file.");
         delay(app, kTooManyWait);

@@ -177,6 +177,7 @@ PlotEntry unpack_entry(std::string_view rec, double mark) {
     // symbol's own picture, a digit or capital letter is drawn on it.
     char table = r.live_mark();
     if ((table >= '0' && table <= '9') || (table >= 'A' && table <= 'Z')) e.overlay = table;
+    if (table != '_' && table != ' ') e.table = table;
     read_record_position(rec, e.lat, e.lon);
     e.course = field_number(r.course());
     e.speed = field_number(r.speed());
@@ -241,7 +242,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     const PlotState& ps = app.map.plot;
     if (ps.shapes) {
         note_drawn(app, to_pixel(p.x), to_pixel(p.y), e);
-        draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
+        draw_station_symbol(app, e.table, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
         if (e.overlay && !is_blank_symbol(e))
             draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
         reserve_symbol_cells(app, e, p.x, p.y);

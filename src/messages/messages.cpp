@@ -378,7 +378,7 @@ void message_key(App& app) {
 void read_mail(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Mail;
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
@@ -389,18 +389,15 @@ void read_mail(App& app) {
     frame_rows(app, kPanelRow, kPanelRow, kWindowColour);
 }
 
-bool message_window_shown(App& app) {
-    const MessageState& m = app.messages;
-    if (m.window_rows <= 0 || app.screen.mode == DisplayMode::Mail) return false;
-    std::string top = app.plat.screen().row_text(24 - m.window_rows);
-    return top.starts_with("To ") || top.starts_with("Fm ");
+bool message_window_shown(const App& app) {
+    return app.screen.message_window_top != 0 && app.screen.mode != DisplayMode::Mail;
 }
 
 void show_message_window(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
     if (app.screen.mode == DisplayMode::Mail) {
-        s.clear(kBlack);
+        clear_screen(app, kBlack);
         app.screen.mode = DisplayMode::Other;
         m.window_rows = 0;
     }
@@ -413,6 +410,7 @@ void show_message_window(App& app) {
     for (int k = 1; k <= m.received_count; ++k)
         write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[size_t(k)]), kWindowWidth));
     m.window_rows = m.queue_count + m.received_count;
+    app.screen.message_window_top = m.window_rows > 0 ? first : 0;
     if (m.window_rows > 0) frame_rows(app, first, 23, kWindowColour);
     app.plat.beep();
 }

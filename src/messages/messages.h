@@ -114,6 +114,6 @@ void read_mail(App& app);         // R
 // The message window above the prompt box, framed in magenta.
 void show_message_window(App& app);
 // True while the window is on the map screen.
-bool message_window_shown(App& app);
+bool message_window_shown(const App& app);
 
 }  // namespace kova

@@ -1,11 +1,13 @@
 // Log files that grow: opened once for appending and kept open, each append
-// whole or cut back, and the start-up tidying of what a crash leaves.
+// whole or cut back; the start-up tidying of what a crash leaves; scratch
+// files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/platform.h"
@@ -62,7 +64,64 @@ private:
     int fd_ = -1;
 };
 
+class PosixScratch : public ScratchFile {
+public:
+    PosixScratch() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kova-scratch.XXXXXX";
+        fd_ = ::mkstemp(pattern.data());
+        if (fd_ < 0) fail(errno);
+        ::unlink(pattern.c_str());  // gone with the descriptor
+    }
+    ~PosixScratch() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void write_at(uint64_t offset, std::string_view data) override {
+        size_t off = 0;
+        while (off < data.size()) {
+            ssize_t n = ::pwrite(fd_, data.data() + off, data.size() - off, off_t(offset + off));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+            off += size_t(n);
+        }
+    }
+    std::string read_at(uint64_t offset, size_t n) override {
+        std::string out(n, '\0');
+        size_t got = 0;
+        while (got < n) {
+            ssize_t r = ::pread(fd_, out.data() + got, n - got, off_t(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) fail(errno);
+            if (r == 0) break;
+            got += size_t(r);
+        }
+        out.resize(got);
+        return out;
+    }
+
+private:
+    [[noreturn]] static void fail(int e) {
+        std::string cause = file_error_cause(e);
+        throw PlatformError(kErrDeviceIO, "scratch file: " + cause, cause);
+    }
+    int fd_ = -1;
+};
+
 }  // namespace
+
+std::unique_ptr<ScratchFile> Platform::scratch_file() { return std::make_unique<PosixScratch>(); }
+
+std::optional<uint64_t> Platform::file_size(std::string_view name) {
+    std::string path;
+    try {
+        path = resolve(name, true);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return uint64_t(st.st_size);
+}
 
 std::unique_ptr<AppendFile> Platform::open_append(std::string_view name) {
     std::string path = resolve(name);

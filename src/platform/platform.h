@@ -133,6 +133,17 @@ constexpr size_t kMaxFileLine = 16384;
 // The longest number field read_number looks at; the rest is skipped.
 constexpr size_t kMaxNumberField = 64;
 
+// Scratch space of the machine's own (its temporary directory), gone when
+// dropped: work that must not be held in memory. Failures throw 57 with
+// their cause.
+class ScratchFile {
+public:
+    virtual ~ScratchFile() = default;
+    virtual void write_at(uint64_t offset, std::string_view data) = 0;
+    // n bytes from offset (fewer at the end).
+    virtual std::string read_at(uint64_t offset, size_t n) = 0;
+};
+
 // ---------------------------------------------------------------- speaker
 struct Tone {
     double frequency;  // Hz, 0 or below 37 is a rest
@@ -215,6 +226,10 @@ public:
     void remove_file(std::string_view name);
     bool file_exists(std::string_view name);
     std::vector<std::string> list_files(std::string_view wildcard);
+    // Bytes in a file; nullopt when missing.
+    std::optional<uint64_t> file_size(std::string_view name);
+    // A new scratch file (ScratchFile).
+    virtual std::unique_ptr<ScratchFile> scratch_file();
     // Local date of a file's last change as MM-DD-YYYY; nullopt when missing.
     std::optional<std::string> file_date(std::string_view name);
     // Full path of a name in the station directory; throws 64 for a name

@@ -169,7 +169,7 @@ constexpr int kWideClaimCol = 45;
 
 void cmd_wide_alias(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     s.newline();
@@ -394,8 +394,9 @@ constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a li
 void common_end(App& app) {
     app.screen.last_key_time = app.plat.clock().seconds();
     if (app.link.netcon) {
-        write_at(app, kPanelRow, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        write_at(app, kPanelRow, 1, kNetconCaution);
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);
+        app.screen.row24 = ScreenState::Row24::Netcon;
     }
     if (app.screen.mode != DisplayMode::Map) {
         app.screen.hooked = false;

@@ -46,7 +46,7 @@ void blank_message_row(App& app) { write_at(app, kMessageRow, 1, std::string(kTe
 // times the text-cell factor).
 void list_screen(App& app, DisplayMode mode, int bar_colour, double bar_height) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = mode;
     s.fill_box(0, 0, kRightEdge, int(round_even(bar_height * app.geo.cell_factor)), bar_colour);
 }
@@ -291,7 +291,7 @@ void after_load_screen_state(App& app) {
 
 void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Posits;
     bool ten_yards = app.settings.posit_filter;
     s.fill_box(0, 0, kRightEdge, int(round_even(32 * app.geo.cell_factor)), ten_yards ? kBlue : kCyan);
@@ -424,7 +424,7 @@ void posits_commands(App& app) {
 
 void order_lists(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     s.locate(1, 1);
     order_by_time(app.tables, [&](std::string_view text) { s.print(text, true); });
 }

@@ -62,7 +62,7 @@ std::optional<double> parse_map_range(std::string_view text) {
 // sees.
 void make_maps_first(App& app) {
     Framebuffer& scr = app.plat.screen();
-    scr.clear(kBlack);
+    clear_screen(app, kBlack);
     std::string dir = app.plat.station_dir();
     std::string where = dir.empty() || dir == "." ? std::string("the working directory") : "the station directory " + dir;
     int row = write_wrapped(app, 2, "KOVA needs maps of your area to start, and there is no MAPLIST.map in " + where +

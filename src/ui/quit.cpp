@@ -54,7 +54,7 @@ bool save_at_quit(App& app) {
 void quit_screen(App& app) {
     Framebuffer& s = app.plat.screen();
     double f = app.geo.cell_factor;
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     // The map is gone from the screen.
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);

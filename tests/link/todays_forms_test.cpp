@@ -499,6 +499,17 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
     EXPECT_EQ(todays_rej("W1AW", "7"), ":W1AW     :rej7");
     EXPECT_EQ(kStandardDestination, "APZKOV");
 
+    // Blank-filled minutes go out with their zeros; grid-square records with
+    // the digits their square does not give left out.
+    std::string filled = fit("N0CALL    151200 !******/5130   N/00006   W-Home", kPositsWidth);
+    EXPECT_EQ(standard_position(filled), "!5130.00N/00006.00W-Home");
+    std::string short_minutes = fit("N0CALL    151200 @151200/3805.5 N/07700.0 W-", kPositsWidth);
+    EXPECT_EQ(standard_position(short_minutes), "@151200/3805.50N/07700.00W-");
+    std::string four = fit("N1ABC     151200 !******/3810   N/07724   WGrid SQ rept (not shown below 128 mi)", kPositsWidth);
+    EXPECT_EQ(standard_object(four, "151200", true), ";N1ABC    *151200z38  .  N/077  .  WGrid SQ rept (not shown below 128 mi)");
+    std::string six = fit("N1ABC     151200 !******/3810.1 N/07724.3 W?Grid SQ rept (not shown below 8 mi)", kPositsWidth);
+    EXPECT_EQ(standard_object(six, "151200", true), ";N1ABC    *151200z3810.  N/07724.  W?Grid SQ rept (not shown below 8 mi)");
+
     // What we send, we read back as the same position.
     for (const std::string& rec : {own, local, untimed}) {
         auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "151200", "N0CALL"});
