@@ -447,18 +447,6 @@ void talk_to_instrument(App& app) {
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");
 }
 
-void talk_command(App& app) {
-    open_prompt_box(app);
-    app.plat.screen().print(kTalkPortQuestion);
-    std::string answer = key_wait(app);
-    close_prompt_box(app);
-    if (answer != "G") {
-        talk_to_tnc(app, "");
-        return;
-    }
-    talk_to_instrument(app);
-}
-
 void connected_mode(App& app, std::string_view status_line) {
     for (int i = 0; i < 3; ++i) {
         app.plat.tone(200, 3);

@@ -1,5 +1,6 @@
 #include "support/table_rows.h"
 #include "instruments/weather.h"
+#include "ui/instrument_keys.h"
 
 #include <gtest/gtest.h>
 
