@@ -204,9 +204,10 @@ void show_all(App& app) {
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     all_head(app);
-    // While a station is hooked only its beacons are listed.
-    bool one = app.screen.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
-    std::string key = one ? t.posits.record(t.current_posits) : std::string();
+    // While a station is hooked only its beacons are listed. Mended: the
+    // current row stood for it, which reception moves to every station heard.
+    bool one = app.screen.hooked && t.hooked >= 0 && t.hooked <= posits_last_row(app);
+    std::string key = one ? t.posits.record(t.hooked) : std::string();
     int examined = 0;
     int n = std::clamp(t.all_index, 0, kAllLast);
     for (int i = 1; i <= n; ++i) {
