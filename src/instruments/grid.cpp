@@ -21,9 +21,7 @@ double frac(double x) { return x - std::floor(x); }
 
 // Character code at position k + i of the field (1-based), 0 outside it.
 int code_at(std::string_view field, int k, int i) {
-    long long p = (long long)k + i;
-    if (p < 1 || p > (long long)field.size()) return 0;
-    return static_cast<unsigned char>(field[size_t(p - 1)]);
+    return static_cast<unsigned char>(char_at(field, (long long)k + i));
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void show_when(App& app) {
     std::vector<int> slots;
     for (int h = current; h >= std::max(current - 22, 1); --h) slots.push_back(h);
     std::string head = "Time(Hrs) ";
-    for (int h : slots) head += last_two(t.slot_hour[size_t(h)]) + " ";
+    for (int h : slots) head += last_two(t.slot_hour[h]) + " ";
     write_at(app, 4, 1, head);
     s.newline();
     s.newline();
