@@ -40,7 +40,7 @@ void check(const kova::StationTables& t) {
 void prefill(kova::StationTables& t, int latest, int posits) {
     for (int j = 1; j <= latest; ++j) t.latest.push_back(kova::LatestRow(kova::fit("L" + std::to_string(j) + "        241200 /x", 128)));
     for (int i = 1; i <= posits; ++i)
-        t.posits.push_back(kova::PositsRow(kova::fit("P" + std::to_string(i) + "        241200 !241200/4000.00N/07400.00W-", 80)));
+        t.posits.push_back(kova::PositsRow(kova::fit(kova::pad("P" + std::to_string(i), 10) + "241200 !241200/4000.00N/07400.00W-", 80)));
     if (posits > 0) t.tracked = posits;
 }
 

@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos = e + 1;
         if (text[e] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     }
-    kova::TrackFile f = kova::read_track_lines(lines);
-    if (f.lines != int(lines.size()) || f.skipped + int(f.points.size()) != f.lines) __builtin_trap();
-    for (const auto& p : f.points) check_point(p);
+    for (const std::string& l : lines)
+        if (auto p = kova::track_point(l)) check_point(*p);
 
     static kova::test::FakePlatform plat;
     {
@@ -55,9 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     req.files = {"FUZZ.HST"};
     for (auto format : {kova::ExportFormat::Gpx, kova::ExportFormat::Kml}) {
         req.format = format;
+        std::string xml;
+        req.write = [&](std::string_view piece) {
+            xml += piece;
+            return true;
+        };
         kova::ExportResult r = kova::export_tracks(plat, req);
         if (r.code != 0) __builtin_trap();
-        check_xml(r.xml);
+        check_xml(xml);
     }
     return 0;
 }

@@ -24,7 +24,11 @@ have_list() { have "[M]APLIST.map"; }  # the bracket makes it a pattern
 if ! have_list || [ -f "$bare" ]; then
     if [ ! -f "$cache/MAPLIST.map" ] && [ -x tools/mapgen ]; then
         rm -rf "$cache.tmp"
-        if tools/mapgen --centre "$lat,$lon" --range 256 --out "$cache.tmp"; then
+        # The maps are made in a scratch folder and kept in the cache; the
+        # generator's closing lines name the scratch folder, which is gone
+        # by then, so they are said again below with the station's folder.
+        if tools/mapgen --centre "$lat,$lon" --range 256 --out "$cache.tmp" |
+            sed -u -e '/^wrote MAPLIST.map/d' -e '/^start KOVA there with:/d'; then
             mv "$cache.tmp" "$cache"
         else
             echo "demo-maps: the map maker failed; the demo runs without maps" >&2
@@ -34,6 +38,8 @@ if ! have_list || [ -f "$bare" ]; then
     if [ -f "$cache/MAPLIST.map" ]; then
         cp "$cache"/* "$station"/
         rm -f "$bare"
+        echo "demo-maps: the maps around $lat,$lon are in $station, the folder the demo runs in" \
+            "(start KOVA there with: build/kova --dir $station)"
     fi
 fi
 if ! have_list; then

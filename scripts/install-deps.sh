@@ -9,12 +9,14 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   xvfb xauth xdotool imagemagick x11-utils
+  xfonts-base
   socat python3 strace
   libxml2-dev libxml2-utils
   direwolf multimon-ng
   gpsd gpsd-clients
   clang
   gmt gmt-gshhg gmt-dcw
+  python3-pyosmium osmium-tool
   tzdata
   desktop-file-utils
 )

@@ -1,4 +1,5 @@
 // Wires a platform to the program.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -6,13 +7,16 @@
 #include "app/startup.h"
 #include "files/export.h"
 #include "app/make_platform.h"
+#include "platform/desktop.h"
 #include "ui/dispatcher.h"
 #include "files/files_state.h"
+#include "platform/station_conf.h"
+#include "stations/tables.h"
 
 namespace {
 
-// --export-gpx / --export-kml: the document on standard output, what went
-// wrong on standard error.
+// --export-gpx / --export-kml: the document on standard output as it is
+// made, what went wrong (and the progress of a long one) on standard error.
 int export_tracks(kova::Options options) {
     options.headless = true;
     options.script.clear();
@@ -25,10 +29,34 @@ int export_tracks(kova::Options options) {
         req.month = std::stoi(options.export_month.substr(5, 2));
     }
     req.utc_offset = options.export_utc_offset;
+    req.write = [](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size(); };
+    // Progress once a second when the export takes longer than one.
+    auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    req.progress = [&](double done) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - start < std::chrono::seconds(1) || (now - last < std::chrono::seconds(1) && done < 1)) return;
+        last = now;
+        std::fprintf(stderr, "kova: exporting, %d %% done\n", int(done * 100));
+    };
     kova::ExportResult r = kova::export_tracks(*platform, req);
+    if (std::fflush(stdout) != 0 && r.code == 0) {
+        r.code = 1;
+        r.notes.push_back("the document could not be written whole");
+    }
     for (const std::string& n : r.notes) std::fprintf(stderr, "kova: %s\n", n.c_str());
-    if (r.code == 0) std::fwrite(r.xml.data(), 1, r.xml.size(), stdout);
     return r.code;
+}
+
+// Whether this start is one for the window: a failure then goes into a
+// window as well (from the desktop no one reads standard error).
+bool window_start(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--headless" || a == "--help" || a == "--version" || a == "--keys" || a.substr(0, 8) == "--export")
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -38,7 +66,8 @@ int main(int argc, char** argv) {
     try {
         options = kova::parse_options(argc, argv);
     } catch (const kova::UsageError& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        if (window_start(argc, argv)) kova::tell_start_failure(e.what());
+        else std::fprintf(stderr, "kova: %s\n", e.what());
         if (e.show_usage) std::fputs(kova::usage_text().c_str(), stderr);
         else std::fputs("Try 'kova --help' for the options.\n", stderr);
         return 2;
@@ -56,11 +85,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.export_format.empty()) return export_tracks(options);
+    try {
+        kova::load_station_conf(options);
+    } catch (const kova::StationConfError& e) {
+        std::fprintf(stderr, "kova: %s\n", e.what());
+        return 2;
+    }
     std::unique_ptr<kova::Platform> platform;
     try {
         platform = kova::make_platform(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        if (options.headless) std::fprintf(stderr, "kova: %s\n", e.what());
+        else kova::tell_start_failure(e.what());
         return 1;
     }
     int code = 0;
@@ -69,11 +105,13 @@ int main(int argc, char** argv) {
         app.settings.tidy_map = !options.original_map;
         app.files.traffic_record = options.record;
         app.settings.standard_reports = options.standard_reports;
+        // --stations or KOVA.CONF's stations: the tables' size before anything is loaded.
+        kova::set_table_size(app.tables, options.stations);
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kova: %s\n", e.what());
+        platform->tell_failure(e.what());
         code = 1;
     }
     return kova::finish_platform(*platform, code);

@@ -66,6 +66,10 @@ std::unique_ptr<SerialChannel> open_told(App& app, std::string_view what, std::s
 void open_tnc_channel(App& app) {
     std::string dev = device_string(app.settings.tnc_port, app.settings.tnc_speed);
     app.channels.tnc = open_told(app, "TNC", app.settings.tnc_port, dev, kTncBuffer);
+    // A KISS port starts with the configured call, so nothing waits for the
+    // first command exchange to set it (docs/QUIRKS.md).
+    std::string call = app.link.tnc_call.empty() ? rtrim(app.settings.own_call) : app.link.tnc_call;
+    app.link.kiss = app.channels.tnc && app.channels.tnc->start_as_tnc(call);
     app.channels.tnc = record_traffic(app.plat, app.files, std::move(app.channels.tnc));
 }
 

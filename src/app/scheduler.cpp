@@ -28,6 +28,7 @@
 #include "link/morse.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
+#include "files/track_log.h"
 
 namespace kova {
 
@@ -94,6 +95,7 @@ void scheduler(App& app) {
         app.settings.query_repeats -= 1;
     }
     app.xmit.band_factor = band_factor(app.settings);
+    sync_logs(app, false);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "files/config.h"
+#include "files/track_log.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "stations/probe.h"
@@ -11,6 +12,7 @@
 #include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
+#include "ui/make_maps.h"
 #include "ui/title.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -38,7 +40,10 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
-    scr.clear(kBlack);
+    clear_screen(app, kBlack);
+    // Beyond the original (docs/QUIRKS.md): from the desktop, the missing
+    // maps are made before anything else of the start.
+    if (app.plat.asks_before_start() && !app.plat.file_exists(kMapListName)) make_maps_first(app);
     // From here on every failure goes to the error trap (guarded).
 
     update_dtg(app);
@@ -52,6 +57,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.screen.text_bg = 0;
     s.unproto_path = "RELAY";
     load_map_list(app);
+    tidy_station_files(app);
 
     app.settings.config_name = config_name_from_args(args);
 
@@ -74,10 +80,10 @@ void start_up(App& app, const std::vector<std::string>& args) {
     }
 
     std::string& own = app.tables.posits.own_record();
-    app.settings.own_position = rtrim(columns_from(own, posits_col::kTail));
+    app.settings.own_position = rtrim(PositsView(own).tail());
     app.xmit.last_report = app.settings.own_position;
     if (call_unset(s)) s.xmt = false;
-    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(columns(own, 1, kKeyLen));
+    if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(PositsView(own).key());
 
     app.tables.latest.set_record(0, fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
                                    s.version + " on line.",

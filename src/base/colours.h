@@ -10,7 +10,4 @@ constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta =
               kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 constexpr int kColourCount = 16;
 
-// "black", "blue", ... "white"; "" for a number outside 0..15.
-std::string_view colour_name(int colour);
-
 }  // namespace kova

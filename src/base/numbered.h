@@ -17,6 +17,8 @@ public:
     const T& operator[](int n) const { return rows_[size_t(std::clamp(n, 0, Last))]; }
     void fill(const T& v) { rows_.fill(v); }
     T& back() { return rows_.back(); }
+    T* data() { return rows_.data(); }
+    const T* data() const { return rows_.data(); }
     auto begin() { return rows_.begin(); }
     auto end() { return rows_.end(); }
     auto begin() const { return rows_.begin(); }

@@ -28,6 +28,10 @@ std::string with_tail(std::string_view rec, int col, std::string_view tail) {
     return fit(pad(columns(rec, 1, col - 1), size_t(std::max(col - 1, 0))) + std::string(tail), kPositsWidth);
 }
 
+std::string latest_record(std::string_view key_field, std::string_view dtg_blank, std::string_view text) {
+    return fit(std::string(key_field) + std::string(dtg_blank) + std::string(text), kLatestWidth);
+}
+
 bool latest_is_new(std::string_view rec) {
     std::string r = rtrim(rec);
     return r.size() >= kNewLatestText.size() &&
@@ -36,8 +40,9 @@ bool latest_is_new(std::string_view rec) {
 
 MovementNumbers movement_numbers(std::string_view record) {
     MovementNumbers n;
-    n.lat = text_to_number(columns(record, posits_col::kLatNumber, posits_col::kLatNumberLen));
-    n.lon = text_to_number(columns(record, posits_col::kLonNumber, posits_col::kLonNumberLen));
+    PositsView r(record);
+    n.lat = text_to_number(r.latitude_number());
+    n.lon = text_to_number(r.longitude_number());
     return n;
 }
 

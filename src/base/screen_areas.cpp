@@ -16,31 +16,12 @@ constexpr double kDaySeconds = 86400;
 
 void write_at(App& app, int row, int col, std::string_view text) {
     Framebuffer& s = app.plat.screen();
+    ScreenState& st = app.screen;
+    if (row == kPanelRow) st.row24 = ScreenState::Row24::Other;
+    // The window is known by its "To " and "Fm " at the row's start.
+    if (row == st.message_window_top && col <= 3) st.message_window_top = 0;
     s.locate(row, col);
     s.print(text);
-}
-
-std::vector<std::string> wrap_words(std::string_view text, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ') ++i;
-        size_t j = text.find(' ', i);
-        std::string_view word = text.substr(i, j == std::string_view::npos ? text.size() - i : j - i);
-        i += word.size();
-        while (word.size() > width) {  // cut a word that fits no line
-            if (!line.empty()) lines.push_back(std::move(line)), line.clear();
-            lines.emplace_back(word.substr(0, width));
-            word.remove_prefix(width);
-        }
-        if (word.empty()) continue;
-        if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::move(line)), line.clear();
-        if (!line.empty()) line += ' ';
-        line += word;
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
 }
 
 int write_wrapped(App& app, int row, std::string_view text) {
@@ -109,6 +90,7 @@ void delay(App& app, double seconds) {
 
 void row25_message(App& app, int col, std::string_view text) {
     if (message_line_held(app.screen)) return;
+    if (app.screen.notice_held_until > 0 && app.plat.clock().monotonic() < app.screen.notice_held_until) return;
     int room = 80 - col;
     std::string_view shown = text.substr(0, size_t(std::max(room, 0)));
     if (col > 1 && col <= 80) {
@@ -130,7 +112,7 @@ void banner(App& app, std::string_view text, int colour) {
     frame_rows(app, kMessageRow, kMessageRow, colour);
 }
 
-std::string control_panel_text(const Settings& s, bool tnc_down) {
+std::string control_panel_text(const Settings& s, bool tnc_down, bool log_waiting) {
     std::string inst = tnc_down ? "| tnc " : "| TNC ";
     if (s.wx_present) inst = "| WX  ";
     if (s.df_present) inst = "| DF  ";
@@ -138,7 +120,7 @@ std::string control_panel_text(const Settings& s, bool tnc_down) {
     if (s.gps_present) inst = "| GPS ";
     auto field = [](bool v, const char* on, const char* off) { return std::string(v ? on : off); };
     return inst + field(s.xmt && !tnc_down, "| XMT ", "| xmt ") + field(s.up, "| UP ", "| up ") +
-           field(s.dr, "| DR ", "| dr ") + field(s.log, "| LOG ", "| log ") +
+           field(s.dr, "| DR ", "| dr ") + (log_waiting ? field(s.log, "| LOG!", "| log!") : field(s.log, "| LOG ", "| log ")) +
            field(s.df, "| DF ", "| df ") + field(s.bcns, "| BCNS ", "| othr ") +
            field(s.cw, "| CW ", "| cw ") + field(s.hf, "| HF  ", "| VHF ") + "| " +
            pad(s.unproto_path, 21);
@@ -147,8 +129,16 @@ std::string control_panel_text(const Settings& s, bool tnc_down) {
 void control_panel(App& app) {
     app.screen.panel_refresh = false;
     if (!app.settings.tnc_present || call_unset(app.settings)) app.settings.xmt = false;
-    write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app)));
+    write_at(app, kPanelRow, 1, control_panel_text(app.settings, tnc_port_down(app), app.screen.log_waiting));
     frame_rows(app, kPanelRow, kPanelRow, kYellow);
+    app.screen.row24 = ScreenState::Row24::Panel;
+}
+
+void clear_screen(App& app, int colour) {
+    app.plat.screen().clear(colour);
+    app.screen.row24 = ScreenState::Row24::Other;
+    app.screen.instrument_box = 0;
+    app.screen.message_window_top = 0;
 }
 
 void beeps_switch(App& app) {
@@ -178,7 +168,7 @@ void features_off_notice(App& app, const FeatureFlags& f) {
 
 void resume_notice(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     s.locate(1, 1);
     s.print("KOVA HAS RESUMED PROCESSING...");
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");

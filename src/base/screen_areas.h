@@ -8,14 +8,12 @@
 
 #include "base/app.h"
 #include "base/screen_layout.h"
+#include "platform/text.h"  // wrap_words
 
 namespace kova {
 
 // Text at a row and column (1-based) in the current colours.
 void write_at(App& app, int row, int col, std::string_view text);
-// Text broken into lines of at most width characters at its blanks (a
-// word longer than width is cut).
-std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
 // The text from column 1 of row on, broken at its blanks; the next free row.
 int write_wrapped(App& app, int row, std::string_view text);
 // A frame from x = 0 to kRightEdge around text rows first..last.
@@ -46,9 +44,16 @@ void banner(App& app, std::string_view text, int colour);
 // tnc_down: the TNC's port is not there (tnc_port_down); the panel then
 // shows "tnc" and "xmt" whatever the XMT switch says, and the switch is
 // kept for when the port is back.
-std::string control_panel_text(const Settings& s, bool tnc_down = false);
+// With log_waiting, LOG carries a "!" ("| LOG!"): lines wait to be written.
+std::string control_panel_text(const Settings& s, bool tnc_down = false, bool log_waiting = false);
 // Redraws row 24 and clears the refresh flag.
 void control_panel(App& app);
+inline constexpr std::string_view kNetconCaution =
+    "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***";
+
+// Clears the whole screen in a colour; what stood on it is gone
+// (ScreenState's row 24, instrument box and message window).
+void clear_screen(App& app, int colour);
 
 // "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
 void resume_notice(App& app);

@@ -19,6 +19,12 @@ struct ScreenState {
     bool panel_refresh = false;  // control panel redrawn at the end of the key
     double last_key_time = 0;    // clock reading of the last key taken
     std::string last_command;    // the last command key (the list keys page by it)
+    // Track-history or beacon-log lines wait for a write that worked: the
+    // control panel marks LOG with "!". Set by the log writers.
+    bool log_waiting = false;
+    // Row-25 messages of reception leave the line alone until then
+    // (monotonic seconds): a failure notice stays readable.
+    double notice_held_until = 0;
 
     // What lies over the map. Each flag is set by the steps that show the
     // thing and cleared by those that take it away; nothing reads it back
@@ -37,6 +43,21 @@ struct ScreenState {
     // On-screen help's first line, 0 while closed: screen_help (ui/help.cpp)
     // sets it; every key but F1, Up and Down closes it (common_end).
     int help_position = 0;
+
+    // What stands on the screen that a later step tests; clear_screen
+    // (base/screen_areas.h) ends all three.
+    // Row 24: control_panel sets Panel and the NETCON caution (common_end,
+    // ui/dispatcher.cpp) Netcon; any other write_at on row 24 and the
+    // backup's notice (files/backup.cpp) set Other.
+    enum class Row24 { Other, Panel, Netcon };
+    Row24 row24 = Row24::Other;
+    // The colour of the weather or DF display's box on row 1, 0 when none:
+    // the weather display and poll_df (instruments/) set it.
+    int instrument_box = 0;
+    // The message window's top row, 0 when none: show_message_window sets
+    // it; read_mail, and a write_at on that row from its first columns (the
+    // prompt box's too), end it.
+    int message_window_top = 0;
 };
 
 // True while borders mode, the raw packet view or a hooked station holds

@@ -131,6 +131,13 @@ std::string load_notice(const std::string& name, const BackupImage& img, LoadMod
         part(img.all_dropped, "ALL");
         notice += parts + ")";
     }
+    if (!img.posits_refused_lines.empty()) {
+        if (!notice.empty()) notice += ". ";
+        const auto& lines = img.posits_refused_lines;
+        notice += name + (lines.size() > 1 ? " lines" : " line");
+        for (size_t k = 0; k < lines.size(); ++k) notice += (k ? ", " : " ") + std::to_string(lines[k]);
+        notice += lines.size() > 1 ? ": positions off the earth, left out" : ": position off the earth, left out";
+    }
     if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
     return notice;
 }
@@ -184,6 +191,7 @@ bool write_backup_file(App& app, const std::string& name) {
     Framebuffer& s = app.plat.screen();
     write_at(app, kPanelRow, 1, blanks(80));
     s.locate(kPanelRow, 1);
+    app.screen.row24 = ScreenState::Row24::Other;
     s.print("SAVING BACKUP=" + name);
 
     app.trap.current_file = name;
@@ -207,6 +215,7 @@ bool write_backup_file(App& app, const std::string& name) {
         app.files.save_now = true;
         write_beacon_log(app);
     }
+    sync_logs(app, true);
     return true;
 }
 
@@ -295,7 +304,7 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
 
 LoadResult load_backup(App& app, LoadMode mode) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"", "The following backup files are available.  Typically you save files for special",

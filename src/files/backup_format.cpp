@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "instruments/coords.h"
 
 namespace kova {
 
@@ -112,7 +113,7 @@ struct Stop {
 
 // Reads count lines, keeping at most room of them; false when the file ended.
 bool read_section(Reader& r, Stop& stop, long long count, int room, int width,
-                  std::vector<std::string>& kept, int& dropped) {
+                  std::vector<std::string>& kept, int& dropped, std::vector<int>* line_nos = nullptr) {
     room = std::max(room, 0);
     for (long long i = 0; i < count; ++i) {
         auto l = r.line();
@@ -120,10 +121,26 @@ bool read_section(Reader& r, Stop& stop, long long count, int room, int width,
             stop.at_missing_line();
             return false;
         }
-        if (int(kept.size()) < room) kept.push_back(fit(*l, width));
-        else ++dropped;
+        if (int(kept.size()) < room) {
+            kept.push_back(fit(*l, width));
+            if (line_nos) line_nos->push_back(r.line_no());
+        } else {
+            ++dropped;
+        }
     }
     return true;
+}
+
+// Mended: a station record whose position cannot stand on the earth (a
+// file edited by hand, or saved before reception refused them) is left out
+// and its line named.
+void drop_impossible_positions(BackupImage& img, const std::vector<int>& line_nos) {
+    std::vector<std::string> kept;
+    for (size_t k = 0; k < img.posits.size(); ++k) {
+        if (possible_record_position(img.posits[k])) kept.push_back(std::move(img.posits[k]));
+        else img.posits_refused_lines.push_back(k < line_nos.size() ? line_nos[k] : 0);
+    }
+    img.posits = std::move(kept);
 }
 
 }  // namespace
@@ -277,7 +294,8 @@ std::string format_backup(const StationTables& t, const MapWindow& w, const Mess
 
 std::string loaded_posits_record(std::string_view line) {
     std::string rec = fit(line, kPositsWidth);
-    if (columns(rec, posits_col::kKind, 1) == "+") put_columns(rec, posits_col::kKind, "*");
+    PositsRecord r(rec);
+    if (r.own_object()) r.set_kind('*');
     return rec;
 }
 
@@ -311,7 +329,10 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
     img.latest_reached = true;
     if (!read_section(r, stop, img.nb, room.latest, kLatestWidth, img.latest, img.latest_dropped)) return img;
     img.posits_reached = true;
-    bool whole = read_section(r, stop, img.np, room.posits, kPositsWidth, img.posits, img.posits_dropped);
+    std::vector<int> posits_lines;
+    bool whole =
+        read_section(r, stop, img.np, room.posits, kPositsWidth, img.posits, img.posits_dropped, &posits_lines);
+    drop_impossible_positions(img, posits_lines);
     // Also for the records of a section cut short.
     for (auto& rec : img.posits) rec = loaded_posits_record(rec);
     if (!whole || !room.log_and_when) return img;

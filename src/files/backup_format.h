@@ -71,6 +71,7 @@ struct BackupImage {
     std::vector<std::string> latest, posits, all;  // fitted to their widths
     bool latest_reached = false, posits_reached = false, all_reached = false, when_reached = false;
     int latest_dropped = 0, posits_dropped = 0, all_dropped = 0;  // lines beyond the room
+    std::vector<int> posits_refused_lines;  // file lines of records left out for their position
     // when[s - 1][j]: hour slot s, entry j (j = 0 the slot's hour).
     std::vector<std::vector<int16_t>> when;
     std::optional<MessageImage> messages;  // the section, when the file has one

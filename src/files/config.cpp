@@ -158,7 +158,7 @@ ConfigValue check_config_number(int line, std::string_view field, double fallbac
 void apply_config_line(App& app, int n, std::string_view line, std::string_view file) {
     if (n == 1) {
         std::string row = fit(line, kPositsWidth);
-        put_columns(row, posits_col::kRecvTime, app.time.dtg);
+        PositsRecord(row).set_recv_time(app.time.dtg);
         own_row(app) = row;
         app.settings.own_call = pad(line.substr(0, std::min<size_t>(line.size(), kKeyLen)), kKeyLen);
         return;
@@ -289,6 +289,12 @@ void first_run_dialogue(App& app) {
         if (!a.empty()) s.tnc_speed = a;
         a = ask(app, "Band HF or VHF (VHF)");
         s.hf = !a.empty() && (a[0] == 'H' || a[0] == 'h');  // off for VHF too
+        // Beyond the original (docs/QUIRKS.md): with today's report forms,
+        // the path today's digipeaters answer; RELAY reaches none of them.
+        if (s.standard_reports) {
+            a = trim(ask(app, std::string("Digipeater path for your reports (") + kStandardPath + ")"));
+            s.unproto_path = a.empty() ? std::string(kStandardPath) : upper(a);
+        }
     }
 
     a = ask(app, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)");

@@ -10,6 +10,8 @@
 namespace kova {
 
 constexpr int kConfigLines = 23;
+// The path the first run offers with --standard-reports.
+inline constexpr const char* kStandardPath = "WIDE1-1,WIDE2-1";
 
 // "\CFIG308." and the (up to) three characters after the first "/" of the
 // command line, "KOV" without one.

@@ -1,7 +1,11 @@
 #pragma once
 // Track history files (.HST) as GPX 1.1 tracks or KML placemarks, for other
 // mapping programs: one track per call sign, every point with its time.
+// Streamed: memory does not grow with the files (a scratch file of the
+// platform holds the points between reading and writing).
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -19,11 +23,15 @@ struct ExportRequest {
     // month before), unless given here.
     int year = 0, month = 0;
     double utc_offset = 0;           // hours the records' local time is ahead of UTC
+    // Takes the document as it is made, a piece at a time; false when it
+    // could not. Nothing is handed over when a file cannot be read.
+    std::function<bool(std::string_view)> write;
+    // How far the export is, 0 to 1, now and then.
+    std::function<void(double)> progress;
 };
 
 struct ExportResult {
-    int code = 0;                    // 0 written, 1 a file could not be read
-    std::string xml;                 // the document (empty when code is 1)
+    int code = 0;                    // 0 written, 1 a file could not be read or the document not written
     std::vector<std::string> notes;  // what went wrong or was passed over
 };
 

@@ -2,17 +2,11 @@
 
 namespace kova {
 
-// Both through the platform's safe writer: a temporary file flushed and
+// Through the platform's safe writer: a temporary file flushed and
 // renamed over the old one, so a failure or a crash mid-write leaves the
 // old file whole.
 void write_whole_file(Platform& plat, std::string_view name, std::string_view content) {
     auto out = plat.replace_file(name);
-    out->write(content);
-    out->close();
-}
-
-void append_whole_text(Platform& plat, std::string_view name, std::string_view content) {
-    auto out = plat.extend_file(name);
     out->write(content);
     out->close();
 }

@@ -11,7 +11,5 @@ namespace kova {
 
 // Replaces name's content with content.
 void write_whole_file(Platform& plat, std::string_view name, std::string_view content);
-// Adds content at the end of name (creating it when missing).
-void append_whole_text(Platform& plat, std::string_view name, std::string_view content);
 
 }  // namespace kova

@@ -1,5 +1,8 @@
 #include "files/track_log.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
@@ -15,24 +18,124 @@ namespace {
 
 constexpr int kNameColumn = 16;  // width of one name in a listing
 constexpr int kNamesPerRow = 5;
+// A failure notice stays on row 25 this long before reception may write
+// over it.
+constexpr double kNoticeHoldSeconds = 10;
+// The most written by one append.
+constexpr size_t kWritePiece = 65536;
 
-// Writes one log file. A second write of the same name in this run (the
-// same minute) appends, so the first one's lines are kept.
-void write_log_file(App& app, const std::string& name, const std::string& content, std::string& last_written) {
-    app.trap.current_file = name;
-    bool again = last_written == name && app.plat.file_exists(name);
-    bool ok = guarded(app, [&] {
-        if (again) append_whole_text(app.plat, name, content);
-        else write_whole_file(app.plat, name, content);
-    });
-    if (ok) {
-        last_written = name;
-    } else {
-        write_at(app, kMessageRow, 1, pad(name + " NOT WRITTEN: disk full or not writable", 79));
+bool log_wanted(const App& app) { return app.settings.log || app.files.save_now; }
+
+void show_waiting_mark(App& app) {
+    bool waiting = !app.files.track.waiting.empty() || !app.files.beacon.waiting.empty();
+    if (waiting == app.screen.log_waiting) return;
+    app.screen.log_waiting = waiting;
+    if (map_is_shown(app.screen)) control_panel(app);
+    else app.screen.panel_refresh = true;
+}
+
+void failure_notice(App& app, const FilesState::Log& log, const std::string& name) {
+    std::string text = name + " NOT WRITTEN: " + log.cause + "; " + std::to_string(log.waiting.size()) +
+                       " lines wait";
+    if (log.dropped > 0) text += ", " + std::to_string(log.dropped) + " dropped";
+    app.screen.notice_held_until = 0;
+    write_at(app, kMessageRow, 1, pad(text, 79));
+    app.screen.notice_held_until = app.plat.clock().monotonic() + kNoticeHoldSeconds;
+}
+
+// Adds lines to those waiting, dropping the oldest beyond the bound.
+void hand_over(FilesState::Log& log, const std::string* first, const std::string* last) {
+    for (const std::string* r = first; r < last; ++r) {
+        log.waiting.push_back(record_lines(r, r + 1));
+        if (log.waiting.size() > log.max_waiting) {
+            log.waiting.pop_front();
+            ++log.dropped;
+            log.dropped_cause = log.cause;
+        }
     }
 }
 
-bool log_wanted(const App& app) { return app.settings.log || app.files.save_now; }
+void sync_log(App& app, FilesState::Log& log) {
+    if (!log.file || !log.unsynced) return;
+    log.last_sync = app.plat.clock().monotonic();
+    try {
+        log.file->sync();
+        log.unsynced = false;
+    } catch (const PlatformError& e) {
+        log.cause = e.cause;
+        failure_notice(app, log, log.name);
+    }
+}
+
+// Writes what waits to the file of that name, opening it (and closing the
+// last one) when the name is new. The lines stay waiting when it fails.
+bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
+    if (log.waiting.empty()) return true;
+    app.trap.current_file = name;
+    try {
+        if (!log.file || log.name != name) {
+            sync_log(app, log);
+            log.file.reset();
+            log.name.clear();
+            log.file = app.plat.open_append(name);
+            log.name = name;
+        }
+        // In pieces, so that a disk still full costs one piece a flush,
+        // not all that waits.
+        while (!log.waiting.empty()) {
+            std::string text;
+            size_t n = 0;
+            while (n < log.waiting.size() && (n == 0 || text.size() + log.waiting[n].size() <= kWritePiece))
+                text += log.waiting[n++];
+            log.file->append(text);
+            log.waiting.erase(log.waiting.begin(), log.waiting.begin() + long(n));
+            log.unsynced = true;
+        }
+    } catch (const PlatformError& e) {
+        // Mended: the lines were dropped with the failed write. They wait
+        // for the next write instead (each later flush and the quit try
+        // again), and the trap does not repeat it at once.
+        log.cause = e.cause.empty() ? std::string(e.what()) : e.cause;
+        failure_notice(app, log, name);
+        show_waiting_mark(app);
+        return false;
+    }
+    log.cause.clear();
+    if (app.plat.clock().monotonic() - log.last_sync >= kSyncSeconds) sync_log(app, log);
+    show_waiting_mark(app);
+    return true;
+}
+
+// Mended: each flush repeated the rows kept from the last one in the same
+// file. One flush of a table's rows 1..count. Rows 1..kept are in the file
+// already (or, for the track history's snapshot, belong only at the start
+// of a file): a flush into the same file writes only the rows after them,
+// so each entry is in a file once; a new file gets them all. kept_handed:
+// the kept rows went through the writer (so the last of them may still be
+// waiting and must not be handed over twice).
+void flush_rows(App& app, FilesState::Log& log, const std::string& name, const std::string* rows, int count,
+                bool kept_handed) {
+    if (log.kept > count || (log.kept > 0 && rows[log.kept] != log.kept_tail)) log.kept = 0;
+    int from = log.kept + 1;
+    if (name != log.name) {
+        int waiting_kept = kept_handed ? int(std::min<size_t>(log.waiting.size(), size_t(log.kept))) : 0;
+        int before = log.kept - waiting_kept;
+        if (kept_handed) {
+            // The kept rows written before come first; the waiting ones follow in place.
+            std::deque<std::string> head;
+            for (int r = 1; r <= before; ++r) head.push_back(record_lines(&rows[r], &rows[r] + 1));
+            log.waiting.insert(log.waiting.begin(), head.begin(), head.end());
+        } else {
+            // Lines still waiting from a failed flush come first in the new
+            // file: a snapshot row the same as one of them would repeat it.
+            std::unordered_set<std::string> waiting(log.waiting.begin(), log.waiting.end());
+            for (int r = 1; r <= log.kept; ++r)
+                if (!waiting.count(record_lines(&rows[r], &rows[r] + 1))) hand_over(log, &rows[r], &rows[r] + 1);
+        }
+    }
+    hand_over(log, rows + from, rows + count + 1);
+    write_waiting(app, log, name);
+}
 
 }  // namespace
 
@@ -53,30 +156,83 @@ std::string record_lines(const std::string* first, const std::string* last) {
 
 void write_track_history(App& app) {
     StationTables& t = app.tables;
+    FilesState::Log& log = app.files.track;
     std::string name = track_file_name(app);
     int count = std::min(t.track_index, kTrackLast);
     if (count <= 0) return;
     if (log_wanted(app)) {
         app.plat.screen().print(std::string(kTrackHistoryNotice) + name);
         app.files.save_now = false;
-        write_log_file(app, name, record_lines(t.track.begin() + 1, t.track.begin() + count + 1), app.files.last_track_file);
+        flush_rows(app, log, name, t.track.data(), count, false);
+    } else {
+        write_waiting(app, log, log.name.empty() ? name : log.name);
     }
     reseed_track_history(t);
+    log.kept = std::clamp(t.track_index, 0, kTrackLast);
+    log.kept_tail = t.track[log.kept];
     app.plat.beep();
 }
 
 void write_beacon_log(App& app) {
     StationTables& t = app.tables;
+    FilesState::Log& log = app.files.beacon;
     std::string name = beacon_log_name(app);
     int count = std::min(t.all_index, kAllLast);
     if (count <= 0) return;
-    if (log_wanted(app)) {
+    bool wanted = log_wanted(app);
+    if (wanted) {
         app.plat.screen().print(std::string(kBeaconLogNotice) + name);
         app.files.save_now = false;
-        write_log_file(app, name, record_lines(t.all.begin() + 1, t.all.begin() + count + 1), app.files.last_log_file);
+        flush_rows(app, log, name, t.all.data(), count, true);
+    } else {
+        write_waiting(app, log, log.name.empty() ? name : log.name);
     }
     keep_last_log_lines(t);
+    // The rows left were handed over with this flush (none when logging is off).
+    log.kept = wanted ? std::clamp(t.all_index, 0, kAllLast) : 0;
+    log.kept_tail = t.all[log.kept];
     app.plat.beep();
+}
+
+void sync_logs(App& app, bool now) {
+    for (FilesState::Log* log : {&app.files.track, &app.files.beacon})
+        if (now || app.plat.clock().monotonic() - log->last_sync >= kSyncSeconds) sync_log(app, *log);
+}
+
+std::vector<std::string> finish_logs(App& app) {
+    std::vector<std::string> lost;
+    const std::pair<FilesState::Log*, std::string> logs[] = {{&app.files.track, track_file_name(app)},
+                                                             {&app.files.beacon, beacon_log_name(app)}};
+    for (auto& [log, name] : logs) {
+        write_waiting(app, *log, log->name.empty() ? name : log->name);
+        sync_log(app, *log);
+        if (!log->waiting.empty() || log->dropped > 0)
+            lost.push_back(std::to_string(log->waiting.size() + log->dropped) + " lines for " +
+                           (log->name.empty() ? name : log->name) + " not written: " +
+                           (log->cause.empty() ? log->dropped_cause : log->cause));
+    }
+    return lost;
+}
+
+namespace {
+
+// The names this program gives its log files: TK or BL, six digits.
+bool log_file_name(const std::string& name) {
+    if (name.size() != 12 || name[8] != '.') return false;
+    for (int i = 2; i < 8; ++i)
+        if (name[size_t(i)] < '0' || name[size_t(i)] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+void tidy_station_files(App& app) {
+    guarded(app, [&] {
+        app.plat.remove_stale_temporaries();
+        for (const char* pattern : {"TK??????.HST", "BL??????.LOG"})
+            for (const std::string& name : app.plat.list_files(pattern))
+                if (log_file_name(name)) app.plat.cut_torn_line(name);
+    });
 }
 
 void print_file_names(App& app, std::string_view wildcard) {
@@ -99,7 +255,7 @@ std::string track_choice_name(std::string_view answer) {
 
 std::string choose_track_file(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",

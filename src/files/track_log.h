@@ -1,9 +1,12 @@
 #pragma once
 // The track history and the beacon log: the track table and the ALL list
-// written to "TKddhhmm.HST" and "BLddhhmm.LOG" when they fill or when a
-// save forces it, then cut back to take new entries.
+// appended to "TKddhhmm.HST" and "BLddhhmm.LOG" when they fill or when a
+// save forces it, then cut back to take new entries. The minute's file
+// stays open between flushes; lines a failed write could not store wait
+// for the next one.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/app.h"
 
@@ -11,6 +14,10 @@ namespace kova {
 
 inline constexpr std::string_view kTrackHistoryNotice = " | TRACK-HISTORY=";
 inline constexpr std::string_view kBeaconLogNotice = " | BEACON-LOG=";
+
+// What was appended goes to the disk (fdatasync) at most this often, and
+// at every save and at quit.
+inline constexpr double kSyncSeconds = 5;
 
 // "TK" + local DDHHMM + ".HST" and "BL" + local DDHHMM + ".LOG".
 std::string track_file_name(const App& app);
@@ -23,6 +30,19 @@ void write_track_history(App& app);
 // Writes the beacon log (when logging is on or a save forces it), then
 // keeps the last 10 lines.
 void write_beacon_log(App& app);
+
+// Flushes to the disk what was appended to the log files and not yet
+// flushed: now, or when kSyncSeconds have passed since the last flush.
+void sync_logs(App& app, bool now);
+// At quit: the waiting lines tried once more, everything flushed. What
+// could still not be written, one text per log ("250 lines for
+// TK241530.HST not written: no space left on the disk").
+std::vector<std::string> finish_logs(App& app);
+
+// At start: what a crash left behind: the last line of a log file
+// ("TKddhhmm.HST", "BLddhhmm.LOG") cut off when it has no line end, and
+// the safe writer's temporary files removed.
+void tidy_station_files(App& app);
 
 // The track history file choice of the replay: the explanation, the
 // listing of "*.hst" and the question. "" when nothing was typed.

@@ -25,7 +25,7 @@ bool digits_and_point(std::string_view s, size_t point) {
 
 }  // namespace
 
-std::optional<TrackPoint> track_point(std::string_view line) {
+std::optional<TrackPoint> track_record(std::string_view line) {
     using namespace posits_col;
     if (line.size() < size_t(kLonHemisphere)) return std::nullopt;
     TrackPoint p;
@@ -48,19 +48,14 @@ std::optional<TrackPoint> track_point(std::string_view line) {
     p.lon = text_to_number(lon.substr(0, 3)) + text_to_number(lon.substr(3)) / 60;
     if (ew == 'E') p.lon = -p.lon;
     if (std::fabs(p.lat) > 90 || std::fabs(p.lon) > 180) return std::nullopt;
-    if (p.lat == 0 && p.lon == 0) return std::nullopt;  // no position
     p.killed = mark == '_';
     return p;
 }
 
-TrackFile read_track_lines(const std::vector<std::string>& lines) {
-    TrackFile f;
-    for (const std::string& l : lines) {
-        ++f.lines;
-        if (auto p = track_point(l)) f.points.push_back(std::move(*p));
-        else ++f.skipped;
-    }
-    return f;
+std::optional<TrackPoint> track_point(std::string_view line) {
+    std::optional<TrackPoint> p = track_record(line);
+    if (p && p->lat == 0 && p->lon == 0) return std::nullopt;  // no position
+    return p;
 }
 
 }  // namespace kova

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kova {
 
@@ -18,14 +17,11 @@ struct TrackPoint {
 };
 
 // The point of one line; nullopt for a line that is no station record with
-// a time and a position (blank, cut short, a placeholder "0000.00", a
+// a time and a position (blank, cut short, at 0, 0 "0000.00N/00000.00W", a
 // hemisphere letter that is neither N/S nor E/W, a time that is no time).
 std::optional<TrackPoint> track_point(std::string_view line);
-
-struct TrackFile {
-    std::vector<TrackPoint> points;  // in file order
-    int lines = 0, skipped = 0;      // lines read, lines that were no point
-};
-TrackFile read_track_lines(const std::vector<std::string>& lines);
+// The same, but a record at 0, 0 (no position) is one too: the replay shows
+// it on row 25 without plotting it.
+std::optional<TrackPoint> track_record(std::string_view line);
 
 }  // namespace kova

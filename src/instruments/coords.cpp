@@ -129,7 +129,7 @@ void read_position(std::string_view text, float& lat, float& lon) {
 }
 
 void read_record_position(std::string_view record, float& lat, float& lon) {
-    read_position(columns(record, posits_col::kPosition, posits_col::kPositionLen), lat, lon);
+    read_position(PositsView(record).position(), lat, lon);
 }
 
 LatLonFields format_lat_lon(float lat, float lon) {
@@ -236,6 +236,24 @@ bool enter_position(App& app) {
     }
 }
 
+bool possible_position(std::string_view text) {
+    // Cut short: the longitude's hemisphere letter is not there (a relayed
+    // object's report is blank-filled beyond its end).
+    if (text.size() < size_t(kLength) || text[size_t(kLonHemisphere - 1)] == ' ') return false;
+    // Mended: no range test was made, so minutes of 99 or a latitude of 91
+    // went onto the map at some other place.
+    auto field = [&](int deg, int deg_len, int min, double max_deg) {
+        double d = text_to_number(columns(text, deg, deg_len));
+        double m = text_to_number(columns(text, min, kLatMinutesLen));
+        return d >= 0 && m >= 0 && m < 60 && d + m / 60 <= max_deg;
+    };
+    return field(kLatDegrees, kLatDegreesLen, kLatMinutes, 90) && field(kLonDegrees, kLonDegreesLen, kLonMinutes, 180);
+}
+
+bool possible_record_position(std::string_view record) {
+    return possible_position(columns(record, posits_col::kPosition, posits_col::kPositionLen));
+}
+
 std::optional<std::string> checked_position_text(std::string_view text) {
     if (text.size() != size_t(kLength) || text[0] != '/' || text[kSeparator - 1] != '/') return std::nullopt;
     std::string t(text);
@@ -245,19 +263,16 @@ std::optional<std::string> checked_position_text(std::string_view text) {
         return true;
     };
     // DDMM.mm and DDDMM.mm: whole degrees, then minutes with two decimals.
-    auto field = [&](int deg, int deg_len, int min, int max_deg) {
-        if (!digits(deg, deg_len) || !digits(min, 2) || t[size_t(min + 1)] != '.' || !digits(min + 3, 2))
-            return false;
-        double d = text_to_number(columns(t, deg, deg_len));
-        double m = text_to_number(columns(t, min, kLatMinutesLen));
-        return m < 60 && (d < max_deg || (d == max_deg && m == 0));
+    auto field = [&](int deg, int deg_len, int min) {
+        return digits(deg, deg_len) && digits(min, 2) && t[size_t(min + 1)] == '.' && digits(min + 3, 2);
     };
     char& ns = t[size_t(kLatHemisphere - 1)];
     char& ew = t[size_t(kLonHemisphere - 1)];
     ns = char(std::toupper(static_cast<unsigned char>(ns)));
     ew = char(std::toupper(static_cast<unsigned char>(ew)));
     if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W')) return std::nullopt;
-    if (!field(kLatDegrees, kLatDegreesLen, kLatMinutes, 90) || !field(kLonDegrees, kLonDegreesLen, kLonMinutes, 180))
+    if (!field(kLatDegrees, kLatDegreesLen, kLatMinutes) || !field(kLonDegrees, kLonDegreesLen, kLonMinutes) ||
+        !possible_position(t))
         return std::nullopt;
     return t;
 }

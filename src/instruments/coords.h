@@ -29,6 +29,9 @@ constexpr int kLonHemisphere = 19;
 constexpr int kLength = 19;
 constexpr int kLatFieldLen = 8;
 constexpr int kLonFieldLen = 9;
+// The decimal point of the minutes and the hundredths' last digit.
+constexpr int kLatPoint = 6, kLatLastDigit = 8;
+constexpr int kLonPoint = 16, kLonLastDigit = 18;
 }  // namespace postext
 
 inline constexpr std::string_view kNoPositionText = "/0000.00N/00000.00W";
@@ -106,6 +109,14 @@ ReadoutLines readout_lines(double range, const LatLonFields& f);
 // answers were empty (the text is then "//") or Esc gave up (it is then
 // empty).
 bool enter_position(App& app);
+
+// A position text that can stand on the earth: all 19 characters there
+// up to the longitude's hemisphere letter (not a blank), minutes below 60, at most 90 degrees of latitude and 180 of longitude.
+// The digits are read as the map reads them (blanks skipped), so left-out
+// and blank-filled digits pass.
+bool possible_position(std::string_view text);
+// The same test for the position text of a station record (columns 25-43).
+bool possible_record_position(std::string_view record);
 
 // A typed position text that names a place on the earth: "/" DDMM.mm N|S
 // "/" DDDMM.mm E|W with digits where digits belong, minutes below 60,

@@ -112,6 +112,7 @@ void poll_df(App& app) {
     s.locate(kDisplayRow, kDisplayCol);
     s.print(std::string(kDfShown) + r->text, true);
     s.box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), kLightMagenta);
+    app.screen.instrument_box = kLightMagenta;
 }
 
 void store_beam_heading(App& app, std::string_view heading, std::string_view quality_key) {

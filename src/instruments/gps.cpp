@@ -31,6 +31,19 @@ constexpr double kVtgWindow = 3;        // a VTG completes a fix at most this ol
 constexpr double kSatnavLineWait = 1;   // the time-out of a SATNAV line
 constexpr int kTakeBlock = 512;
 constexpr int kFixBoxLeft = 404;
+// The lines of the SATNAV receiver, by column (from 1): "LAT" or "LON"
+// lines with degrees and minutes, and the "SPEED ... HDG ..." line.
+namespace satnav_col {
+constexpr int kWord = 5, kWordLen = 3;            // "LAT" or "LON"
+constexpr int kHundreds = 11;                      // the longitude's hundreds of degrees
+constexpr int kDegrees = 12, kDegreesLen = 2;
+constexpr int kMinutes = 15, kMinutesLen = 5, kWholeMinutesLen = 2;
+constexpr int kSpeedWord = 3, kSpeedWordLen = 5;  // "SPEED"
+constexpr int kSpeed = 8, kSpeedLen = 5;
+constexpr int kHeadingWord = 16, kHeadingWordLen = 3;  // "HDG"
+constexpr int kHeading = 20, kHeadingLen = 3;
+}  // namespace satnav_col
+
 // The HHMM at the front of a sentence's time field.
 constexpr int kHhmmHour = 1, kHhmmMinute = 3, kHhmmFieldLen = 2;
 
@@ -132,15 +145,15 @@ std::string time_stamp(App& app, const Sentence& s, int& cursor, bool& failed) {
 // The symbol from the call's last character, or the "{x}" that the
 // station's own text begins with; the altitude stays only with an aircraft.
 std::string choose_symbol(App& app, const Sentence& s) {
-    std::string name = rtrim(columns(s.key, 1, kKeyLen));
+    std::string name = rtrim(first_chars(s.key, kKeyLen));
     char last = name.empty() ? ' ' : name.back();
     std::string sym = last == '7' ? "'" : last == '8' ? "~" : last == '9' ? ">" : "o";
     const StationTables& t = app.tables;
     // The station handled, not the last packet heard: the own fix took
     // the symbol of whichever station had been heard last.
     if (s.latest_slot >= 0 && s.latest_slot <= t.latest.count()) {
-        const std::string& rec = t.latest.record(s.latest_slot);
-        if (columns(rec, 18, 1) == "{" && columns(rec, 20, 1) == "}") sym = std::string(columns(rec, 19, 1));
+        LatestView rec(t.latest.record(s.latest_slot));
+        if (rec.has_text_symbol()) sym = std::string(1, rec.text_symbol());
     }
     if (sym != "'") gps(app).extra.clear();
     return sym;
@@ -326,7 +339,7 @@ void complete_with_vtg(App& app, std::string_view line, int cursor, std::string_
     for (int i = 0; i < 4; ++i) next_field(app, line, cursor, failed);
     std::string speed = fixed_field(line, cursor, 3);
     g.course_speed = failed ? std::string(kVtgBad) : course + "/" + speed;
-    put_columns(g.pending_record, posits_col::kCourse, g.course_speed);
+    PositsRecord(g.pending_record).set_course_speed(g.course_speed);
     flush_pending_fix(app);
 }
 
@@ -424,7 +437,7 @@ bool poll_gps(App& app) {
     }
     g.fix_received = g.fix_complete = false;
     double start = clock.seconds();
-    std::string own = fit(columns(app.tables.posits.record(0), 1, kKeyWidth), kKeyWidth);
+    std::string own = fit(PositsView(app.tables.posits.record(0)).key_field(), kKeyWidth);
     std::string line;
     while (!g.fix_complete && std::fabs(clock.seconds() - start) <= kPollLimit && gps_waiting(app) >= kPollMinimum) {
         if (!read_inst_line(app, start + kPollLimit, line)) break;
@@ -450,27 +463,31 @@ void read_satnav_line(App& app, std::string_view text) {
     // A field without the digits of its degrees and whole minutes is
     // not taken: the own position would become garbage.
     auto digits = [&](std::string_view f) { return f.size() == 2 && all_digits(f); };
-    if (columns(text, 5, 3) == "LAT") {
-        if (digits(columns(text, 12, 2)) && digits(columns(text, 15, 2)))
-            g.satnav_lat = "/" + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "N";
-    } else if (columns(text, 5, 3) == "LON") {
-        std::string hundreds = pad(columns(text, 11, 1), 1);
+    auto field = [&](int col, int len) { return columns(text, col, len); };
+    using namespace satnav_col;
+    if (field(kWord, kWordLen) == "LAT") {
+        if (digits(field(kDegrees, kDegreesLen)) && digits(field(kMinutes, kWholeMinutesLen)))
+            g.satnav_lat = "/" + pad(field(kDegrees, kDegreesLen), kDegreesLen) + pad(field(kMinutes, kMinutesLen), kMinutesLen) + "N";
+    } else if (field(kWord, kWordLen) == "LON") {
+        std::string hundreds = pad(field(kHundreds, 1), 1);
         if (hundreds == " ") hundreds = "0";
-        if (all_digits(hundreds) && digits(columns(text, 12, 2)) && digits(columns(text, 15, 2)))
-            g.satnav_lon = "/" + hundreds + pad(columns(text, 12, 2), 2) + pad(columns(text, 15, 5), 5) + "W";
+        if (all_digits(hundreds) && digits(field(kDegrees, kDegreesLen)) && digits(field(kMinutes, kWholeMinutesLen)))
+            g.satnav_lon = "/" + hundreds + pad(field(kDegrees, kDegreesLen), kDegreesLen) + pad(field(kMinutes, kMinutesLen), kMinutesLen) + "W";
     }
-    if (columns(text, 3, 5) != "SPEED") return;
-    std::string speed = pad(columns(text, 8, 5), 5);
-    std::string heading = columns(text, 16, 3) == "HDG" ? pad(columns(text, 20, 3), 3) : "000";
+    if (field(kSpeedWord, kSpeedWordLen) != "SPEED") return;
+    std::string speed = pad(field(kSpeed, kSpeedLen), kSpeedLen);
+    std::string heading = field(kHeadingWord, kHeadingWordLen) == "HDG" ? pad(field(kHeading, kHeadingLen), kHeadingLen) : "000";
     double v = text_to_number(speed);
     if (v > 9.9) speed = speed.substr(0, 3);
     if (v < 10) speed = speed.substr(speed.size() - 3);
     std::string& own = app.tables.posits.own_record();
-    std::string rec = std::string(columns(own, 1, kKeyWidth)) + app.time.dtg_blank + app.time.dtg_stamped +
+    std::string rec = std::string(PositsView(own).key_field()) + app.time.dtg_blank + app.time.dtg_stamped +
                       g.satnav_lat + g.satnav_lon;
-    rec = pad(columns(rec, 1, 43), 43) + "/" + heading + "/" + speed + "/SATNAV Fix";
+    // Up to the longitude's hemisphere; "/" takes the symbol's column.
+    constexpr size_t kThroughLongitude = size_t(posits_col::kSymbol - 1);
+    rec = pad(first_chars(rec, kThroughLongitude), kThroughLongitude) + "/" + heading + "/" + speed + "/SATNAV Fix";
     own = fit(rec, kPositsWidth);
-    write_at(app, kMessageRow, 1, columns("SATNAV POSIT: " + rtrim(own), 1, 80));
+    write_at(app, kMessageRow, 1, std::string(first_chars("SATNAV POSIT: " + rtrim(own), kTextColumns)));
 }
 
 void satnav_line(App& app) {

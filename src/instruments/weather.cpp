@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "base/app.h"
 #include "base/channels.h"
@@ -32,6 +33,7 @@ std::string zero_filled(long v, size_t width) {
 
 void display_box(App& app, int colour) {
     app.plat.screen().box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), colour);
+    app.screen.instrument_box = colour;
 }
 
 // One line from the weather station up to its carriage return, without
@@ -136,6 +138,103 @@ std::optional<std::string> manual_weather_text(std::string_view answer, WxValue 
     return std::nullopt;
 }
 
+namespace {
+
+// A value of width characters: digits (a "-" in front for the temperature),
+// or dots or blanks for a missing one. False for anything else.
+bool field_value(std::string_view text, size_t at, size_t width, bool sign, std::optional<int>& out) {
+    if (at + width > text.size()) return false;
+    std::string_view v = text.substr(at, width);
+    if (v.find_first_not_of(". ") == std::string_view::npos) {
+        out.reset();
+        return true;
+    }
+    size_t from = sign && v[0] == '-' ? 1 : 0;
+    if (from == v.size()) return false;
+    for (size_t i = from; i < v.size(); ++i)
+        if (v[i] < '0' || v[i] > '9') return false;
+    out = int(text_to_number(v));
+    return true;
+}
+
+}  // namespace
+
+WeatherReading read_weather_fields(std::string_view s) {
+    WeatherReading w;
+    size_t at = 0;
+    if (s.size() >= 7 && s[3] == '/') {
+        if (!field_value(s, 0, 3, false, w.direction) || !field_value(s, 4, 3, false, w.speed)) return w;
+        at = 7;
+    } else if (s.size() >= 8 && s[0] == 'c' && s[4] == 's') {
+        if (!field_value(s, 1, 3, false, w.direction) || !field_value(s, 5, 3, false, w.speed)) return w;
+        at = 8;
+    } else {
+        return w;
+    }
+    w.length = at;
+    for (;;) {
+        size_t p = at;
+        while (p < s.size() && s[p] == '/') ++p;  // the own form's separators
+        if (p >= s.size()) break;
+        std::string_view rest = s.substr(p);
+        if (rest.starts_with("None")) {
+            w.no_gauge = true;
+            at = p + 4;
+            w.length = at;
+            continue;
+        }
+        char tag = s[p];
+        std::optional<int> v;
+        size_t width = 3;
+        bool ok = true;
+        switch (tag) {
+        case 'g': ok = field_value(s, p + 1, 3, false, w.gust); break;
+        case 't': case 'T': ok = field_value(s, p + 1, 3, true, w.temperature); break;
+        case 'r': ok = field_value(s, p + 1, 3, false, w.rain_hour); break;
+        case 'p': ok = field_value(s, p + 1, 3, false, w.rain_day); break;
+        case 'P': ok = field_value(s, p + 1, 3, false, w.rain_midnight); break;
+        case 'R':
+            ok = p + 4 <= s.size();
+            if (ok) w.own_rain = std::string(s.substr(p + 1, 3));
+            break;
+        case 'h':
+            width = 2;
+            ok = field_value(s, p + 1, 2, false, w.humidity);
+            if (ok && w.humidity && *w.humidity == 0) w.humidity = 100;
+            break;
+        case 'b': width = 5; ok = field_value(s, p + 1, 5, false, w.pressure); break;
+        case 'L': ok = field_value(s, p + 1, 3, false, w.luminosity); break;
+        case 'l':
+            ok = field_value(s, p + 1, 3, false, v);
+            if (ok) w.luminosity = v ? std::optional<int>(*v + 1000) : std::nullopt;
+            break;
+        default: ok = false; break;
+        }
+        if (!ok) break;
+        at = p + 1 + width;
+        w.length = at;
+    }
+    return w;
+}
+
+WeatherReading read_record_weather(std::string_view record) {
+    if (columns(record, col::kSymbol, 1) != "_") return {};
+    return read_weather_fields(columns_from(record, col::kDirection));
+}
+
+std::optional<std::string> positionless_weather_field(std::string_view r) {
+    constexpr size_t kTimeLen = 8;  // MMDDHHMM
+    if (r.size() < 1 + kTimeLen + 8 || r[0] != '_') return std::nullopt;
+    for (size_t i = 1; i <= kTimeLen; ++i)
+        if (r[i] < '0' || r[i] > '9') return std::nullopt;
+    std::string_view fields = r.substr(1 + kTimeLen);
+    if (fields[0] != 'c') return std::nullopt;
+    WeatherReading w = read_weather_fields(fields);
+    if (w.length == 0) return std::nullopt;
+    return "_" + std::string(fields.substr(1, 3)) + "/" + std::string(fields.substr(5, 3)) +
+           std::string(fields.substr(8));
+}
+
 void poll_weather(App& app) {
     Framebuffer& s = app.plat.screen();
     write_at(app, kDisplayRow, kDisplayCol, kWxGetting);
@@ -198,13 +297,38 @@ void enter_weather(App& app) {
     if (!refused.empty()) row25_message(app, 1, " Not taken, kept as before: " + refused + " ");
 }
 
+namespace {
+
+// The display's 3 characters of a value: zero-filled, "-" and 2 digits
+// below zero, blanks when missing.
+std::string shown_value(const std::optional<int>& v) {
+    if (!v) return "   ";
+    if (*v < 0) return "-" + zero_filled(std::min(-*v, 99), 2);
+    return zero_filled(std::min(*v, 999), 3);
+}
+
+// Hundredths of an inch in 3 characters: ".41", "1.2", " 12".
+std::string shown_rain(int hundredths) {
+    char b[16];
+    if (hundredths < 100) std::snprintf(b, sizeof b, ".%02d", hundredths);
+    else if (hundredths < 1000) std::snprintf(b, sizeof b, "%d.%d", hundredths / 100, hundredths / 10 % 10);
+    else std::snprintf(b, sizeof b, "%3d", std::min(hundredths / 100, 999));
+    return b;
+}
+
+}  // namespace
+
 void show_weather(App& app, int slot) {
     if (slot < 0 || slot > app.tables.size.posits_last()) return;
     const std::string& rec = app.tables.posits.record(slot);
-    auto field = [&](int at, int len) { return pad(columns(rec, at, len), size_t(len)); };
-    std::string rain = field(col::kNoRain, 4) == "None" ? std::string(7, ' ') : field(col::kRain, 3) + " in";
-    std::string text = " " + field(1, kKeyLen) + field(col::kDirection, 3) + ":" + field(col::kSpeed, 3) + " MPH " +
-                       field(col::kTemperature, 3) + kDegreeSign + "F " + rain;
+    WeatherReading w = read_record_weather(rec);
+    // Mended: the values were cut from fixed columns, which in today's
+    // tagged fields hold the gust and other values ("08t" degrees).
+    std::string rain = std::string(7, ' ');
+    if (!w.own_rain.empty()) rain = pad(w.own_rain, 3) + " in";
+    else if (w.rain_hour) rain = shown_rain(*w.rain_hour) + " in";
+    std::string text = " " + pad(PositsView(rec).key(), kKeyLen) + shown_value(w.direction) + ":" +
+                       shown_value(w.speed) + " MPH " + shown_value(w.temperature) + kDegreeSign + "F " + rain;
     write_at(app, kDisplayRow, kDisplayCol, text);
     display_box(app, kLightBlue);
 }

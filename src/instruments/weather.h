@@ -50,6 +50,32 @@ enum class WxValue { Direction, Speed, Temperature, Rain };
 // A temperature of -100 or below is held at "-99".
 std::optional<std::string> manual_weather_text(std::string_view answer, WxValue what);
 
+// The weather values a record carries from column 44 on ("_" first), in
+// either form: the program's own ("ddd/sss/Tttt/Rrrr" or "/None", then the
+// station's tail) or today's tagged fields (the wind as "ddd/sss" or
+// "cddd" + "sddd", then in any order g gust, t temperature, r, p and P
+// rain, h humidity, b pressure, L and l luminosity). A value of dots or
+// blanks is missing. Reading stops at the first text that is no field.
+struct WeatherReading {
+    std::optional<int> direction, speed, gust;  // degrees, miles per hour
+    std::optional<int> temperature;             // degrees Fahrenheit
+    std::optional<int> rain_hour, rain_day, rain_midnight;  // hundredths of an inch
+    std::string own_rain;          // the own form's 3 characters ("/R"), as written
+    bool no_gauge = false;         // the own form's "/None"
+    std::optional<int> humidity;   // percent (h00 is 100)
+    std::optional<int> pressure;   // tenths of a hectopascal
+    std::optional<int> luminosity; // watts per square metre
+    size_t length = 0;             // characters of the text the fields took
+};
+// text starts with the wind group (record column 45 on).
+WeatherReading read_weather_fields(std::string_view text);
+WeatherReading read_record_weather(std::string_view record);
+
+// A positionless weather report of today ("_" + MMDDHHMM + the fields, the
+// wind as "c" and "s"): the weather field a record holds from column 44,
+// "_" + "ddd/sss" + the fields after the wind. nullopt for another report.
+std::optional<std::string> positionless_weather_field(std::string_view report);
+
 // The main loop's weather poll: shows that it reads, reads the lines that
 // wait and writes the last one, when it is a station line, into the own
 // record; a line of another length is shown raw on row 1.

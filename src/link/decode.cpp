@@ -2,6 +2,7 @@
 
 #include "base/app.h"
 #include "base/numbers.h"
+#include "instruments/coords.h"
 #include "instruments/grid.h"
 #include "link/receive.h"
 #include "stations/tables.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Key and receive time: the first 17 columns of every record built here.
 std::string record_head(const App& app, std::string_view key) {
-    return station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank;
+    return station_key(first_chars(key, kKeyLen)) + app.time.dtg_blank;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ bool decode_untimed(App& app, const Report& r, int bang, DecodeResult& result) {
 
 bool decode_grid(App& app, const Report& r, DecodeResult& result) {
     // The report starts with the "[", so the position before it is 0.
-    auto grid = decode_grid_report(r.text, 0, columns(r.key, 1, kKeyLen));
+    auto grid = decode_grid_report(r.text, 0, first_chars(r.key, kKeyLen));
     if (!grid) return false;
     std::string record = record_head(app, r.key) + std::string(kGridTail) + grid->position + grid->comment;
     // No comment text: the comment starts past the report's end.
@@ -56,12 +57,16 @@ bool decode_grid(App& app, const Report& r, DecodeResult& result) {
 void store_decoded_position(App& app, const Report& r, std::string_view record, std::string_view prefix,
                             int comment_start, DecodeResult& result) {
     StationTables& t = app.tables;
+    // A position off the earth (minutes of 60 or more, a latitude over 90,
+    // a longitude over 180, a report cut short in it) is no position: the
+    // report stays the sender's text.
+    if (!possible_record_position(record)) return;
     std::string comment_text = std::string(prefix) + std::string(columns_from(r.text, comment_start));
     long long len = (long long)r.text.size() - comment_start + 1;
     size_t comment_len = len > 0 ? size_t(len) : 0;
 
     t.status_tag = kTagPos;
-    std::string key = station_key(columns(r.key, 1, kKeyLen));
+    std::string key = station_key(first_chars(r.key, kKeyLen));
     int slot = find_position(t, key);
     // Slot 0 is the own station, whose record goes out as our own position;
     // a relayed object named like the own call must not replace it. The
@@ -84,9 +89,7 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
         result.new_record.clear();
     } else if (last_chars(rtrim(latest), comment_len) == last_chars(comment_text, comment_len)) {
         // Same comment as the stored text: the station counts as heard now.
-        t.latest.edit_record(j, [&](std::string& rec) {
-            put_columns(rec, latest_col::kRecvTime, columns(app.time.dtg_blank, 1, latest_col::kRecvTimeLen));
-        });
+        t.latest.edit_record(j, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg_blank); });
     }
 }
 

@@ -69,7 +69,8 @@ bool decode_untimed(App& app, const Report& r, int bang, DecodeResult& result);
 bool decode_grid(App& app, const Report& r, DecodeResult& result);
 
 // The common tail: finds or adds the station, stores the record with the
-// movement test and keeps its LATEST text and time in step. comment_start
+// movement test and keeps its LATEST text and time in step; a record whose
+// position cannot stand on the earth is not stored. comment_start
 // is a report position; prefix goes in front of the comment text.
 void store_decoded_position(App& app, const Report& r, std::string_view record, std::string_view prefix,
                             int comment_start, DecodeResult& result);

@@ -28,6 +28,7 @@ struct LinkState {
     bool talk_cr = false;         // talk mode: the last character shown was a CR
     std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
     std::string tnc_call;         // own call as the TNC knows it
+    bool kiss = false;            // the TNC's port plays a TNC in front of a KISS TNC
     bool netcon = false;          // NETCON switch
     // After a gap in the input (bytes lost, or the port gone and back) the
     // broken line is thrown away and what follows up to the next line end.

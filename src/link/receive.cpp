@@ -207,6 +207,7 @@ void dispatch(App& app, Packet& p) {
         t.status_tag = kTagControl;
         return;
     }
+    if (take_positionless_weather(app, p)) return;
 
     if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
         schedule_replies(app, 1);
@@ -228,14 +229,14 @@ void status_text(App& app, Packet& p) {
     // hold it, agree. Comparing only the record's last characters took a new
     // text that ends like the old one for the old one, and never matched a
     // report with trailing blanks or one longer than the record holds.
-    p.same_text = rtrim(columns_from(rec, latest_col::kText)) == rtrim(first_chars(p.info, kLatestTextWidth));
+    p.same_text = rtrim(LatestView(rec).text_field()) == rtrim(first_chars(p.info, kLatestTextWidth));
     bool is_new = latest_is_new(rec);
     bool id = p.destination_prefix() == "ID";
     if (!id || is_new || p.same_text) {
         t.status_tag = kTagBeacon;
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
-        t.latest.set_record(p.slot, fit(std::string(first_chars(rec, kKeyWidth)) + app.time.dtg_blank + p.info, kLatestWidth));
+        t.latest.set_record(p.slot, latest_record(LatestView(rec).key_field(), app.time.dtg_blank, p.info));
         if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
             if (app.settings.cw) morse_readout(app, t.all_index);
@@ -404,7 +405,7 @@ void schedule_replies(App& app, double factor) {
 
 void raw_packet_view(App& app) {
     app.screen.packet_view = true;
-    app.plat.screen().clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);
     frame_rows(app, kMessageRow, kMessageRow, kLightRed);

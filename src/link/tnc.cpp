@@ -340,7 +340,7 @@ void talk_to_tnc(App& app, std::string_view status) {
     attention(app, true);
     read_line(app);
 
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     s.locate(1, 1);
     s.print(status, true);
     s.locate(kMessageRow, 1);
@@ -414,7 +414,7 @@ void talk_to_instrument(App& app) {
     if (!st.gps_present && !st.wx_present && !st.df_present) return;
     if (!app.channels.inst) return;
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 41, kInstTalkBanner);
     app.link.talk_cr = false;
@@ -443,7 +443,7 @@ void talk_to_instrument(App& app) {
             echo_col = 1;
         }
     }
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");
 }
 
@@ -502,7 +502,7 @@ void watch_tnc_port(App& app) {
 
 void tnc_notes(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Other;
     const char* const lines[] = {
         "",

@@ -1,10 +1,14 @@
 #include "link/todays_forms.h"
 
+#include "instruments/weather.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "base/app.h"
 #include "base/numbers.h"
+#include "instruments/weather.h"
 #include "link/decode.h"
 #include "link/receive.h"
 #include "platform/calendar.h"
@@ -27,7 +31,44 @@ constexpr int kTailWidth = kPositsWidth - 17;      // record columns 18-80
 constexpr int kRelayMarkInTail = kRelayMarkColumn - 17;  // tail position of "<"
 constexpr int kMaxIdLen = 5;
 constexpr int kAddresseeLen = 9;
+constexpr size_t kRelayCallShown = 3;  // the relaying call's last characters in its mark
 constexpr const char* kUntimedStamp = "******";
+
+// Where the fields of today's forms stand, counted from 0 in the text each
+// decoder is given.
+namespace at {
+// The time field "DDHHMM" + "z" or "/", or "HHMMSS" + "h".
+constexpr size_t kTime = 0, kTimeLen = 6, kZone = 6, kTimeFieldLen = 7, kHourMinuteLen = 4;
+// Compressed: table, 4 base-91 latitude and 4 longitude characters,
+// symbol, then course, speed and the type byte.
+constexpr size_t kCmpTable = 0, kCmpLat = 1, kCmpLon = 5, kCmpValueLen = 4, kCmpSymbol = 9;
+constexpr size_t kCmpCourse = 10, kCmpSpeed = 11, kCmpType = 12;
+// Plain: DDMM.mmN, table, DDDMM.mmW, symbol, then "ddd/ddd".
+constexpr size_t kLat = 0, kLatLen = 8, kLatPoint = 4, kLatHemisphere = 7, kLatDegreesLen = 2;
+constexpr size_t kTable = 8;
+constexpr size_t kLon = 9, kLonLen = 9, kLonPoint = 5, kLonHemisphere = 8, kLonDegreesLen = 3;
+constexpr size_t kSymbol = 18;
+constexpr size_t kCourse = 0, kCourseSlash = 3, kSpeed = 4, kCourseSpeedDigits = 3;
+// Mic-E: the type, six data bytes, symbol and table; the destination's
+// six characters carry the latitude and the message, N/S, +100 and W/E bits.
+constexpr size_t kMicEType = 0, kMicEDegrees = 1, kMicEMinutes = 2, kMicEHundredths = 3;
+constexpr size_t kMicESpeed = 4, kMicESpeedCourse = 5, kMicECourse = 6, kMicESymbol = 7, kMicETable = 8;
+constexpr size_t kMicEDestLen = 6, kMicEMessageBits = 3, kMicEPoint = 4;
+constexpr size_t kMicENorth = 3, kMicELongitudeOffset = 4, kMicEWest = 5;
+constexpr size_t kMicELatTensOfMinutes = 2;  // in the latitude the destination spells
+// Mic-E status: a base-91 altitude of 3 characters and "}".
+constexpr size_t kAltitudeLen = 3, kAltitudeEnd = 3;
+// Reports: the type, then an object's name, its live mark and its time.
+constexpr size_t kType = 0, kAfterType = 1;
+constexpr size_t kTimedPosition = 8;                 // "@" + time field
+constexpr size_t kObjectName = 1, kObjectMark = 10, kObjectTime = 11, kObjectPosition = 18;
+constexpr size_t kObjectMin = 19;
+// Messages: ":" + addressee (9) + ":" + text.
+constexpr size_t kMessageAddressee = 1, kMessageColon = 10, kMessageBody = 11;
+constexpr size_t kAckWordLen = 3;
+// The own timed form: "/" after the time, "/" or "_" after the latitude.
+constexpr size_t kOwnTimeSlash = 7, kOwnLiveMark = 16;
+}  // namespace at
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -94,35 +135,36 @@ std::string latitude_field(double lat) { return angle_field(lat, 2, 'N', 'S'); }
 std::string longitude_field(double lon) { return angle_field(lon, 3, 'W', 'E'); }
 
 std::optional<ReportTime> decode_report_time(std::string_view s, std::string_view utc_day) {
-    if (s.size() < 7 || !all_digits(s.substr(0, 6))) return std::nullopt;
-    switch (s[6]) {
-    case 'z': return ReportTime{'z', std::string(s.substr(0, 6))};
-    case '/': return ReportTime{'@', std::string(s.substr(0, 6))};
+    if (s.size() < at::kTimeFieldLen || !all_digits(s.substr(at::kTime, at::kTimeLen))) return std::nullopt;
+    std::string time(s.substr(at::kTime, at::kTimeLen));
+    switch (s[at::kZone]) {
+    case 'z': return ReportTime{'z', time};
+    case '/': return ReportTime{'@', time};
     case 'h':
         if (utc_day.size() != 2 || !all_digits(utc_day)) return std::nullopt;
-        return ReportTime{'z', std::string(utc_day) + std::string(s.substr(0, 4))};
+        return ReportTime{'z', std::string(utc_day) + std::string(s.substr(at::kTime, at::kHourMinuteLen))};
     default: return std::nullopt;
     }
 }
 
 std::optional<FormPosition> decode_compressed(std::string_view s) {
     if (s.size() < size_t(kCompressedLen)) return std::nullopt;
-    char table = s[0];
+    char table = s[at::kCmpTable];
     if (table >= 'a' && table <= 'j') table = char('0' + (table - 'a'));  // overlay digits are sent as a-j
     else if (!(table == '/' || table == '\\' || upper_letter(table))) return std::nullopt;
-    for (int i = 1; i <= 8; ++i)
-        if (!base91(s[size_t(i)])) return std::nullopt;
-    double lat = 90 - base91_value(s.substr(1, 4)) / kLatDivisor;
-    double lon_east = -180 + base91_value(s.substr(5, 4)) / kLonDivisor;
+    for (size_t i = at::kCmpLat; i < at::kCmpLon + at::kCmpValueLen; ++i)
+        if (!base91(s[i])) return std::nullopt;
+    double lat = 90 - base91_value(s.substr(at::kCmpLat, at::kCmpValueLen)) / kLatDivisor;
+    double lon_east = -180 + base91_value(s.substr(at::kCmpLon, at::kCmpValueLen)) / kLonDivisor;
     if (std::fabs(lat) > 90 || std::fabs(lon_east) > 180) return std::nullopt;
 
     FormPosition p;
     p.lat = latitude_field(lat);
     p.lon = longitude_field(-lon_east);
     p.table = table;
-    p.symbol = s[9];
+    p.symbol = s[at::kCmpSymbol];
     p.length = kCompressedLen;
-    char c = s[10], sp = s[11], t = s[12];
+    char c = s[at::kCmpCourse], sp = s[at::kCmpSpeed], t = s[at::kCmpType];
     if (c == ' ' || !base91(c) || !base91(sp)) return p;  // no course/speed, range or altitude
     int cv = (unsigned char)c - kBase91Low, sv = (unsigned char)sp - kBase91Low;
     char b[24];
@@ -143,7 +185,7 @@ std::optional<FormPosition> decode_compressed(std::string_view s) {
 
 std::optional<FormPosition> decode_plain_position(std::string_view s) {
     if (s.size() < size_t(kPlainLen)) return std::nullopt;
-    std::string_view lat = s.substr(0, 8), lon = s.substr(9, 9);
+    std::string_view lat = s.substr(at::kLat, at::kLatLen), lon = s.substr(at::kLon, at::kLonLen);
     auto degrees_ok = [](std::string_view f, size_t n) {
         // Digits, or blanks where the sender left them out (ambiguity).
         for (size_t i = 0; i < f.size(); ++i) {
@@ -152,21 +194,28 @@ std::optional<FormPosition> decode_plain_position(std::string_view s) {
         }
         return true;
     };
-    char ns = char(std::toupper((unsigned char)lat[7])), ew = char(std::toupper((unsigned char)lon[8]));
-    if (lat[4] != '.' || (ns != 'N' && ns != 'S') || !degrees_ok(lat.substr(0, 7), 2)) return std::nullopt;
-    if (lon[5] != '.' || (ew != 'E' && ew != 'W') || !degrees_ok(lon.substr(0, 8), 3)) return std::nullopt;
-    if (!table_char(s[8])) return std::nullopt;
+    char ns = char(std::toupper((unsigned char)lat[at::kLatHemisphere]));
+    char ew = char(std::toupper((unsigned char)lon[at::kLonHemisphere]));
+    if (lat[at::kLatPoint] != '.' || (ns != 'N' && ns != 'S') ||
+        !degrees_ok(lat.substr(0, at::kLatHemisphere), at::kLatDegreesLen))
+        return std::nullopt;
+    if (lon[at::kLonPoint] != '.' || (ew != 'E' && ew != 'W') ||
+        !degrees_ok(lon.substr(0, at::kLonHemisphere), at::kLonDegreesLen))
+        return std::nullopt;
+    if (!table_char(s[at::kTable])) return std::nullopt;
     FormPosition p;
     p.lat = std::string(lat);
     p.lon = std::string(lon);
-    p.table = s[8];
-    p.symbol = s[18];
+    p.table = s[at::kTable];
+    p.symbol = s[at::kSymbol];
     p.length = kPlainLen;
     if (s.size() >= size_t(kPlainLen + kCourseSpeedLen)) {
         std::string_view cs = s.substr(kPlainLen, kCourseSpeedLen);
-        if (all_digits(cs.substr(0, 3)) && cs[3] == '/' && all_digits(cs.substr(4, 3))) {
-            p.course = std::stoi(std::string(cs.substr(0, 3)));
-            p.speed = std::stoi(std::string(cs.substr(4, 3)));
+        std::string_view course = cs.substr(at::kCourse, at::kCourseSpeedDigits);
+        std::string_view speed = cs.substr(at::kSpeed, at::kCourseSpeedDigits);
+        if (all_digits(course) && cs[at::kCourseSlash] == '/' && all_digits(speed)) {
+            p.course = std::stoi(std::string(course));
+            p.speed = std::stoi(std::string(speed));
             p.length += kCourseSpeedLen;
         }
     }
@@ -175,64 +224,66 @@ std::optional<FormPosition> decode_plain_position(std::string_view s) {
 
 std::optional<FormPosition> decode_any_position(std::string_view s) {
     if (s.empty()) return std::nullopt;
-    return digit(s[0]) ? decode_plain_position(s) : decode_compressed(s);
+    return digit(s.front()) ? decode_plain_position(s) : decode_compressed(s);
 }
 
 bool is_mic_e_type(char c) { return c == '`' || c == '\''; }
 
 std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
     if (size_t dash = dest.find('-'); dash != std::string_view::npos) dest = dest.substr(0, dash);
-    if (dest.size() != 6 || r.size() < size_t(kMicEMin) || !is_mic_e_type(r[0])) return std::nullopt;
-    Mark marks[6];
-    for (int i = 0; i < 6; ++i) {
-        marks[i] = mic_e_mark(dest[size_t(i)]);
+    if (dest.size() != at::kMicEDestLen || r.size() < size_t(kMicEMin) || !is_mic_e_type(r[at::kMicEType]))
+        return std::nullopt;
+    Mark marks[at::kMicEDestLen];
+    for (size_t i = 0; i < at::kMicEDestLen; ++i) {
+        marks[i] = mic_e_mark(dest[i]);
         if (marks[i] == Mark::Bad) return std::nullopt;
         // Only the message bits may use the custom letters.
-        if (i >= 3 && marks[i] == Mark::CustomOne) return std::nullopt;
+        if (i >= at::kMicEMessageBits && marks[i] == Mark::CustomOne) return std::nullopt;
     }
     std::string lat;
-    for (int i = 0; i < 6; ++i) {
-        if (i == 4) lat += '.';
-        lat += mic_e_digit(dest[size_t(i)]);
+    for (size_t i = 0; i < at::kMicEDestLen; ++i) {
+        if (i == at::kMicEPoint) lat += '.';
+        lat += mic_e_digit(dest[i]);
     }
-    if (lat[0] == ' ' || lat[1] == ' ' || text_to_number(lat.substr(0, 2)) > 89 ||
-        (digit(lat[2]) && lat[2] > '5'))
+    using at::kMicELatTensOfMinutes;
+    if (lat[0] == ' ' || lat[1] == ' ' || text_to_number(lat.substr(0, at::kLatDegreesLen)) > 89 ||
+        (digit(lat[kMicELatTensOfMinutes]) && lat[kMicELatTensOfMinutes] > '5'))
         return std::nullopt;
-    lat += marks[3] == Mark::StdOne ? 'N' : 'S';
+    lat += marks[at::kMicENorth] == Mark::StdOne ? 'N' : 'S';
 
-    int b[7];
-    for (int i = 1; i <= 6; ++i) {
-        int v = (unsigned char)r[size_t(i)];
+    int b[at::kMicECourse + 1];
+    for (size_t i = at::kMicEDegrees; i <= at::kMicECourse; ++i) {
+        int v = (unsigned char)r[i];
         if (v < kMicEOffset || v > 127) return std::nullopt;
         b[i] = v - kMicEOffset;
     }
-    int deg = b[1] + (marks[4] == Mark::StdOne ? 100 : 0);
+    int deg = b[at::kMicEDegrees] + (marks[at::kMicELongitudeOffset] == Mark::StdOne ? 100 : 0);
     if (deg >= 180 && deg <= 189) deg -= 80;
     else if (deg >= 190 && deg <= 199) deg -= 190;
-    int min = b[2] >= 60 ? b[2] - 60 : b[2];
-    int hund = b[3];
+    int min = b[at::kMicEMinutes] >= 60 ? b[at::kMicEMinutes] - 60 : b[at::kMicEMinutes];
+    int hund = b[at::kMicEHundredths];
     if (deg > 179 || min > 59 || hund > 99) return std::nullopt;
-    int speed = b[4] * 10 + b[5] / 10;
-    int course = (b[5] % 10) * 100 + b[6];
+    int speed = b[at::kMicESpeed] * 10 + b[at::kMicESpeedCourse] / 10;
+    int course = (b[at::kMicESpeedCourse] % 10) * 100 + b[at::kMicECourse];
     if (speed >= 800) speed -= 800;  // the encoding adds 800 to low speeds
     if (course >= 400) course -= 400;
     if (speed >= 800 || course > 360) return std::nullopt;
-    if (!table_char(r[8])) return std::nullopt;
+    if (!table_char(r[at::kMicETable])) return std::nullopt;
 
     MicE m;
     char lon[48];
-    std::snprintf(lon, sizeof lon, "%03d%02d.%02d%c", deg, min, hund, marks[5] == Mark::StdOne ? 'W' : 'E');
+    std::snprintf(lon, sizeof lon, "%03d%02d.%02d%c", deg, min, hund, marks[at::kMicEWest] == Mark::StdOne ? 'W' : 'E');
     m.pos.lat = lat;
     m.pos.lon = lon;
-    m.pos.symbol = r[7];
-    m.pos.table = r[8];
+    m.pos.symbol = r[at::kMicESymbol];
+    m.pos.table = r[at::kMicETable];
     m.pos.course = course;
     m.pos.speed = speed;
     m.pos.length = kMicEMin;
 
     int bits = 0;
     bool std_one = false, custom_one = false;
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < at::kMicEMessageBits; ++i) {
         bits = bits * 2 + (marks[i] == Mark::Zero ? 0 : 1);
         std_one |= marks[i] == Mark::StdOne;
         custom_one |= marks[i] == Mark::CustomOne;
@@ -244,18 +295,22 @@ std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
 
     std::string status = rest(r, kMicEMin);
     // A radio's type mark in front of the text.
-    if (!status.empty() && (status[0] == '>' || status[0] == ']' || is_mic_e_type(status[0]))) status.erase(0, 1);
-    if (status.size() >= 4 && status[3] == '}' && base91(status[0]) && base91(status[1]) && base91(status[2])) {
-        m.altitude = int(base91_value(std::string_view(status).substr(0, 3))) - 10000;
+    if (!status.empty() && (status.front() == '>' || status.front() == ']' || is_mic_e_type(status.front())))
+        status.erase(0, 1);
+    std::string_view alt = std::string_view(status).substr(0, at::kAltitudeLen);
+    if (status.size() > at::kAltitudeEnd && status[at::kAltitudeEnd] == '}' &&
+        std::all_of(alt.begin(), alt.end(), base91)) {
+        m.altitude = int(base91_value(alt)) - 10000;
         m.has_altitude = true;
-        status.erase(0, 4);
+        status.erase(0, at::kAltitudeEnd + 1);
     }
     m.status = status;
     return m;
 }
 
 bool mic_e_control_bytes_only(std::string_view line) {
-    size_t colon = line.size() > 6 ? line.find(':', 6) : std::string_view::npos;
+    constexpr size_t kColonFrom = size_t(kHeaderSearchFrom - 1);  // as reception searches for it
+    size_t colon = line.size() > kColonFrom ? line.find(':', kColonFrom) : std::string_view::npos;
     if (colon == std::string_view::npos || colon + 1 >= line.size() || !is_mic_e_type(line[colon + 1])) return false;
     for (size_t i = 0; i < line.size(); ++i) {
         unsigned char c = (unsigned char)line[i];
@@ -281,7 +336,9 @@ std::string record_tail(char kind, std::string_view time, const FormPosition& p,
     t += killed ? '_' : p.table;
     t += p.lon;
     t += p.symbol;
-    if (p.course >= 0) t += three(p.course) + "/" + three(p.speed) + "/";
+    // A weather report's fields follow its wind at once: they fill the
+    // record to its last column, with no room for the "/".
+    if (p.course >= 0) t += three(p.course) + "/" + three(p.speed) + (p.symbol == '_' ? "" : "/");
     t += p.extra;
     t += comment;
     return t;
@@ -291,7 +348,7 @@ std::string record_tail(char kind, std::string_view time, const FormPosition& p,
 // the time it was heard: "******" would make the plotting dead-reckon it
 // from two days back, off the map.
 std::string untimed_stamp(const FormPosition& p, const FormContext& ctx) {
-    if (p.course >= 0 && ctx.received.size() >= 6) return std::string(ctx.received.substr(0, 6));
+    if (p.course >= 0 && ctx.received.size() >= at::kTimeLen) return std::string(ctx.received.substr(0, at::kTimeLen));
     return kUntimedStamp;
 }
 
@@ -313,7 +370,7 @@ TodaysReport object_report(std::string_view name, std::string_view time, const F
     std::string tail = record_tail('*', time, p, killed, comment);
     tail = pad(cut_tail(tail, size_t(kRelayMarkInTail - 1)), size_t(kRelayMarkInTail - 1));
     std::string_view s = ctx.sender;
-    tail += "<" + std::string(s.size() > 3 ? s.substr(s.size() - 3) : s) + ">";
+    tail += "<" + std::string(last_chars(s, kRelayCallShown)) + ">";
     out.tail = tail;
     out.prefix = "*" + std::string(time) + "/";
     out.comment_text = out.prefix + p.extra + std::string(comment);
@@ -324,37 +381,38 @@ TodaysReport object_report(std::string_view name, std::string_view time, const F
 
 std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormContext& ctx) {
     if (r.empty()) return std::nullopt;
-    switch (r[0]) {
+    switch (r[at::kType]) {
     case '!':
     case '=': {
-        auto p = decode_any_position(r.substr(1));
+        auto p = decode_any_position(r.substr(at::kAfterType));
         if (!p) return std::nullopt;
         std::string stamp = untimed_stamp(*p, ctx);
-        return station_report('!', stamp, *p, rest(r, 1 + p->length), false);
+        return station_report('!', stamp, *p, rest(r, at::kAfterType + p->length), false);
     }
     case '/':
     case '@': {
-        auto t = decode_report_time(r.substr(1), ctx.utc_day);
-        if (!t || r.size() < 9) return std::nullopt;
-        auto p = decode_any_position(r.substr(8));
+        auto t = decode_report_time(r.substr(at::kAfterType), ctx.utc_day);
+        if (!t || r.size() <= at::kTimedPosition) return std::nullopt;
+        auto p = decode_any_position(r.substr(at::kTimedPosition));
         if (!p) return std::nullopt;
-        return station_report(t->kind, t->time, *p, rest(r, 8 + p->length), true);
+        return station_report(t->kind, t->time, *p, rest(r, at::kTimedPosition + p->length), true);
     }
     case ';': {
-        if (r.size() < 19 || (r[10] != '*' && r[10] != '_')) return std::nullopt;
-        auto t = decode_report_time(r.substr(11), ctx.utc_day);
+        if (r.size() < at::kObjectMin || (r[at::kObjectMark] != '*' && r[at::kObjectMark] != '_')) return std::nullopt;
+        auto t = decode_report_time(r.substr(at::kObjectTime), ctx.utc_day);
         if (!t) return std::nullopt;
-        auto p = decode_any_position(r.substr(18));
+        auto p = decode_any_position(r.substr(at::kObjectPosition));
         if (!p) return std::nullopt;
-        return object_report(r.substr(1, kObjectNameLen), t->time, *p, r[10] == '_', rest(r, 18 + p->length), ctx);
+        return object_report(r.substr(at::kObjectName, kObjectNameLen), t->time, *p, r[at::kObjectMark] == '_',
+                             rest(r, at::kObjectPosition + p->length), ctx);
     }
     case ')': {
-        size_t mark = r.find_first_of("!_", 1);
+        size_t mark = r.find_first_of("!_", at::kAfterType);
         if (mark == std::string_view::npos || mark - 1 < size_t(kItemNameMin) || mark - 1 > size_t(kItemNameMax))
             return std::nullopt;
         auto p = decode_any_position(r.substr(mark + 1));
         if (!p) return std::nullopt;
-        return object_report(r.substr(1, mark - 1), untimed_stamp(*p, ctx), *p, r[mark] == '_',
+        return object_report(r.substr(at::kAfterType, mark - 1), untimed_stamp(*p, ctx), *p, r[mark] == '_',
                              rest(r, mark + 1 + p->length), ctx);
     }
     case '`':
@@ -373,19 +431,21 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
 
 // ---------------------------------------------------------------- messages
 
-bool is_todays_message(std::string_view r) { return r.size() >= 11 && r[0] == ':' && r[10] == ':'; }
+bool is_todays_message(std::string_view r) {
+    return r.size() > at::kMessageColon && r[at::kType] == ':' && r[at::kMessageColon] == ':';
+}
 
 std::optional<TodaysMessage> parse_todays_message(std::string_view r) {
     if (!is_todays_message(r)) return std::nullopt;
     TodaysMessage m;
-    m.addressee = rtrim(r.substr(1, kAddresseeLen));
+    m.addressee = rtrim(r.substr(at::kMessageAddressee, kAddresseeLen));
     m.bulletin = m.addressee.starts_with("BLN");
-    std::string body = rest(r, 11);
-    std::string word = upper(std::string_view(body).substr(0, 3));
-    if ((word == "ACK" || word == "REJ") && body.size() > 3 && body.size() <= size_t(3 + kMaxIdLen) &&
+    std::string body = rest(r, at::kMessageBody);
+    std::string word = upper(std::string_view(body).substr(0, at::kAckWordLen));
+    if ((word == "ACK" || word == "REJ") && body.size() > at::kAckWordLen && body.size() <= at::kAckWordLen + kMaxIdLen &&
         body.find(' ') == std::string::npos) {
         m.kind = word == "ACK" ? TodaysMessage::Kind::Ack : TodaysMessage::Kind::Rej;
-        m.id = body.substr(3);
+        m.id = body.substr(at::kAckWordLen);
         return m;
     }
     size_t brace = body.rfind('{');
@@ -416,13 +476,13 @@ std::string todays_rej(std::string_view addressee, std::string_view id) {
 }
 
 std::string standard_form_of_message(std::string_view entry) {
-    std::string_view body = entry.size() > 10 ? entry.substr(10) : std::string_view();
+    std::string_view body = MessageEntry(entry).text();
     std::string_view id;
     if (body.size() >= 2 && body[body.size() - 2] == '{') {
         id = body.substr(body.size() - 1);
         body = body.substr(0, body.size() - 2);
     }
-    return standard_message(rtrim(columns(entry, 1, kAddresseeLen)), body, id);
+    return standard_message(rtrim(MessageEntry(entry).addressee()), body, id);
 }
 
 std::string_view unproto_destination(bool standard_reports) {
@@ -431,47 +491,62 @@ std::string_view unproto_destination(bool standard_reports) {
 
 namespace {
 
-namespace col = posits_col;
-
 // Latitude, table, longitude, symbol, course/speed and comment of a record
 // in the standard layout ("ddd/ddd" directly before the comment).
-std::string standard_body(std::string_view rec) {
-    std::string table(columns(rec, col::kLiveMark, 1));
-    if (table.empty() || table == "_" || !table_char(table[0])) table = "/";
-    std::string s = std::string(columns(rec, col::kLatField, col::kLatFieldLen)) + table +
-                    std::string(columns(rec, col::kLonField, col::kLonFieldLen)) +
-                    std::string(columns(rec, col::kSymbol, 1));
-    bool cs = columns(rec, col::kCourseSlash, 1) == "/" && columns(rec, col::kSpeedSlash, 1) == "/" &&
-              all_digits(columns(rec, col::kCourse, col::kCourseLen)) &&
-              all_digits(columns(rec, col::kSpeed, col::kSpeedLen));
-    if (cs) {
-        s += std::string(columns(rec, col::kCourse, col::kCourseLen)) + "/" +
-             std::string(columns(rec, col::kSpeed, col::kSpeedLen));
-        s += rtrim(columns_from(rec, col::kCommentAfterCourse));
-    } else {
-        s += rtrim(columns_from(rec, col::kCommentPlain));
+// A latitude (deg_len 2) or longitude (3) field as today's stations read
+// it. The records' blank fill ("5130   N", exactly 30 minutes) is written
+// with its zeros: today's decoders take blanks for digits left out. Only a
+// grid-square record is imprecise; it goes out with the digits its square
+// does not give left out, so that the middle of what they leave open (the
+// place today's stations plot) lies in the square: a 4-character square
+// gives whole degrees, a 6-character one whole minutes.
+std::string standard_field(std::string_view field, size_t deg_len, char symbol) {
+    std::string f = pad(field, deg_len + 6);
+    const size_t point = deg_len + 2;
+    for (size_t i = 0; i < deg_len + 5; ++i) {
+        if (i == point) f[i] = '.';
+        else if (f[i] == ' ') f[i] = '0';
     }
+    size_t keep = symbol == 'G' ? deg_len : symbol == '?' ? point : f.size();
+    for (size_t i = keep; i < deg_len + 5; ++i)
+        if (i != point) f[i] = ' ';
+    return f;
+}
+
+std::string standard_body(std::string_view record) {
+    PositsView rec(record);
+    char mark = rec.live_mark();
+    std::string table = rec.killed() || !table_char(mark) ? "/" : std::string(1, mark);
+    // Mended: the blank-filled minutes went out as they stand.
+    char symbol = rec.symbol();
+    std::string s = standard_field(rec.latitude(), 2, symbol) + table + standard_field(rec.longitude(), 3, symbol) +
+                    symbol;
+    bool cs = rec.has_course_speed() && all_digits(rec.course()) && all_digits(rec.speed());
+    if (cs) s += std::string(rec.course()) + "/" + std::string(rec.speed());
+    s += rtrim(rec.comment());
     return s;
 }
 
 }  // namespace
 
 std::string standard_position(std::string_view rec) {
-    std::string_view kind = columns(rec, col::kKind, 1);
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
+    char kind = PositsView(rec).kind();
+    std::string_view time = PositsView(rec).report_time();
     std::string head = "!";
-    if (all_digits(time) && time.size() == 6) {
-        if (kind == "z") head = "@" + std::string(time) + "z";
-        else if (kind == "@") head = "@" + std::string(time) + "/";
+    if (all_digits(time) && time.size() == size_t(posits_col::kReportTimeLen)) {
+        if (kind == 'z') head = "@" + std::string(time) + "z";
+        else if (kind == '@') head = "@" + std::string(time) + "/";
     }
     return head + standard_body(rec);
 }
 
 std::string standard_object(std::string_view rec, std::string_view now_dhm, bool utc) {
-    std::string_view time = columns(rec, col::kReportTime, col::kReportTimeLen);
-    std::string t = all_digits(time) && time.size() == 6 ? std::string(time) : std::string(now_dhm.substr(0, 6));
-    bool killed = columns(rec, col::kLiveMark, 1) == "_";
-    return ";" + fit(columns(rec, col::kKey, kKeyLen), kObjectNameLen) + (killed ? "_" : "*") + t +
+    PositsView r(rec);
+    std::string_view time = r.report_time();
+    constexpr size_t kTimeLen = size_t(posits_col::kReportTimeLen);
+    std::string t = all_digits(time) && time.size() == kTimeLen ? std::string(time) : std::string(first_chars(now_dhm, kTimeLen));
+    bool killed = r.killed();
+    return ";" + fit(r.key(), kObjectNameLen) + (killed ? "_" : "*") + t +
            (utc ? "z" : "/") + standard_body(rec);
 }
 
@@ -510,10 +585,11 @@ std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
 }  // namespace
 
 bool own_form_position(std::string_view r) {
-    if (r.size() < 2) return false;
-    if (r[0] == '!') return digit(r[1]);  // the untimed form, any table
+    if (r.size() <= at::kAfterType) return false;
+    if (r[at::kType] == '!') return digit(r[at::kAfterType]);  // the untimed form, any table
     // The timed form: "/" after the time, "/" or "_" after the latitude.
-    return r[0] == '@' && r.size() > 16 && r[7] == '/' && (r[16] == '/' || r[16] == '_');
+    return r[at::kType] == '@' && r.size() > at::kOwnLiveMark && r[at::kOwnTimeSlash] == '/' &&
+           (r[at::kOwnLiveMark] == '/' || r[at::kOwnLiveMark] == '_');
 }
 
 bool todays_form_first(const App& app, const Packet& p) {
@@ -525,7 +601,7 @@ bool decode_todays_form(App& app, Packet& p) {
     if (!decoded) return false;
 
     std::string key = decoded->name.empty() ? p.key : station_key(decoded->name);
-    std::string record = station_key(columns(key, 1, kKeyLen)) + app.time.dtg_blank + decoded->tail;
+    std::string record = station_key(first_chars(key, kKeyLen)) + app.time.dtg_blank + decoded->tail;
     // The comment text is handed over as the "report" with its comment from
     // position 1 on, so that the common tail compares and stores just that.
     std::string comment(std::string_view(decoded->comment_text).substr(decoded->prefix.size()));
@@ -534,6 +610,25 @@ bool decode_todays_form(App& app, Packet& p) {
     store_decoded_position(app, Report{comment, key, p.slot}, record, decoded->prefix, 1, result);
     p.new_record = std::move(result.new_record);
     p.info = std::move(result.report);
+    return true;
+}
+
+bool take_positionless_weather(App& app, Packet& p) {
+    // Added: weather without a position is the weather of the station's entry.
+    auto field = positionless_weather_field(p.info);
+    if (!field) return false;
+    StationTables& t = app.tables;
+    int slot = find_position(t, p.key);
+    // The own station's weather is its own; a station without a place
+    // keeps the report as its text.
+    if (slot <= 0) return false;
+    std::string rec = with_tail(t.posits.record(slot), posits_col::kSymbol, *field);
+    PositsRecord(rec).set_recv_time(app.time.dtg);
+    t.status_tag = kTagPos;
+    store_position(app, slot, rec);
+    refresh_weather_display(app, slot);
+    if (p.slot > 0 && p.slot <= t.latest.count())
+        t.latest.edit_record(p.slot, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg); });
     return true;
 }
 

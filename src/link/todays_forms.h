@@ -157,6 +157,11 @@ std::string_view unproto_destination(bool standard_reports);
 // record under the sender or the object's name and stores it as those
 // decoders do. True when it took the report.
 bool decode_todays_form(App& app, Packet& p);
+// A positionless weather report ("_" + MMDDHHMM + fields) from a station
+// with a POSITS entry: its weather replaces the entry's from column 44 and
+// the station counts as heard now. False (the report stays a text) for
+// another report or a station without an entry.
+bool take_positionless_weather(App& app, Packet& p);
 // True when the report is one of today's forms that the program's own forms
 // do not share (compressed, Mic-E, the alternate table or an overlay, the
 // "z" and "h" times, objects, items), so that it goes to decode_todays_form

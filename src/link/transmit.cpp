@@ -21,10 +21,17 @@ namespace {
 constexpr int kBeaconRow = kPanelRow;
 constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
 constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
+constexpr std::string_view kUnsetLatitude = "0000.00";
 
+// Sets the own report's interval to the instrument's period.
 bool instrument_supplies_position(const Settings& s) {
     return s.gps_present || s.satnav_present || s.spm;
 }
+
+// A GPS or the SPM switch writes the own record's time fields with each
+// fix. The SATNAV receiver only sets the position when a fix comes: until
+// then each own report carries the current time (mended, see docs/QUIRKS.md).
+bool instrument_stamps_position(const Settings& s) { return s.gps_present || s.spm; }
 
 bool instrument_in_use(const Settings& s) {
     return s.gps_present || s.spm || s.wx_present || s.df_present;
@@ -32,12 +39,12 @@ bool instrument_in_use(const Settings& s) {
 
 // The own report goes out only once a position has been set.
 bool position_set(std::string_view own) {
-    return columns(own, posits_col::kLatNumber, posits_col::kLatNumberLen) != "0000.00";
+    return PositsView(own).latitude_number() != kUnsetLatitude;
 }
 
 bool object_qualifies(const App& app, int i) {
     if (!app.settings.up) return false;
-    return columns(app.tables.posits.record(i), posits_col::kKind, 1) == "+" || app.link.netcon;
+    return PositsView(app.tables.posits.record(i)).own_object() || app.link.netcon;
 }
 
 // One line on the air in converse mode, after the announcement.
@@ -54,14 +61,16 @@ void no_call_notice(App& app) { banner(app, kNoCallNotice, kLightRed); }
 bool may_transmit(App& app) { return tnc_usable(app) && !call_unset(app.settings); }
 
 std::string object_report(std::string_view record) {
-    return std::string(columns(record, 1, kKeyLen)) + "*" + rtrim(columns_from(record, posits_col::kReportTime));
+    PositsView r(record);
+    return std::string(r.key()) + "*" + rtrim(r.from_report_time());
 }
 
 void refresh_own_time_fields(App& app) {
     std::string& own = app.tables.posits.own_record();
-    if (rtrim(own).ends_with(kManualMark) || instrument_supplies_position(app.settings)) return;
-    put_columns(own, posits_col::kRecvTime, columns(app.time.dtg, 1, posits_col::kRecvTimeLen));
-    put_columns(own, posits_col::kKind, columns(app.time.dtg_stamped, 1, posits_col::kStampLen));
+    if (rtrim(own).ends_with(kManualMark) || instrument_stamps_position(app.settings)) return;
+    PositsRecord r(own);
+    r.set_recv_time(app.time.dtg);
+    r.set_stamp(app.time.dtg_stamped);
 }
 
 void restart_schedules_at_midnight(App& app) {
@@ -78,7 +87,7 @@ void beacon_step(App& app) {
     bool forced = x.forced;
     if (!(now >= app.xmit.next_beacon || forced)) return;
     command_mode_exchange(app);
-    send_report(app, rtrim(columns_from(app.tables.latest.record(0), latest_col::kText)));
+    send_report(app, rtrim(LatestView(app.tables.latest.record(0)).text_field()));
     if (!forced) {
         x.beacon_interval = next_beacon_interval(x.beacon_interval);
         app.xmit.next_beacon = app.plat.clock().seconds() + x.beacon_interval;
@@ -94,7 +103,7 @@ void own_position_step(App& app) {
     refresh_own_time_fields(app);
     const std::string& own = app.tables.posits.own_record();
     // --standard-reports: today's position form, understood by today's stations.
-    std::string report = s.standard_reports ? standard_position(own) : rtrim(columns_from(own, posits_col::kTail));
+    std::string report = s.standard_reports ? standard_position(own) : rtrim(PositsView(own).tail());
     app.settings.own_position = report;
     announce_send(app);
     // Without a position the schedule still advances.
@@ -102,7 +111,7 @@ void own_position_step(App& app) {
     if (columns_from(report, kChangeFrom) != columns_from(x.last_report, kChangeFrom)) {
         x.posit_interval = instrument_supplies_position(s) ? s.posit_period : kNewTextInterval;
         // The TNC's own beacon carries the last position should the program stop.
-        app.link.pending_command = "BT " + std::string(columns(report, 1, kTncBeaconReport)) + std::string(kTncOnlyNote);
+        app.link.pending_command = "BT " + std::string(first_chars(report, kTncBeaconReport)) + std::string(kTncOnlyNote);
     } else if (!forced) {
         x.posit_interval = next_posit_interval(x.posit_interval);
     }

@@ -115,11 +115,11 @@ bool cursor_readout_pending(App& app) { return app.coords.readout_pending; }
 
 namespace {
 
-namespace col = posits_col;
 
 constexpr double kHookToleranceFactor = 0.0008;  // degrees per unit of window range
 constexpr int kHookRadius = 20;
 constexpr int kHookedRow = 22, kPosRow = 23, kBcnRow = 24;
+constexpr size_t kPosShown = 76, kBcnShown = 75;  // record characters after "Pos:" and "Bcn:"
 constexpr int kCallBoxRight = 128;
 // Room for the longest distance and bearing text, " 12345.6 Mi  Brg 359 ".
 constexpr int kDistanceWidth = 24;
@@ -140,7 +140,7 @@ PlotEntry entry_at(const App& app, int k) {
 }
 
 std::string call9(const App& app, int k) {
-    return pad(columns(app.tables.posits.record(k), col::kKey, kKeyLen), kKeyLen);
+    return pad(PositsView(app.tables.posits.record(k)).key(), kKeyLen);
 }
 
 // The hook circle's patch: the ring of radius 20 and a pixel round it.
@@ -249,7 +249,7 @@ void show_entry(App& app) {
     }
     show_position_readout(app);
 
-    int colour = columns(rec, col::kSymbol, 1) == "_" ? kLightBlue : kLightGreen;
+    int colour = PositsView(rec).symbol() == PositsView::kWeatherSymbol ? kLightBlue : kLightGreen;
     if (app.screen.hooked) colour = kYellow;
     erase_hook_ring(app);
     if (map_is_shown(app.screen)) draw_hook_ring(app, cs.marker_x, cs.marker_y, colour);
@@ -266,10 +266,10 @@ void show_entry(App& app) {
     int width = int(dist.size());
     write_at(app, kHookedRow, col, pad(dist, kDistanceWidth));
     if (width > 0) s.box(left, g.row_top(kHookedRow), 8 * (col - 1 + width) + 3, g.row_top(kPosRow), colour);
-    write_at(app, kPosRow, 1, "Pos:" + std::string(columns(rec, col::kTail, 76)));
+    write_at(app, kPosRow, 1, "Pos:" + std::string(first_chars(PositsView(rec).tail(), kPosShown)));
     int j = latest_row_of(app, rec);
     if (j >= 0)
-        write_at(app, kBcnRow, 1, "Bcn:" + std::string(columns(t.latest.record(j), latest_col::kText, 75)));
+        write_at(app, kBcnRow, 1, "Bcn:" + std::string(first_chars(LatestView(t.latest.record(j)).text_field(), kBcnShown)));
     s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
     if (app.screen.hooked) {
         write_at(app, kMessageRow, 1, kHookedBanner);
@@ -354,7 +354,7 @@ void step_weather_station(App& app) {
     int& step = app.instruments.weather_step;
     int found = -1;
     for (int i = std::max(step + 1, 0); i <= posits_last(app); ++i) {
-        if (columns(app.tables.posits.record(i), col::kSymbol, 1) == "_") {
+        if (PositsView(app.tables.posits.record(i)).symbol() == PositsView::kWeatherSymbol) {
             found = i;
             break;
         }

@@ -203,7 +203,7 @@ void redraw_map_window(App& app) {
     Settings& s = app.settings;
     Framebuffer& scr = app.plat.screen();
 
-    scr.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     // The clear took the cursor marker with it: erasing it again at its old
     // place would cut a hole into the new picture.
     app.coords.marker_drawn = false;

@@ -138,11 +138,12 @@ void load_map_list(App& app) {
     if (!guarded(app, [&] { app.trap.file3 = app.plat.open_read(kMapListName); }) || !app.trap.file3) {
         // The trap has printed the name with "-NotFound"; start-up cannot go
         // on. Mended: the message is said on the terminal too, with what to
-        // do, and the program ends at once instead of after a key wait.
+        // do (and in a window, started from the desktop), and the program
+        // ends at once instead of after a key wait.
         std::string text = map_list_missing_text(app.plat.station_dir(), app.plat.map_generator());
         write_wrapped(app, 12, text);
         app.plat.present();
-        app.plat.tell_terminal(text);
+        app.plat.tell_failure(text);
         throw ProgramExit{1};
     }
     std::vector<std::string> lines = read_file_lines(app, app.trap.file3);
@@ -161,7 +162,7 @@ void load_map_list(App& app) {
         delay(app, kNoticeWait);
     }
     if (r.too_many) {
-        app.plat.screen().clear(kBlack);
+        clear_screen(app, kBlack);
         write_at(app, 12, 25, "Too many MAPS in MAPLIST.map file");
         write_at(app, 14, 16, "Remove mapnames for maps you dont need from the file.");
         delay(app, kTooManyWait);

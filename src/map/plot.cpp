@@ -167,23 +167,21 @@ void note_drawn(App& app, int x, int y, const PlotEntry& e) {
 
 PlotEntry unpack_entry(std::string_view rec, double mark) {
     PlotEntry e;
-    e.call = rtrim(columns(rec, col::kKey, kKeyLen));
-    e.heard = "@" + std::string(columns(rec, col::kRecvTime, col::kRecvTimeLen));
-    e.report_time = std::string(columns(rec, posits_col::kKind, posits_col::kStampLen));
-    std::string_view kind = columns(rec, col::kKind, 1);
-    e.kind = kind.empty() ? ' ' : kind[0];
-    std::string_view sym = columns(rec, col::kSymbol, 1);
-    e.symbol = sym.empty() ? ' ' : sym[0];
-    if (columns(rec, col::kLiveMark, 1) == "_") e.symbol = ' ';  // a killed object is drawn blank
+    PositsView r(rec);
+    e.call = rtrim(r.key());
+    e.heard = "@" + std::string(r.recv_time());
+    e.report_time = std::string(r.stamp());
+    e.kind = r.kind();
+    e.symbol = r.killed() ? ' ' : r.symbol();  // a killed object is drawn blank
     // Today's stations put their symbol table there: "/" or "\" draw the
     // symbol's own picture, a digit or capital letter is drawn on it.
-    std::string_view table = columns(rec, col::kLiveMark, 1);
-    if (!table.empty() && ((table[0] >= '0' && table[0] <= '9') || (table[0] >= 'A' && table[0] <= 'Z')))
-        e.overlay = table[0];
+    char table = r.live_mark();
+    if ((table >= '0' && table <= '9') || (table >= 'A' && table <= 'Z')) e.overlay = table;
+    if (table != '_' && table != ' ') e.table = table;
     read_record_position(rec, e.lat, e.lon);
-    e.course = field_number(columns(rec, col::kCourse, col::kCourseLen));
-    e.speed = field_number(columns(rec, col::kSpeed, col::kSpeedLen));
-    e.wide = upper(columns(rec, posits_col::kWide, posits_col::kWideLen)) == "WIDE";
+    e.course = field_number(r.course());
+    e.speed = field_number(r.speed());
+    e.wide = upper(r.wide()) == "WIDE";
     e.marked = truth(mark);
     return e;
 }
@@ -244,7 +242,7 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     const PlotState& ps = app.map.plot;
     if (ps.shapes) {
         note_drawn(app, to_pixel(p.x), to_pixel(p.y), e);
-        draw_symbol(app, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
+        draw_station_symbol(app, e.table, e.symbol, to_pixel(p.x), to_pixel(p.y), colour);
         if (e.overlay && !is_blank_symbol(e))
             draw_overlay(app.plat.screen(), e.overlay, to_pixel(p.x), to_pixel(p.y), colour);
         reserve_symbol_cells(app, e, p.x, p.y);

@@ -64,6 +64,7 @@ struct PlotEntry {
     char kind = ' ';          // column 18
     char symbol = ' ';        // column 44, a blank for a killed object
     char overlay = 0;         // column 34 holding a digit or capital letter, else 0
+    char table = '/';         // column 34: "/" primary, "\\" alternate, or the overlay
     float lat = 0, lon = 0;   // west positive
     double course = 0, speed = 0;
     bool wide = false;        // columns 45-48 read "WIDE"

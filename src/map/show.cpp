@@ -186,16 +186,10 @@ void redraw_moved_stations(App& app) {
     Framebuffer& scr = app.plat.screen();
     const bool rings = m.rings_shown, grid = m.grid_shown;
     // The control panel or the NETCON caution on row 24 stays.
-    std::string row24 = scr.row_text(kPanelRow);
-    bool panel = row24 == pad(control_panel_text(s, tnc_port_down(app)), 80);
-    bool netcon = row24.find("NETCON is enabled") != std::string::npos;
-    // The weather or DF display on row 1 stays too (plotting never wiped
-    // it): its box's corners tell that it is up.
-    const int box = scr.pixel(kInstrumentBoxLeft, 0);
+    const ScreenState::Row24 row24_shown = app.screen.row24;
+    // The weather or DF display on row 1 stays too (plotting never wiped it).
+    const int box = app.screen.instrument_box;
     const int box_bottom = int(std::lround(kInstrumentBoxBottom * app.geo.vscale));
-    const bool instrument_line = (box == kLightBlue || box == kLightMagenta) &&
-                                 scr.pixel(kInstrumentBoxRight, 0) == box &&
-                                 scr.pixel(kInstrumentBoxLeft, box_bottom) == box;
     const std::string row1 = scr.row_text(1).substr(kInstrumentCol - 1, kInstrumentWidth);
     int fg = scr.fg(), bg = scr.bg();
 
@@ -211,14 +205,16 @@ void redraw_moved_stations(App& app) {
         draw_grid(app);
         draw_cursor_marker(app);
     }
-    if (panel) control_panel(app);
-    if (instrument_line) {
+    if (row24_shown == ScreenState::Row24::Panel) control_panel(app);
+    if (box != 0) {
         write_at(app, 1, kInstrumentCol, row1);
         scr.box(kInstrumentBoxLeft, 0, kInstrumentBoxRight, box_bottom, box);
+        app.screen.instrument_box = box;
     }
-    if (netcon) {
-        write_at(app, kPanelRow, 1, rtrim(row24));
+    if (row24_shown == ScreenState::Row24::Netcon) {
+        write_at(app, kPanelRow, 1, kNetconCaution);
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);
+        app.screen.row24 = ScreenState::Row24::Netcon;
     }
     scr.set_colour(fg, bg);
 }

@@ -6,6 +6,7 @@
 
 #include "base/app.h"
 #include "base/numbers.h"
+#include "base/settings.h"
 #include "map/map_state.h"
 #include "base/colours.h"
 
@@ -170,6 +171,165 @@ void stage_two(const Pen& p, char c, bool tint) {
     if (c != '?' && c != 'G') p.circle_in(tint ? 4 : 15, 0, 0, 1);
 }
 
+// ------------------------------------------------------------ today's symbols
+
+void wheels(const Pen& p, int a, int b, int y, int r = 2) {
+    p.circle(a, y, r);
+    p.circle(b, y, r);
+}
+
+void house(const Pen& p) {
+    p.line(0, -8, -7, -1); p.line(0, -8, 7, -1);
+    p.box(-5, -2, 5, 4);
+}
+
+// The pictures of the symbols today's stations send, by the symbol table
+// ("/" primary; "\" or an overlay character the alternate one). False when
+// the symbol has none here.
+bool todays_picture(const Pen& p, char table, char c) {
+    bool primary = table == '/';
+    switch (c) {
+    case 'k':  // truck; an SUV on the alternate table
+        p.fill_box(-9, -6, 3, 2); p.box(3, -3, 9, 2); wheels(p, -5, 5, 4);
+        return true;
+    case 'u':  // 18-wheeler
+        p.fill_box(-12, -5, 4, 2); p.box(4, -3, 10, 2);
+        wheels(p, -9, -4, 4); p.circle(7, 4, 2);
+        return true;
+    case 'v':  // van
+        p.fill_box(-9, -5, 6, 2); p.line(6, -5, 9, -1); p.line(9, -1, 9, 2); p.line(6, 2, 9, 2);
+        wheels(p, -5, 5, 4);
+        return true;
+    case '$':
+        if (!primary) return false;
+        // telephone: the receiver over its base
+        p.fill_box(-8, -4, 8, -2); p.fill_box(-8, -6, -5, -2); p.fill_box(5, -6, 8, -2);
+        p.box(-6, 0, 6, 5); p.circle(0, 2, 1);
+        return true;
+    case '^':  // large aircraft
+        p.fill_box(-1, -9, 1, 9);
+        p.line(-11, 1, 0, -3); p.line(11, 1, 0, -3); p.line(-11, 1, 11, 1);
+        p.line(-4, 8, 4, 8);
+        return true;
+    case 's':  // power boat, ship
+        p.line(-9, 0, 9, 0); p.line(-9, 0, -6, 4); p.line(9, 0, 6, 4); p.line(-6, 4, 6, 4);
+        p.box(-4, -4, 3, 0);
+        return true;
+    case '0':  // a numbered circle (the overlay gives the number)
+        if (primary) return false;
+        p.circle(0, 0, 7);
+        return true;
+    case 'n':  // red triangle
+        if (primary) return false;
+        p.line_in(kLightRed, 0, -6, -7, 5); p.line_in(kLightRed, 0, -6, 7, 5); p.line_in(kLightRed, -7, 5, 7, 5);
+        return true;
+    default:
+        break;
+    }
+    if (!primary) return false;
+    switch (c) {
+    case 'j':  // jeep
+        p.fill_box(-7, -2, 7, 2); p.box(-3, -6, 3, -2); wheels(p, -4, 4, 4, 3);
+        return true;
+    case 'U':  // bus
+        p.box(-11, -6, 11, 3); p.line(-11, -2, 11, -2); wheels(p, -7, 7, 5);
+        return true;
+    case 'R':  // recreational vehicle
+        p.box(-10, -6, 8, 2); p.line(4, -6, 4, 2); p.line(8, -2, 10, 0); p.line(10, 0, 10, 2);
+        wheels(p, -6, 5, 4);
+        return true;
+    case '<':  // motorcycle
+        wheels(p, -6, 6, 3, 4);
+        p.line(-6, 3, 0, -3); p.line(0, -3, 6, 3); p.line(0, -3, 4, -6);
+        return true;
+    case 'b':  // bicycle
+        wheels(p, -6, 6, 3, 4);
+        p.line(-6, 3, -1, -3); p.line(-1, -3, 5, -3); p.line(5, -3, 6, 3);
+        p.line(-1, -3, 0, 3); p.line(0, 3, -6, 3); p.line(5, -3, 4, -6);
+        return true;
+    case 'a':  // ambulance
+        p.box(-9, -5, 9, 2); wheels(p, -5, 5, 4);
+        p.fill_box_in(kLightRed, -1, -4, 1, 1); p.fill_box_in(kLightRed, -3, -2, 3, -1);
+        return true;
+    case 'f':  // fire truck
+        p.fill_box_in(kRed, -10, -5, 8, 2); p.line(-9, -7, 6, -7); p.line(-9, -7, -9, -5);
+        wheels(p, -6, 5, 4);
+        return true;
+    case 'd':  // fire station
+        house(p); p.fill_box_in(kRed, -4, -1, 4, 3);
+        return true;
+    case 'h':  // hospital
+        p.box(-7, -7, 7, 7);
+        p.fill_box_in(kLightRed, -1, -5, 1, 5); p.fill_box_in(kLightRed, -5, -1, 5, 1);
+        return true;
+    case 'r':  // repeater: a tower and its waves
+        p.line(0, -7, -5, 7); p.line(0, -7, 5, 7); p.line(-3, 1, 3, 1);
+        p.arc(0, -7, 4, 0.3, 2.8);
+        return true;
+    case 'y':  // yagi at a house
+        house(p); p.line(0, -8, 0, -14); p.line(-5, -12, 5, -12); p.line(-3, -14, 3, -14);
+        return true;
+    case 'K':  // school
+        house(p); p.line(0, -8, 0, -13); p.fill_box(0, -13, 4, -11);
+        return true;
+    case 'H':  // hotel
+        p.box(-7, -5, 7, 5); p.line(-4, -3, -4, 3); p.line(4, -3, 4, 3); p.line(-4, 0, 4, 0);
+        return true;
+    case 'P':  // police
+    case '!':
+        p.line(-6, -6, 6, -6); p.line(-6, -6, -6, 1); p.line(6, -6, 6, 1);
+        p.line(-6, 1, 0, 7); p.line(6, 1, 0, 7); p.fill(0, 0);
+        return true;
+    case '[':  // a person
+        p.circle(0, -7, 2); p.line(0, -5, 0, 2); p.line(-4, -2, 4, -2);
+        p.line(0, 2, -4, 8); p.line(0, 2, 4, 8);
+        return true;
+    case 'p':  // dog
+    case 'e':  // horse
+        p.fill_box(-6, -2, 5, 1); p.box(5, -5, 8, -1);
+        p.line(-5, 1, -5, 5); p.line(4, 1, 4, 5); p.line(-6, -2, -9, -5);
+        return true;
+    case 'X':  // helicopter
+        p.circle(0, 0, 5); p.fill(0, 0); p.line(-10, -6, 10, -6); p.line(0, -6, 0, -4); p.line(5, 0, 12, 0);
+        return true;
+    case 'g':  // glider
+        p.line(-12, 0, 12, 0); p.line(0, -3, 0, 7); p.line(-3, 7, 3, 7);
+        return true;
+    case 'O':  // balloon
+        p.circle(0, -4, 6); p.line(-3, 2, -1, 6); p.line(3, 2, 1, 6); p.fill_box(-1, 6, 1, 8);
+        return true;
+    case 'C':  // canoe
+        p.line(-10, 0, 10, 0); p.line(-10, 0, -6, 3); p.line(10, 0, 6, 3); p.line(-6, 3, 6, 3);
+        return true;
+    case 'l':  // laptop
+        p.box(-7, -6, 7, 1); p.fill_box(-9, 1, 9, 3);
+        return true;
+    case 'T':  // slow-scan television
+        p.box(-7, -5, 7, 4); p.box(-5, -3, 5, 2);
+        return true;
+    case 'F':  // farm vehicle
+        p.circle(-4, 2, 5); p.circle(6, 4, 2); p.box(-2, -6, 6, 0);
+        return true;
+    case '`':  // dish antenna
+        p.arc(0, -2, 7, 3.5, 6.0); p.line(0, -2, 0, 6); p.line(-4, 6, 4, 6);
+        return true;
+    case 'c':  // incident command post
+        p.box(-6, -2, 6, 5); p.line(0, -2, 0, -10); p.fill_box(0, -10, 5, -7);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The symbols whose picture of the program's own set means what today's
+// stations mean by them, by table.
+bool own_picture_fits(char table, char c) {
+    std::string_view both = ">=#-_;'Y+:/\\@.&%x";
+    if (is_one_of(c, both)) return true;
+    // The alternate table keeps the weather pictures and the emergency.
+    return table != '/' && is_one_of(c, "*eTp(\"wgaO!~");
+}
+
 // Three-by-five pictures of the overlay characters, a row to an entry, the
 // left pixel in bit 2.
 constexpr uint8_t kOverlayGlyphs[36][5] = {
@@ -203,8 +363,27 @@ void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, boo
     stage_two(p, symbol, tint);
 }
 
+void draw_todays_symbol(Framebuffer& screen, char table, char symbol, int x, int y, int colour, bool tint) {
+    if (symbol == '?' || symbol == 'G') return;
+    Pen p{screen, x, y, colour};
+    if (!todays_picture(p, table, symbol)) {
+        if (own_picture_fits(table, symbol)) return draw_symbol(screen, symbol, x, y, colour, tint);
+        // A symbol without a picture here: a ring, so the station is seen.
+        if (symbol != ' ') p.circle(0, 0, 5);
+    }
+    p.circle_in(tint ? 4 : 15, 0, 0, 1);
+}
+
 void draw_symbol(App& app, char symbol, int x, int y, int colour) {
     draw_symbol(app.plat.screen(), symbol, x, y, colour, app.map.plot.tint);
+}
+
+void draw_station_symbol(App& app, char table, char symbol, int x, int y, int colour) {
+    // Added: today's pictures with --standard-reports; the own set otherwise.
+    if (app.settings.standard_reports)
+        draw_todays_symbol(app.plat.screen(), table, symbol, x, y, colour, app.map.plot.tint);
+    else
+        draw_symbol(app, symbol, x, y, colour);
 }
 
 }  // namespace kova

@@ -18,5 +18,12 @@ void draw_symbol(Framebuffer& screen, char symbol, int x, int y, int colour, boo
 void draw_overlay(Framebuffer& screen, char overlay, int x, int y, int colour);
 // The same on the program's screen with the Tint flag in force.
 void draw_symbol(App& app, char symbol, int x, int y, int colour);
+// The pictures of today's stations' symbols, by table ("/" primary, "\\" or
+// an overlay character alternate): their own where they have one, the
+// program's where it means the same, else a ring. "?" and "G" draw nothing.
+void draw_todays_symbol(Framebuffer& screen, char table, char symbol, int x, int y, int colour, bool tint);
+// A station's symbol: today's pictures with the standard-reports switch on,
+// the program's own set otherwise.
+void draw_station_symbol(App& app, char table, char symbol, int x, int y, int colour);
 
 }  // namespace kova

@@ -18,7 +18,8 @@ namespace kova {
 
 namespace {
 
-constexpr int kTextCol = 11;          // report: the text starts here
+constexpr int kTextCol = message_col::kText;  // report: the text starts here
+constexpr std::string_view kQueryWord = "?KO";  // a message beginning so asks for every report
 constexpr int kAckDigitCol = 14;      // report: the digit after "ack"
 constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
 constexpr int kDupeWarnAfter = 4;
@@ -33,7 +34,7 @@ std::string ack_reply(const std::optional<char>& line, std::string_view word) {
 }
 
 bool same_addressee(std::string_view entry, std::string_view name9) {
-    return columns(entry, 1, kAddresseeWidth) == columns(name9, 1, kAddresseeWidth);
+    return MessageEntry(entry).addressee() == first_chars(name9, kAddresseeWidth);
 }
 
 int window_first_row(const MessageState& m) { return 24 - (m.received_count + m.queue_count); }
@@ -61,7 +62,7 @@ void send_message_line(App& app, std::string_view line) {
 // ------------------------------------------------------------ report pieces
 
 std::string message_addressee(std::string_view report) {
-    std::string_view field = columns(report, 1, kAddresseeWidth);
+    std::string_view field = MessageEntry(report).addressee();
     size_t blank = field.find(' ');
     return upper(field.substr(0, blank));
 }
@@ -107,7 +108,7 @@ void take_message(App& app, Packet& p, const Incoming& in) {
     if (dupe > 0) {
         int& n = m.received[dupe].dupes;
         n += 1;
-        t.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(columns(p.line, 1, kDupeShown));
+        t.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(first_chars(p.line, kDupeShown));
         if (n > kDupeWarnAfter) {
             app.plat.tone(500, 2);
             write_at(app, kWarningRow, 1,
@@ -146,9 +147,9 @@ void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
         acknowledgement_received(app, p.name, tm.id, tm.kind == TodaysMessage::Kind::Ack ? "ACK" : "REJ");
         return;
     }
-    if (upper(columns(tm.text, 1, 3)) == "?KO") schedule_replies(app, 0);
+    if (upper(first_chars(tm.text, kQueryWord.size())) == kQueryWord) schedule_replies(app, 0);
     Incoming in;
-    in.key = std::string(columns(p.name + ":" + tm.text + id_part, 1, kReceivedWidth));
+    in.key = std::string(first_chars(p.name + ":" + tm.text + id_part, kReceivedWidth));
     in.logged = p.name + " :" + tm.text;
     // Its sender reads answers only in its own form, and only to a numbered message.
     if (!tm.id.empty()) {
@@ -175,11 +176,11 @@ void receive_message(App& app, Packet& p) {
         acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
         return;
     }
-    if (upper(columns(r, kTextCol, 3)) == "?KO") schedule_replies(app, 0);
+    if (upper(first_chars(MessageEntry(r).text(), kQueryWord.size())) == kQueryWord) schedule_replies(app, 0);
 
     std::optional<char> line = message_line_number(r);
     Incoming in;
-    in.key = std::string(columns(p.name + std::string(columns_from(r, kMarkCol)), 1, kReceivedWidth));
+    in.key = std::string(first_chars(p.name + std::string(MessageEntry(r).from_mark()), kReceivedWidth));
     in.logged = p.name + " " + without_line_number(columns_from(r, kMarkCol));
     in.ack = p.name + ack_reply(line, "ack");
     in.rej = p.name + ack_reply(line, "rej");
@@ -216,9 +217,9 @@ void store_mail(App& app, const Packet& p) {
 
 void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report) {
     MessageState& m = app.messages;
-    std::string body(columns(report, 1, kMailReportWidth));
+    std::string body(first_chars(report, kMailReportWidth));
     for (int k = 1; k <= kMailSlots; ++k)
-        if (!m.mail[k].empty() && columns_from(m.mail[k], kMarkCol) == body) return;
+        if (!m.mail[k].empty() && MailEntry(m.mail[k]).report() == body) return;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
     std::string head = std::string(last_chars(source, kMailEnd)) + ">" + std::string(last_chars(addressee, kMailEnd));
     m.mail[m.mail_newest] = pad(head, kAddresseeWidth) + body;
@@ -307,7 +308,7 @@ void compose_message(App& app) {
     show_message_window(app);
     if (call_unset(app.settings)) no_call_notice(app);
 
-    std::string previous = slot > 1 ? std::string(columns(m.queue[slot - 1].text, 1, kAddresseeWidth))
+    std::string previous = slot > 1 ? std::string(MessageEntry(m.queue[slot - 1].text).addressee())
                                     : m.last_addressee;
     Framebuffer& s = app.plat.screen();
     open_prompt_box(app);
@@ -377,29 +378,26 @@ void message_key(App& app) {
 void read_mail(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     app.screen.mode = DisplayMode::Mail;
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
-        write_at(app, i + 1, 1, columns(m.mail[k], 1, 80));
+        write_at(app, i + 1, 1, first_chars(m.mail[k], kTextColumns));
     }
     write_at(app, kPanelRow, 1, kMailBanner);
     frame_rows(app, kPanelRow, kPanelRow, kWindowColour);
 }
 
-bool message_window_shown(App& app) {
-    const MessageState& m = app.messages;
-    if (m.window_rows <= 0 || app.screen.mode == DisplayMode::Mail) return false;
-    std::string top = app.plat.screen().row_text(24 - m.window_rows);
-    return top.starts_with("To ") || top.starts_with("Fm ");
+bool message_window_shown(const App& app) {
+    return app.screen.message_window_top != 0 && app.screen.mode != DisplayMode::Mail;
 }
 
 void show_message_window(App& app) {
     MessageState& m = app.messages;
     Framebuffer& s = app.plat.screen();
     if (app.screen.mode == DisplayMode::Mail) {
-        s.clear(kBlack);
+        clear_screen(app, kBlack);
         app.screen.mode = DisplayMode::Other;
         m.window_rows = 0;
     }
@@ -412,6 +410,7 @@ void show_message_window(App& app) {
     for (int k = 1; k <= m.received_count; ++k)
         write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[k].text), kWindowWidth));
     m.window_rows = m.queue_count + m.received_count;
+    app.screen.message_window_top = m.window_rows > 0 ? first : 0;
     if (m.window_rows > 0) frame_rows(app, first, 23, kWindowColour);
     app.plat.beep();
 }

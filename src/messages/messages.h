@@ -15,6 +15,7 @@
 #include <string_view>
 #include "base/colours.h"
 #include "base/numbered.h"
+#include "base/records.h"
 
 namespace kova {
 
@@ -29,9 +30,9 @@ constexpr int kTextLimit = 67;         // message text characters sent
 constexpr int kReceivedWidth = 76;     // received entry: sender (9), ":" and text
 constexpr int kMailReportWidth = 71;   // mail: the report from its ":"
 constexpr int kMailWidth = 9 + kMailReportWidth;
-constexpr int kAddresseeWidth = 9;
-constexpr int kMarkCol = 10;           // ":" of a message; "*ACK* " of a done entry at 10-15
-constexpr int kDoneCol = 14;           // "* " here marks an entry done
+constexpr int kAddresseeWidth = message_col::kAddresseeLen;
+constexpr int kMarkCol = message_col::kMark;  // ":" of a message; "*ACK* " of a done entry at 10-15
+constexpr int kDoneCol = message_col::kDone;  // "* " here marks an entry done
 constexpr int kWindowWidth = 77;
 constexpr int kWindowColour = kLightMagenta;
 constexpr double kMessageCap = 750;
@@ -124,6 +125,6 @@ void read_mail(App& app);         // R
 // The message window above the prompt box, framed in magenta.
 void show_message_window(App& app);
 // True while the window is on the map screen.
-bool message_window_shown(App& app);
+bool message_window_shown(const App& app);
 
 }  // namespace kova

@@ -73,6 +73,7 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
         return std::make_unique<KissChannel>(
             open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify), sim), buffer_size);
     }
+    if (is_net_device(target)) bad_device(device_string, "internet servers are not reached by this build yet");
     std::string host, port;
     if (upper(target.substr(0, 5)) == "GPSD:" || upper(target) == "GPSD") {
         if (!split_gpsd(target, host, port)) bad_device(device_string, "gpsd takes gpsd[:HOST[:PORT]]");

@@ -1,93 +1,26 @@
 #include "platform/kiss_channel.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/errors.h"
+#include "platform/text.h"
+#include "platform/tnc_commands.h"
 
 namespace kova {
 
 namespace {
 
-enum class Kind { Flag, Number, Text };
-
-struct Command {
-    const char* name;  // full name, as the TNC shows it
-    size_t min;        // shortest accepted abbreviation
-    Kind kind;
-    const char* initial;
-};
-
-// The commands of a TAPR or AEA TNC that the link sends or an operator may
-// type in talk mode. A KISS device does none of this itself; the values are
-// kept and read back. Order matters where abbreviations overlap: the first
-// entry whose name the typed word begins and that is long enough wins.
-const Command kCommands[] = {
-    {"MYCALL", 2, Kind::Text, "NOCALL"},
-    {"MYALIAS", 3, Kind::Text, ""},
-    {"ECHO", 1, Kind::Flag, "ON"},
-    {"FLOW", 2, Kind::Flag, "ON"},
-    {"MCOM", 4, Kind::Flag, "OFF"},
-    {"PACLEN", 4, Kind::Number, "128"},
-    {"MSTAMP", 3, Kind::Flag, "OFF"},
-    {"SCREENLN", 3, Kind::Number, "80"},
-    {"ACRDISP", 4, Kind::Number, "0"},
-    {"HEADERLN", 3, Kind::Flag, "OFF"},
-    {"DIGIPEAT", 3, Kind::Flag, "ON"},
-    {"LFADD", 2, Kind::Flag, "OFF"},
-    {"ALFPACK", 4, Kind::Flag, "OFF"},
-    {"AUTOLF", 2, Kind::Flag, "ON"},
-    {"ALFDISP", 4, Kind::Flag, "ON"},
-    {"BEACON", 1, Kind::Text, "EVERY 0"},
-    {"BTEXT", 2, Kind::Text, ""},
-    {"BKONDEL", 2, Kind::Flag, "ON"},
-    {"MONITOR", 1, Kind::Flag, "ON"},
-    {"MAXFRAME", 3, Kind::Number, "4"},
-    {"AX25L2V2", 4, Kind::Flag, "ON"},
-    {"TXDELAY", 2, Kind::Number, "30"},
-};
+// A KISS device does none of the commands itself: their values are kept
+// and read back.
+using tnc::Kind;
+using tnc::Command;
+using tnc::find_command;
+using tnc::is_prefix_of;
+using tnc::words_of;
 
 constexpr const char* kPrompt = "cmd:";
 constexpr const char* kNoCall = "NOCALL";
 constexpr size_t kPaclenMax = kiss::kMaxInfo;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper((unsigned char)c));
-    return out;
-}
-
-std::string trim(std::string_view s) {
-    size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return std::string(s.substr(a, b - a));
-}
-
-bool is_prefix_of(std::string_view word, std::string_view full, size_t min) {
-    return word.size() >= min && word.size() <= full.size() && full.substr(0, word.size()) == word;
-}
-
-const Command* find_command(std::string_view word) {
-    for (const Command& c : kCommands)
-        if (is_prefix_of(word, c.name, c.min)) return &c;
-    return nullptr;
-}
-
-// Words of an argument, split at blanks and commas.
-std::vector<std::string> words_of(std::string_view arg) {
-    std::vector<std::string> words;
-    std::string cur;
-    for (char ch : std::string(arg) + " ") {
-        if (ch == ' ' || ch == ',') {
-            if (!cur.empty()) words.push_back(cur);
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    return words;
-}
 
 }  // namespace
 
@@ -103,7 +36,13 @@ std::string_view dropped_frame_tag(std::string_view line) {
 
 KissChannel::KissChannel(std::unique_ptr<SerialChannel> device, int buffer_size)
     : device_(std::move(device)), capacity_(size_t(std::max(buffer_size, 1))) {
-    for (const Command& c : kCommands) settings_[c.name] = c.initial;
+    settings_ = tnc::initial_settings();
+}
+
+bool KissChannel::start_as_tnc(std::string_view call) {
+    std::string c = upper(trim(call));
+    if (kiss::parse_address(c)) settings_["MYCALL"] = c;
+    return true;
 }
 
 std::string KissChannel::setting(std::string_view name) const {

@@ -48,6 +48,8 @@ public:
     // The device's coming and going; the input gaps are those of the text
     // given here (none: a frame cut by a break or a loss is dropped whole).
     PortStatus status() override;
+    // MYCALL starts as the call given (when it is a valid address).
+    bool start_as_tnc(std::string_view call) override;
 
     bool command_mode() const { return command_mode_; }
     // A setting by its full name ("MYCALL", "ECHO", "BTEXT", ...); "" for a

@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -63,6 +64,12 @@ std::string usage_text() {
            "                    labels may overlap\n"
            "  --standard-reports  send the own position, objects and messages in today's\n"
            "                    standard forms, to APZKOV (default: the KOVA forms)\n"
+           "  --feed net:HOST[:PORT]  an internet server's packets beside the TNC, receive-only\n"
+           "  --filter-range KM  the server's filter range around the own position (default 100)\n"
+           "  --stations N      table size: N stations kept with positions (default 60)\n"
+           "  --passcode-file FILE  the server passcode, in a file readable only by you\n"
+           "                    (or KOVA_PASSCODE; without one nothing is sent to a server)\n"
+           "  --log-rotate SIZE  a new beacon log or track history beyond SIZE bytes (e.g. 10M; off)\n"
            "  --record FILE     write every line heard from and sent to the TNC, timed, to FILE\n"
            "                    in the station directory (a traffic file sim:tnc:FILE plays back)\n"
            "  --export-gpx [FILE]  write the track history FILE (or every .HST file of the\n"
@@ -90,18 +97,21 @@ std::string usage_text() {
            "  sim:wx            a simulated weather station (COM2 with a weather station configured)\n"
            "  sim:df[@BEARING]  a simulated Doppler DF unit hearing a transmitter at BEARING degrees\n"
            "                    (default 60; COM2 with a DF unit configured)\n"
-           "  sim:gps[@LAT,LON] a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
+           "  sim:gps[@LAT,LON]  a simulated GPS driving a loop around 38.9 N, 77.0 W (or LAT,LON)\n"
+           "  net:HOST[:PORT]   an internet server of the network (default port 14580)\n"
            "  gpsd[:HOST[:PORT]]  the GPS that gpsd serves (default localhost:2947), as raw NMEA\n"
            "  none              nothing on that port\n"
+           "The station directory's KOVA.CONF may hold com1, com2, feed, filter_range, stations,\n"
+           "passcode_file and log_rotate as \"key = value\" lines; the options above win over it.\n"
            "Keys: kova --keys.  Quit: Q, then Q again.\n";
 }
 
-bool split_gpsd(std::string_view device, std::string& host, std::string& port) {
-    host = "localhost";
-    port = "2947";
-    if (lower(device) == "gpsd") return true;
-    if (lower(device.substr(0, 5)) != "gpsd:") return false;
-    std::string_view rest = device.substr(5);
+namespace {
+// PREFIX + HOST[:PORT] or PREFIX + [V6ADDR][:PORT]; host and port keep
+// what they were given where the text has none.
+bool split_after_prefix(std::string_view device, std::string_view prefix, std::string& host, std::string& port) {
+    if (lower(device.substr(0, prefix.size())) != prefix) return false;
+    std::string_view rest = device.substr(prefix.size());
     if (rest.empty()) return false;
     std::string_view h = rest, p;
     if (rest.front() == '[') {
@@ -125,6 +135,27 @@ bool split_gpsd(std::string_view device, std::string& host, std::string& port) {
     host = std::string(h);
     if (!p.empty()) port = std::string(p);
     return true;
+}
+
+std::string port_number_problem(std::string_view what, const std::string& port) {
+    long n = all_digits(port) && port.size() <= 5 ? std::atol(port.c_str()) : 0;
+    if (n < 1 || n > 65535) return std::string(what) + "'s port " + quoted(port) + " is not within 1 to 65535";
+    return "";
+}
+}  // namespace
+
+bool split_gpsd(std::string_view device, std::string& host, std::string& port) {
+    host = "localhost";
+    port = "2947";
+    if (lower(device) == "gpsd") return true;
+    return split_after_prefix(device, "gpsd:", host, port);
+}
+
+bool is_net_device(std::string_view device) { return lower(device.substr(0, 4)) == "net:"; }
+
+bool split_net(std::string_view device, std::string& host, std::string& port) {
+    port = std::to_string(kDefaultNetPort);
+    return split_after_prefix(device, "net:", host, port);
 }
 
 std::string device_problem(std::string_view device) {
@@ -167,16 +198,21 @@ std::string device_problem(std::string_view device) {
         std::string_view rest = device.substr(5);
         if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
         if (lower(rest) == "sim:kiss") return "";
-        if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none")
+        if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none" ||
+            is_net_device(rest))
             return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
         return device_problem(rest);
     }
     if (low == "gpsd" || low.compare(0, 5, "gpsd:") == 0) {
         std::string host, port;
         if (!split_gpsd(device, host, port)) return "gpsd takes gpsd, gpsd:HOST or gpsd:HOST:PORT, not " + quoted(device);
-        long n = all_digits(port) && port.size() <= 5 ? std::atol(port.c_str()) : 0;
-        if (!all_digits(port) || n < 1 || n > 65535) return "gpsd's port " + quoted(port) + " is not within 1 to 65535";
-        return "";
+        return port_number_problem("gpsd", port);
+    }
+    if (is_net_device(device)) {
+        std::string host, port;
+        if (!split_net(device, host, port))
+            return "an internet server is written net:HOST or net:HOST:PORT, not " + quoted(device);
+        return port_number_problem("the server", port);
     }
     if (device[0] == '/' || device[0] == '.') return "";  // a serial device path
     std::string_view hp = device;
@@ -193,6 +229,79 @@ std::string device_problem(std::string_view device) {
         return "";
     }
     return quoted(device) + " is not a device: write a path such as /dev/ttyUSB0, tcp:HOST:PORT, sim:tnc or none";
+}
+
+namespace {
+
+// Bytes with an optional K, M or G (powers of 1024); "off" is 0.
+bool size_value(std::string_view v, uint64_t& out) {
+    if (lower(v) == "off") {
+        out = 0;
+        return true;
+    }
+    uint64_t unit = 1;
+    if (!v.empty()) {
+        char u = char(std::toupper(static_cast<unsigned char>(v.back())));
+        if (u == 'K') unit = 1ull << 10;
+        else if (u == 'M') unit = 1ull << 20;
+        else if (u == 'G') unit = 1ull << 30;
+        if (unit != 1) v.remove_suffix(1);
+    }
+    if (!all_digits(v) || v.size() > 9) return false;
+    out = std::stoull(std::string(v)) * unit;
+    return out > 0;
+}
+
+}  // namespace
+
+std::string options_problem(const Options& o) {
+    auto com = [&](const char* port) {
+        auto it = o.ports.find(port);
+        return it == o.ports.end() ? std::string() : it->second;
+    };
+    if (is_net_device(com("COM2:"))) return "an internet server goes on COM1 (--com1) or beside the TNC (--feed)";
+    if (!o.feed.empty() && is_net_device(com("COM1:")))
+        return "--feed goes beside a TNC; COM1 is an internet server already (leave out one of them)";
+    return "";
+}
+
+void set_setting(Options& o, std::string_view key, std::string_view value) {
+    auto bad = [&](const std::string& what) { throw std::invalid_argument(what); };
+    if (key == "com1" || key == "com2") {
+        std::string why = device_problem(value);
+        if (!why.empty()) bad(why);
+        o.ports[key == "com1" ? "COM1:" : "COM2:"] = std::string(value);
+    } else if (key == "feed") {
+        if (lower(value) == "none") {
+            o.feed.clear();
+            return;
+        }
+        if (!is_net_device(value)) bad("takes an internet server, net:HOST or net:HOST:PORT, or none");
+        std::string why = device_problem(value);
+        if (!why.empty()) bad(why);
+        o.feed = std::string(value);
+    } else if (key == "filter_range") {
+        double km = 0;
+        if (!whole_number(value, km) || !(km >= 1 && km <= 20000))
+            bad("takes kilometres from 1 to 20000, not " + quoted(value));
+        o.filter_range_km = km;
+    } else if (key == "stations") {
+        long n = all_digits(value) && value.size() <= 6 ? std::atol(std::string(value).c_str()) : 0;
+        if (n < kMinStations || n > kMaxStations)
+            bad("takes a number of stations from " + std::to_string(kMinStations) + " to " +
+                std::to_string(kMaxStations) + ", not " + quoted(value));
+        o.stations = int(n);
+    } else if (key == "passcode_file") {
+        if (value.empty()) bad("needs a file");
+        o.passcode_file = std::string(value);
+    } else if (key == "log_rotate") {
+        uint64_t bytes = 0;
+        if (!size_value(value, bytes) || (bytes != 0 && bytes < 1024))
+            bad("takes off or a size of at least 1K (K, M or G after the number), not " + quoted(value));
+        o.log_rotate_bytes = bytes;
+    } else {
+        throw std::out_of_range(std::string(key));
+    }
 }
 
 Options parse_options(int argc, char** argv) {
@@ -228,11 +337,23 @@ Options parse_options(int argc, char** argv) {
         } else if (name == "--script") {
             o.script = value("a scenario script");
             if (o.script.empty()) throw UsageError("--script needs a scenario script", false);
-        } else if (name == "--com1" || name == "--com2") {
-            std::string dev = value("a device (see --help)");
-            std::string why = device_problem(dev);
-            if (!why.empty()) throw UsageError(std::string(name) + ": " + why, false);
-            o.ports[name == "--com1" ? "COM1:" : "COM2:"] = dev;
+        } else if (name == "--com1" || name == "--com2" || name == "--feed" || name == "--filter-range" ||
+                   name == "--stations" || name == "--passcode-file" || name == "--log-rotate") {
+            // The settings KOVA.CONF may hold too: one reading for both.
+            std::string key(name.substr(2));
+            std::replace(key.begin(), key.end(), '-', '_');
+            std::string v = value(key == "com1" || key == "com2" ? "a device (see --help)"
+                                  : key == "feed"                 ? "net:HOST[:PORT]"
+                                  : key == "filter_range"         ? "kilometres"
+                                  : key == "stations"             ? "a number of stations"
+                                  : key == "passcode_file"        ? "a file"
+                                                                  : "a size or off");
+            try {
+                set_setting(o, key, v);
+            } catch (const std::invalid_argument& e) {
+                throw UsageError(std::string(name) + ": " + e.what(), false);
+            }
+            o.given.insert(key);
         } else if (name == "--mode") {
             std::string m = value("ega, cga or mono");
             if (m == "ega") o.refuse_modes = 0;
@@ -320,6 +441,7 @@ Options parse_options(int argc, char** argv) {
         throw UsageError("--script FILE runs only with --headless", false);
     if (dir_given && !is_directory(o.dir))
         throw UsageError("--dir " + o.dir + ": no such directory (make it first: mkdir -p " + o.dir + ")", false);
+    if (std::string why = options_problem(o); !why.empty()) throw UsageError(why, false);
     return o;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Command-line options of the program and how ports map to devices.
+#include <cstdint>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,7 +42,32 @@ struct Options {
     // Every line heard from and sent to the TNC, timed, in the traffic-file
     // form that sim:tnc:FILE plays back.
     std::string record;
+
+    // The settings KOVA.CONF may hold as well (platform/station_conf.h).
+    std::string feed;               // net:HOST[:PORT] beside the TNC, receive-only; "" none
+    double filter_range_km = 100;   // the server's filter range around the own position
+    int stations = 60;              // POSITS entries; LATEST has 20 more
+    std::string passcode_file;      // where the server passcode is kept
+    uint64_t log_rotate_bytes = 0;  // 0: logs are never rotated by size
+    // The server passcode, from KOVA_PASSCODE or the passcode file: a
+    // secret, never shown, logged or saved. "-1" receives only.
+    std::string passcode = "-1";
+    // The settings the command line named ("com1", "stations", ...): the
+    // station directory's KOVA.CONF and a script's port lines leave them.
+    std::set<std::string, std::less<>> given;
 };
+
+// The settings of the table above by their KOVA.CONF names, each also an
+// option (--filter-range for filter_range): com1, com2, feed, filter_range,
+// stations, passcode_file, log_rotate. Sets the one named; throws
+// std::invalid_argument saying what the value should be, and
+// std::out_of_range for a name that is none of them.
+// Settings that do not go together ("" when they do): an internet server
+// on COM2, or a feed beside an internet server.
+std::string options_problem(const Options& o);
+void set_setting(Options& o, std::string_view key, std::string_view value);
+inline constexpr int kMinStations = 10, kMaxStations = 20000;
+inline constexpr int kDefaultNetPort = 14580;
 
 // A command line the program cannot run with. show_usage: the whole usage
 // text helps (an unknown word); otherwise a pointer to --help does.
@@ -64,6 +91,10 @@ std::string device_problem(std::string_view device);
 bool split_gpsd(std::string_view device, std::string& host, std::string& port);
 // What the program asks gpsd for at every connection: its sentences as
 // the receiver sends them.
+// An internet server's address in "net:HOST", "net:HOST:PORT" or
+// "net:[V6ADDR]:PORT"; 14580 where not given. False when not written so.
+bool split_net(std::string_view device, std::string& host, std::string& port);
+bool is_net_device(std::string_view device);
 inline constexpr std::string_view kGpsdWatch = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
 }  // namespace kova

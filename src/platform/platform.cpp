@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/desktop.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,10 @@ std::optional<uint64_t> Platform::available_memory() {
 void Platform::tell_terminal(std::string_view text) {
     std::fprintf(stderr, "kova: %.*s\n", int(text.size()), text.data());
     std::fflush(stderr);
+}
+
+int Platform::run_tool(const std::vector<std::string>& argv, const std::function<void(std::string_view)>& line) {
+    return kova::run_tool(argv, line, [this] { present(); });
 }
 
 std::string Platform::map_generator() const {

@@ -71,6 +71,11 @@ public:
     // waits end there. Real devices wake the platform themselves.
     virtual std::optional<double> next_event_time() { return std::nullopt; }
     virtual PortStatus status() { return {}; }
+    // Given the own call when the TNC's port opens. A channel that plays
+    // the TNC itself (in front of a KISS TNC) takes it as its MYCALL, as a
+    // TNC keeps its MYCALL from the last run, and says true; a real TNC
+    // keeps its own.
+    virtual bool start_as_tnc(std::string_view /*call*/) { return false; }
 };
 
 // Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
@@ -108,6 +113,18 @@ public:
 // the same way. Dropped without close(), nothing changes.
 class AtomicFile : public OutFile {};
 
+// A log that grows by appends and stays open between them. append() adds
+// the whole text at the end or nothing: when a write fails, what it got
+// onto the disk is cut off again, so the file holds whole lines only.
+// sync() puts what was appended on the disk (fdatasync). Failures throw
+// 57 with their cause; the file stays usable for the next try.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    virtual void append(std::string_view text) = 0;
+    virtual void sync() = 0;
+};
+
 // The longest line read from a file; the rest of a longer line, up to its
 // line end, is skipped. The longest line the program writes itself is the
 // backup file's WHEN counts (23 hour slots of 81 counts, up to 8 characters
@@ -115,6 +132,17 @@ class AtomicFile : public OutFile {};
 constexpr size_t kMaxFileLine = 16384;
 // The longest number field read_number looks at; the rest is skipped.
 constexpr size_t kMaxNumberField = 64;
+
+// Scratch space of the machine's own (its temporary directory), gone when
+// dropped: work that must not be held in memory. Failures throw 57 with
+// their cause.
+class ScratchFile {
+public:
+    virtual ~ScratchFile() = default;
+    virtual void write_at(uint64_t offset, std::string_view data) = 0;
+    // n bytes from offset (fewer at the end).
+    virtual std::string read_at(uint64_t offset, size_t n) = 0;
+};
 
 // ---------------------------------------------------------------- speaker
 struct Tone {
@@ -183,12 +211,25 @@ public:
     // grow. Use them for every file whose loss would hurt.
     std::unique_ptr<AtomicFile> replace_file(std::string_view name);
     std::unique_ptr<AtomicFile> extend_file(std::string_view name);
+    // A log file opened for appending (created when missing); the name is
+    // resolved once, here.
+    std::unique_ptr<AppendFile> open_append(std::string_view name);
+    // A last line without its line end, as a crash in mid-write leaves it,
+    // cut off; the bytes cut (0 for a whole or missing file).
+    uint64_t cut_torn_line(std::string_view name);
+    // The safe writer's temporary files that a crash left behind (hidden
+    // ".NAME.kova-new" older than a minute) removed; how many.
+    int remove_stale_temporaries();
     // Whole files in one call: each line gets CR LF.
     void write_file(std::string_view name, const std::vector<std::string>& lines);
     void append_lines(std::string_view name, const std::vector<std::string>& lines);
     void remove_file(std::string_view name);
     bool file_exists(std::string_view name);
     std::vector<std::string> list_files(std::string_view wildcard);
+    // Bytes in a file; nullopt when missing.
+    std::optional<uint64_t> file_size(std::string_view name);
+    // A new scratch file (ScratchFile).
+    virtual std::unique_ptr<ScratchFile> scratch_file();
     // Local date of a file's last change as MM-DD-YYYY; nullopt when missing.
     std::optional<std::string> file_date(std::string_view name);
     // Full path of a name in the station directory; throws 64 for a name
@@ -209,6 +250,16 @@ public:
     // A line for the person at the terminal (standard error, after
     // "kova: "): why the program cannot start, a port that did not open.
     virtual void tell_terminal(std::string_view text);
+    // Why the program cannot start: on the terminal, and in a message
+    // window as well where the window platform starts from the desktop.
+    virtual void tell_failure(std::string_view text) { tell_terminal(text); }
+    // Whether the start may ask in the window before anything else (to make
+    // the missing maps): a window that no terminal watches.
+    virtual bool asks_before_start() const { return false; }
+    // Runs a program (ARGV, looked up on the PATH) to its end, line() taking
+    // each line of its output; the window is kept drawn meanwhile. Its exit
+    // status; 127 when it could not start.
+    virtual int run_tool(const std::vector<std::string>& argv, const std::function<void(std::string_view)>& line);
     // How the map generator is started here: kova-mapgen next to the
     // program when installed, tools/mapgen of the source tree beside its
     // build, else kova-mapgen from the PATH.
@@ -224,6 +275,7 @@ public:
 
     // The steps of the safe file writer. Each one asks file_fault first: a
     // test double returns an errno there to make that step fail.
+    // The append file asks for Open, Write and Sync too.
     enum class FileStep { Open, Write, Sync, Rename };
     virtual int file_fault(FileStep) { return 0; }
 

@@ -84,7 +84,6 @@ public:
         int first = 0, last = 0;
         bool empty() const { return first >= last; }
     };
-    RowBand changed_rows() const { return changed_; }
     RowBand take_changed_rows();
 
     // Draws one text cell of `rows` pixel rows at `cell` (rows `stride`

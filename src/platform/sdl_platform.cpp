@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/channels.h"
+#include "platform/desktop.h"
 #include "platform/wall_clock.h"
 
 namespace kova {
@@ -74,6 +75,7 @@ public:
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
     // The device's coming and going, which the link shows on row 25.
     PortStatus status() override { return inner_->status(); }
+    bool start_as_tnc(std::string_view call) override { return inner_->start_as_tnc(call); }
 
 private:
     std::unique_ptr<SerialChannel> inner_;
@@ -138,7 +140,10 @@ struct Speaker {
         samples_left = 0;
         phase = 0;
         paused = true;  // a device opens paused
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        {
+            QuietStderr quiet;
+            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
         // No sound device is no reason not to run: tones are dropped then.
         if (!device) available = false;
         return device != 0;
@@ -540,6 +545,13 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    // Without a display SDL would try every driver and some of them print
+    // their complaints before ours ("XDG_RUNTIME_DIR is invalid").
+    if (!display_present() && !(asked && *asked))
+        throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                             "set). ") + kNoDisplayHelp);
+    QuietStderr quiet;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string why = SDL_GetError();
         throw std::runtime_error("cannot open the window (" + why + "). " + kNoDisplayHelp);
@@ -547,7 +559,6 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
     // Without a display SDL falls back to drawing off the screen, which
     // looks like a hang; unless that driver was asked for, say so instead.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     std::string d = driver ? driver : "";
     if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && *asked)) {
         SDL_Quit();
@@ -682,5 +693,9 @@ std::unique_ptr<SerialChannel> SdlPlatform::open_serial(std::string_view device_
     }, impl_->sim.get());
     return std::make_unique<TrackedChannel>(std::move(inner), impl_->channels);
 }
+
+void SdlPlatform::tell_failure(std::string_view text) { tell_start_failure(text); }
+
+bool SdlPlatform::asks_before_start() const { return !started_from_terminal(); }
 
 }  // namespace kova

@@ -28,6 +28,8 @@ public:
     void tone(double frequency, double ticks) override;
     void beep() override;
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+    void tell_failure(std::string_view text) override;
+    bool asks_before_start() const override;
 
     // The sound device: closed until a tone comes and again after a few
     // quiet seconds, paused once its tones have played.

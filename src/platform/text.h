@@ -3,6 +3,7 @@
 // words) as well as the program: base/numbers.h builds on these.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova {
 
@@ -13,6 +14,10 @@ double text_to_number(std::string_view s);
 std::string rtrim(std::string_view s);
 std::string trim(std::string_view s);
 std::string upper(std::string_view s);
+
+// Lines of at most width characters, broken at blanks (a single
+// word longer than width is cut).
+std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
 
 // True for a text of one or more of the digits 0-9 and nothing else.
 bool all_digits(std::string_view s);

@@ -21,8 +21,6 @@ public:
     // that is no valid header becomes the bytes of a frame as it stands (a
     // frame the program's decoder must turn away).
     void hear(std::string_view monitor_line, std::optional<double> t = std::nullopt);
-    // Bytes as they come, in the KISS framing or not.
-    void hear_raw(std::string bytes) { emit(std::move(bytes)); }
 
     // The frames the program sent, as monitor lines (or the decoder's tag),
     // and when each came.

@@ -1,6 +1,7 @@
 #include "sim/sim_tnc.h"
 
 #include "base/numbers.h"
+#include "platform/tnc_commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,60 +10,15 @@ namespace kova::sim {
 
 namespace {
 
-enum class Kind { Flag, Number, Text };
-
-struct Command {
-    const char* name;  // full name, as the TNC shows it
-    size_t min;        // shortest accepted abbreviation
-    Kind kind;
-    const char* initial;
-};
-
-// Order matters where abbreviations overlap: the first entry whose name the
-// typed word begins and that is long enough wins ("MY" is MYCALL, "MYA"
-// MYALIAS, "M" MONITOR).
-const Command kCommands[] = {
-    {"MYCALL", 2, Kind::Text, "NOCALL"},
-    {"MYALIAS", 3, Kind::Text, ""},
-    {"ECHO", 1, Kind::Flag, "ON"},
-    {"FLOW", 2, Kind::Flag, "ON"},
-    {"MCOM", 4, Kind::Flag, "OFF"},
-    {"PACLEN", 4, Kind::Number, "128"},
-    {"MSTAMP", 3, Kind::Flag, "OFF"},
-    {"SCREENLN", 3, Kind::Number, "80"},
-    {"ACRDISP", 4, Kind::Number, "0"},
-    {"HEADERLN", 3, Kind::Flag, "OFF"},
-    {"DIGIPEAT", 3, Kind::Flag, "ON"},
-    {"LFADD", 2, Kind::Flag, "OFF"},
-    {"ALFPACK", 4, Kind::Flag, "OFF"},
-    {"AUTOLF", 2, Kind::Flag, "ON"},
-    {"ALFDISP", 4, Kind::Flag, "ON"},
-    {"BEACON", 1, Kind::Text, "EVERY 0"},
-    {"BTEXT", 2, Kind::Text, ""},
-    {"BKONDEL", 2, Kind::Flag, "ON"},
-    {"MONITOR", 1, Kind::Flag, "ON"},
-    {"MAXFRAME", 3, Kind::Number, "4"},
-    {"AX25L2V2", 4, Kind::Flag, "ON"},
-    {"TXDELAY", 2, Kind::Number, "30"},
-};
-
-const Command* find_command(const std::string& word) {
-    for (const Command& c : kCommands) {
-        std::string_view name = c.name;
-        if (word.size() >= c.min && word.size() <= name.size() && name.substr(0, word.size()) == word)
-            return &c;
-    }
-    return nullptr;
-}
-
-bool is_prefix_of(const std::string& word, std::string_view full, size_t min) {
-    return word.size() >= min && word.size() <= full.size() && full.substr(0, word.size()) == word;
-}
+using tnc::Kind;
+using tnc::Command;
+using tnc::find_command;
+using tnc::is_prefix_of;
 
 }  // namespace
 
 SimTnc::SimTnc(Clock& clock, Config config) : SimDevice(clock), config_(std::move(config)) {
-    for (const Command& c : kCommands) settings_[c.name] = c.initial;
+    settings_ = tnc::initial_settings();
     if (config_.traffic) add_traffic(std::move(config_.traffic));
 }
 
@@ -147,16 +103,7 @@ void SimTnc::command(const std::string& raw) {
             return;
         }
         // DEST [VIA|V DIGI1,DIGI2,...], digipeaters separated by commas or blanks.
-        std::vector<std::string> words;
-        std::string cur;
-        for (char ch : upper(arg) + " ") {
-            if (ch == ' ' || ch == ',') {
-                if (!cur.empty()) words.push_back(cur);
-                cur.clear();
-            } else {
-                cur += ch;
-            }
-        }
+        std::vector<std::string> words = tnc::words_of(upper(arg));
         std::vector<std::string> digis;
         if (words.size() > 1) {
             if (words[1] != "VIA" && words[1] != "V") {

@@ -82,10 +82,11 @@ std::string new_record(std::string_view key, std::string_view dtg_blank, std::st
                        int width) {
     static_assert(posits_col::kRecvTime == latest_col::kRecvTime &&
                   posits_col::kTail == latest_col::kText);
-    std::string rec = blanks(width);
-    put_columns(rec, posits_col::kKey, station_key(key));
-    put_columns(rec, posits_col::kRecvTime, pad(dtg_blank, 7));
-    put_columns(rec, posits_col::kTail, tail);
+    std::string rec = blanks(size_t(width));
+    PositsRecord r(rec);
+    r.set_key(station_key(key));
+    r.set_recv_field(dtg_blank);
+    r.set_tail(tail);
     return fit(rec, width);
 }
 
@@ -96,7 +97,7 @@ StationTables::StationTables(int stations) { set_table_size(*this, stations); }
 // ------------------------------------------------------------ records
 
 void set_table_size(StationTables& t, int stations) {
-    t.size.stations = std::clamp(stations, 2, kMaxStations);
+    t.size.stations = std::clamp(stations, 2, kTableStationsMost);
     t.posits.resize(std::min(t.posits.count(), t.size.posits_last()));
     t.latest.resize(std::min(t.latest.count(), t.size.latest_last()));
     drop_counts_past_when(t);

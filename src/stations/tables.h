@@ -22,7 +22,7 @@ struct Settings;
 
 // ------------------------------------------------------------ table sizes
 constexpr int kDefaultStations = 60;  // POSITS entries; LATEST has 20 more
-constexpr int kMaxStations = 20000;
+constexpr int kTableStationsMost = 20000;
 constexpr int kHourSlotLast = 25;     // WHEN hour slots 0..25
 constexpr int kHourSlotsKept = 23;    // hour slots in use 1..23 once rolling
 constexpr int kAllLast = 99;          // ALL rows 0..99, row 0 unused

@@ -169,7 +169,7 @@ constexpr int kWideClaimCol = 45;
 
 void cmd_wide_alias(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
     s.newline();
@@ -396,8 +396,9 @@ constexpr const char* kEnterWhat = "hook the station nearest the cursor; on a li
 void common_end(App& app) {
     app.screen.last_key_time = app.plat.clock().seconds();
     if (app.link.netcon) {
-        write_at(app, kPanelRow, 1, "***  CAUTION !  NETCON is enabled!  You control ALL POSITS!  (^N to cancel)  ***");
+        write_at(app, kPanelRow, 1, kNetconCaution);
         frame_rows(app, kPanelRow, kPanelRow, kLightRed);
+        app.screen.row24 = ScreenState::Row24::Netcon;
     }
     if (app.screen.mode != DisplayMode::Map) {
         app.screen.hooked = false;
@@ -582,6 +583,9 @@ std::string key_list_text() {
         if (rank(a) != rank(b)) return rank(a) < rank(b);
         return rank(a) == 0 && a.name < b.name;
     });
+    // One column for the texts, two blanks after the longest name.
+    size_t column = 0;
+    for (const KeyBinding& k : keys) column = std::max(column, 2 + k.name.size() + 2);
     std::string text = "KOVA keys (letters in either case)\n";
     bool first = true;
     KeyGroup group{};
@@ -592,8 +596,7 @@ std::string key_list_text() {
             first = false;
         }
         std::string name = "  " + k.name;
-        if (name.size() < 13) name.resize(13, ' ');
-        else name += ' ';
+        name.resize(column, ' ');
         text += name + k.what + "\n";
     }
     text += "\nThe first-run answers are kept only after Alt-C and S. Quit with Q, then Q.\n";

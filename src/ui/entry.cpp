@@ -45,7 +45,7 @@ void notice(App& app, std::string_view text) { write_at(app, kNoticeRow, 1, pad(
 
 // "POS: " and the record as it stands, outlined in light cyan.
 void show_edit_record(App& app, std::string_view edit) {
-    write_at(app, kPreviewRow, 1, pad("POS: " + std::string(columns(edit, 1, kPreviewLen)), kTextColumns));
+    write_at(app, kPreviewRow, 1, pad("POS: " + std::string(first_chars(edit, kPreviewLen)), kTextColumns));
     frame_rows(app, kPreviewRow, kPreviewRow, kLightCyan);
 }
 
@@ -67,16 +67,13 @@ struct CurrentFields {
 
 CurrentFields current_fields(std::string_view rec) {
     CurrentFields f;
-    bool present = columns(rec, pcol::kCourseSlash, 1) == "/" && columns(rec, pcol::kSpeedSlash, 1) == "/";
-    if (present) {
-        std::string_view c = columns(rec, pcol::kCourse, pcol::kCourseLen);
-        std::string_view s = columns(rec, pcol::kSpeed, pcol::kSpeedLen);
-        if (all_digits(c) && c.size() == 3) f.course = std::string(c);
-        if (all_digits(s) && s.size() == 3) f.speed = std::string(s);
-        f.comment = rtrim(columns_from(rec, pcol::kCommentAfterCourse));
-    } else {
-        f.comment = rtrim(columns_from(rec, pcol::kCommentPlain));
+    PositsView r(rec);
+    if (r.has_course_speed()) {
+        std::string_view c = r.course(), s = r.speed();
+        if (all_digits(c) && c.size() == size_t(pcol::kCourseLen)) f.course = std::string(c);
+        if (all_digits(s) && s.size() == size_t(pcol::kSpeedLen)) f.speed = std::string(s);
     }
+    f.comment = rtrim(r.comment());
     return f;
 }
 
@@ -85,13 +82,13 @@ int comment_column(std::string_view edit);
 // The record as it will be with the fields not asked yet as they were:
 // rather than the remnant of the old comment that the course left.
 std::string preview(std::string edit, const CurrentFields& cur) {
-    if (columns(edit, pcol::kSpeedSlash, 1) != "/") put_columns(edit, pcol::kCourseSlash, "/" + cur.speed + "/");
+    if (!PositsView(edit).speed_slash()) PositsRecord(edit).set_speed_field("/" + cur.speed + "/");
     return with_comment(edit, cur.comment);
 }
 
 int comment_column(std::string_view edit) {
-    bool moving = text_to_number(columns(edit, pcol::kCourse, pcol::kCourseLen)) != 0 ||
-                  text_to_number(columns(edit, pcol::kSpeed, pcol::kSpeedLen)) != 0;
+    PositsView r(edit);
+    bool moving = text_to_number(r.course()) != 0 || text_to_number(r.speed()) != 0;
     return moving ? pcol::kCommentAfterCourse : pcol::kCommentPlain;
 }
 
@@ -185,8 +182,8 @@ std::string entry_name_key(std::string_view answer) {
 
 std::string with_comment(std::string_view edit, std::string_view comment) {
     int col = comment_column(edit);
-    std::string out(columns(edit, 1, col - 1));
-    out += std::string(columns(printable_only(comment), 1, kPositsWidth - col));
+    std::string out(first_chars(edit, size_t(col - 1)));
+    out += std::string(first_chars(printable_only(comment), size_t(kPositsWidth - col)));
     return fit(out, kPositsWidth);
 }
 
@@ -218,17 +215,17 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     const std::string rec = add ? fit(base, kPositsWidth) : t.posits.record(k);
 
     // 1-2. The row's key, now, "+" and now, the position, the rest kept.
-    std::string edit = std::string(columns(rec, 1, kKeyWidth)) + app.time.dtg_blank + "+" + app.time.dtg +
-                       std::string(position) + std::string(columns_from(rec, pcol::kSymbol));
+    std::string edit = std::string(PositsView(rec).key_field()) + app.time.dtg_blank + PositsView::kOwnObjectKind +
+                       app.time.dtg + std::string(position) + std::string(PositsView(rec).from_symbol());
     edit = fit(edit, kPositsWidth);
     CurrentFields cur = current_fields(rec);
     blank_row25(app);
     show_edit_record(app, edit);
 
     // 3. Symbol.
-    std::optional<std::string> sym = choose_symbol_or_cancel(app, columns(edit, pcol::kSymbol, 1));
+    std::optional<std::string> sym = choose_symbol_or_cancel(app, std::string(1, PositsView(edit).symbol()));
     if (!sym) return cancel(app), false;
-    put_columns(edit, pcol::kSymbol, columns(*sym, 1, 1));
+    if (!sym->empty()) PositsRecord(edit).set_symbol(sym->front());
     // The menu gives way to the record with its new symbol.
     show_edit_record(app, edit);
     blank_row25(app);
@@ -243,7 +240,7 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
         if (c && text_to_number(*c) <= kMaxCourse) course = *c;
         else notice(app, "Not a course (000 to 360): kept " + course);
     }
-    put_columns(edit, pcol::kCourse, course + "/");
+    PositsRecord(edit).set_course_speed(course + "/");
     show_edit_record(app, preview(edit, cur));
     blank_row25(app);
 
@@ -255,7 +252,7 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
         if (std::optional<std::string> s = three_digit_answer(*a)) speed = *s;
         else notice(app, "Not a speed (digits): kept " + speed);
     }
-    put_columns(edit, pcol::kCourseSlash, "/" + speed + "/");
+    PositsRecord(edit).set_speed_field("/" + speed + "/");
     show_edit_record(app, preview(edit, cur));
 
     // 6. Comment, from the column the course and speed leave it.
@@ -271,8 +268,8 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     a = ask_at(app, kTimeQuestion, kTimeInputCol);
     if (!a) return cancel(app), false;
     if (!trim(*a).empty()) {
-        if (std::optional<std::string> tm = time_answer(*a)) put_columns(edit, pcol::kReportTime, *tm);
-        else notice(app, "Not a DAY-TIME (DDHHMM digits): kept " + std::string(columns(edit, pcol::kReportTime, 6)));
+        if (std::optional<std::string> tm = time_answer(*a)) PositsRecord(edit).set_report_time(*tm);
+        else notice(app, "Not a DAY-TIME (DDHHMM digits): kept " + std::string(PositsView(edit).report_time()));
     }
     show_edit_record(app, edit);
 
@@ -296,7 +293,7 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
         t.posits.push_back(PositsRow::blank());
         k = t.posits.count();
         int ccol = comment_column(edit);
-        t.latest.push_back(LatestRow(fit(std::string(columns(edit, 1, 25)) + std::string(columns_from(edit, ccol)), kLatestWidth)));
+        t.latest.push_back(LatestRow(fit(std::string(PositsView(edit).up_to_latitude()) + std::string(columns_from(edit, ccol)), kLatestWidth)));
     }
 
     // 11. Stored as moved: a track point, the plot.
@@ -361,7 +358,7 @@ void change_entry(App& app, int slot) {
     if (slot < 0 || slot > app.tables.posits.count()) return;
     // Mended: the change took the cursor's position, so changing a comment
     // from the POSITS list moved the entry to wherever the cursor was.
-    std::string pos(columns(app.tables.posits.record(slot), pcol::kPosition, pcol::kPositionLen));
+    std::string pos(PositsView(app.tables.posits.record(slot)).position());
     edit_entry(app, slot, EntryMode::Change, pos);
 }
 

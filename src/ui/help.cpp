@@ -59,6 +59,8 @@ constexpr std::string_view kPage2[] = {
     "",
     " Use alt-F to toggle on/off map features (Roads,Water,Calls, etc).  Use ctrl-G",
     " to toggle on/off the automatic loGGing of BEACONS and POSITS to disk.",
+    // The colours of the generator's street maps; Roads hides all three road colours.
+    " Street maps: motorways LtRED, main roads RED, streets GRAY, railways MAGENTA.",
 };
 
 constexpr std::string_view kInformation[] = {
@@ -131,7 +133,7 @@ int scaled(App& app, double y) { return int(round_even(y * app.geo.cell_factor))
 // Pages 1 and 2: the yellow bar and its texts; the free memory goes last.
 void page_head(App& app, DisplayMode mode, std::string_view title) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     s.fill_box(0, 0, kRightEdge, scaled(app, 17), kYellow);
     app.screen.mode = mode;
     write_at(app, 1, 30, " Use F1 for on screen HELP ");
@@ -179,7 +181,7 @@ void help_page_2(App& app) {
 }
 
 void help_page_3(App& app) {
-    app.plat.screen().clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Help3;
     write_at(app, 23, 2, "The CONTROL PANEL below (C key) shows the status of most KOVA on/off functions:");
     control_panel(app);
@@ -188,7 +190,7 @@ void help_page_3(App& app) {
 
 void information_page(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     s.fill_box(0, 0, kRightEdge, scaled(app, 18), kMagenta);
     app.screen.mode = DisplayMode::Info;
     write_at(app, 1, 3, " INFORMATION ");
@@ -232,7 +234,7 @@ void open_screen_help(App& app) { screen_help(app, 1); }
 void page_screen_help(App& app, int direction) { screen_help(app, app.screen.help_position + 3 * direction); }
 
 void path_notes(App& app) {
-    app.plat.screen().clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Via;
     write_lines(app, 1, kPathNotes);
     app.plat.screen().locate(21, 1);

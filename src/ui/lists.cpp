@@ -22,7 +22,6 @@ namespace kova {
 
 namespace {
 
-namespace pcol = posits_col;
 
 constexpr int kFirstListRow = kFirstListTextRow;
 constexpr double kPointerStart = 62;  // pixels on the 640x350 screen, one row above it
@@ -47,7 +46,7 @@ void blank_message_row(App& app) { write_at(app, kMessageRow, 1, std::string(kTe
 // times the text-cell factor).
 void list_screen(App& app, DisplayMode mode, int bar_colour, double bar_height) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = mode;
     s.fill_box(0, 0, kRightEdge, int(round_even(bar_height * app.geo.cell_factor)), bar_colour);
 }
@@ -86,7 +85,7 @@ void line_out(App& app, std::string_view text) { app.plat.screen().print(rtrim(t
 
 std::string latest_line(const App& app, int i) {
     const std::string& rec = app.tables.latest.record(i);
-    return std::string(app.lists.latest_full ? std::string_view(rec) : columns(rec, 1, kTextColumns));
+    return std::string(app.lists.latest_full ? std::string_view(rec) : first_chars(rec, kTextColumns));
 }
 
 void show_latest(App& app, bool full) {
@@ -180,9 +179,8 @@ void show_posits(App& app) {
         if (i == t.tracked) marker = 'T';
         else if (i == t.alarm_station) marker = 'A';
         else if (t.posits[i].mark) marker = '#';
-        s.print(pad(columns(rec, pcol::kKey, kKeyLen), kKeyLen) + marker +
-                    std::string(columns(rec, pcol::kRecvTime, kPositsWidth - pcol::kRecvTime + 1)),
-                true);
+        PositsView r(rec);
+        s.print(pad(r.key(), kKeyLen) + marker + std::string(r.from_recv_time()), true);
     }
     page_field(app, l.first_posits, count);
     write_at(app, kMessageRow, 54, track_memory_text(t.track_index));
@@ -294,7 +292,7 @@ void after_load_screen_state(App& app) {
 
 void show_posits_list_head(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     app.screen.mode = DisplayMode::Posits;
     bool ten_yards = app.settings.posit_filter;
     s.fill_box(0, 0, kRightEdge, int(round_even(32 * app.geo.cell_factor)), ten_yards ? kBlue : kCyan);
@@ -355,8 +353,12 @@ void posits_commands(App& app) {
     std::string key = key_wait(app);
     std::string mark = " ";
     const std::string& rec = t.posits.record(k);
-    auto put = [&](int col, std::string_view text) {
-        t.posits.edit_record(k, [&](std::string& r) { put_columns(r, col, text); });
+    // The record changes through its list, so the key index follows.
+    auto edit = [&](auto change) {
+        t.posits.edit_record(k, [&](std::string& r) {
+            PositsRecord pr(r);
+            change(pr);
+        });
     };
     if (key.empty()) {
         blank_message_row(app);
@@ -367,7 +369,7 @@ void posits_commands(App& app) {
         return;
     }
     if (key == "S") {
-        put(pcol::kLiveMark, "/");
+        edit([](PositsRecord& r) { r.set_live_mark('/'); });
         centre_on_entry(app, k);
         return;
     }
@@ -384,14 +386,14 @@ void posits_commands(App& app) {
         }
         return;
     }
-    if (key == "K") put(pcol::kLiveMark, "_");
-    if (key == "Q" && columns(rec, pcol::kKind, 1) == "+") {
-        put(pcol::kKind, "*");  // no longer sent
+    if (key == "K") edit([](PositsRecord& r) { r.set_live_mark(PositsView::kKilledMark); });
+    if (key == "Q" && PositsView(rec).own_object()) {
+        edit([](PositsRecord& r) { r.set_kind('*'); });  // no longer sent
     } else if (key == "#") {
         t.posits[k].mark = !t.posits[k].mark;
         if (t.posits[k].mark) mark = "#";
     } else if (key == "U") {
-        put(pcol::kKind, "+");
+        edit([](PositsRecord& r) { r.set_kind(PositsView::kOwnObjectKind); });
         if (app.settings.up) {
             t.posits[k].send_interval = 8;
             t.posits[k].send_time = app.plat.clock().seconds();
@@ -415,7 +417,7 @@ void posits_commands(App& app) {
     blank_message_row(app);
     int row = k - first + kFirstListRow;
     if (row > 3 && row < kPromptRow)
-        write_at(app, row, 10, mark + std::string(columns(rec, pcol::kRecvTime, kPositsWidth - pcol::kRecvTime + 1)));
+        write_at(app, row, 10, mark + std::string(PositsView(rec).from_recv_time()));
     move_list_pointer(app, 1);
 }
 
@@ -423,7 +425,7 @@ void posits_commands(App& app) {
 
 void order_lists(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(app.screen.text_bg);
+    clear_screen(app, app.screen.text_bg);
     s.locate(1, 1);
     order_by_time(app.tables, [&](std::string_view text) { s.print(text, true); });
 }
@@ -437,7 +439,7 @@ void kill_old_beacons(App& app) {
     int today = int(text_to_number(dtg_day(app.time.dtg)));
     int i = 1;
     while (i <= latest_last_row(app)) {
-        int day = int(text_to_number(columns(t.latest.record(i), latest_col::kRecvTime, 2)));
+        int day = int(text_to_number(LatestView(t.latest.record(i)).recv_day()));
         // Kept: the days of the month are compared as they stand, so a
         // beacon of the 31st is more than a day old on the 1st.
         if (beacon_day_difference(today, day) > 1) {
@@ -466,7 +468,7 @@ void show_station_beacons(App& app, int j) {
     if (j < 0 || j > latest_last_row(app)) return;
     all_head(app);
     const std::string& key = t.latest.record(j);
-    write_at(app, 3, 30, " ONLY FROM  " + std::string(columns(key, 1, kKeyLen)));
+    write_at(app, 3, 30, " ONLY FROM  " + std::string(LatestView(key).key()));
     app.plat.screen().locate(5, 1);
     int n = std::clamp(t.all_index, 0, kAllLast);
     for (int i = 1; i <= n; ++i)

@@ -33,14 +33,12 @@ void show_selected_type_list(App& app) {
     Framebuffer& s = app.plat.screen();
     const std::string& sym = app.map.plot.selected_symbol;
     for (int i = 0; i <= t.posits.count(); ++i) {
-        const std::string& rec = t.posits.record(i);
-        if (columns(rec, posits_col::kSymbol, 1) != sym) continue;
+        PositsView rec(t.posits.record(i));
+        if (sym.size() != 1 || rec.symbol() != sym[0]) continue;
         char mark = t.posits[i].mark ? '#' : ' ';
         if (i == t.alarm_station) mark = 'A';
         if (i == t.tracked) mark = 'T';
-        s.print(pad(columns(rec, posits_col::kKey, kKeyLen), kKeyLen) + mark +
-                    std::string(columns(rec, posits_col::kRecvTime, kPositsWidth - posits_col::kRecvTime + 1)),
-                true);
+        s.print(pad(rec.key(), kKeyLen) + mark + std::string(rec.from_recv_time()), true);
     }
     write_at(app, kPanelRow, 1, kJustTypesNotice);
     frame_rows(app, kPanelRow, kPanelRow, kYellow);

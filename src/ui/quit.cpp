@@ -3,8 +3,10 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/channels.h"
+#include "link/link_state.h"
 #include "files/backup.h"
 #include "files/files_state.h"
+#include "files/track_log.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -52,7 +54,7 @@ bool save_at_quit(App& app) {
 void quit_screen(App& app) {
     Framebuffer& s = app.plat.screen();
     double f = app.geo.cell_factor;
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     // The map is gone from the screen.
     app.screen.mode = DisplayMode::Other;
     s.locate(1, 1);
@@ -74,12 +76,17 @@ void quit_screen(App& app) {
 
     tnc_send(app, "\x03", false);
     app.plat.beep();
-    s.fill_box(0, int(114 * f), kRightEdge, int(164 * f), kYellow);
-    write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
-    write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
-    write_at(app, 11, 74, "? ");
-    std::string every = app.plat.input_line();
-    if (every.empty()) every = "120";
+    // Mended (docs/QUIRKS.md): a KISS TNC sends no beacon of its own, so
+    // there is no beacon interval to ask for or to set.
+    std::string every;
+    if (!app.link.kiss) {
+        s.fill_box(0, int(114 * f), kRightEdge, int(164 * f), kYellow);
+        write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
+        write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
+        write_at(app, 11, 74, "? ");
+        every = app.plat.input_line();
+        if (every.empty()) every = "120";
+    }
 
     s.locate(16, 1);
     print_lines(s, {"   KOVA may have modified a few of your TNC parameters as follows:",
@@ -94,9 +101,11 @@ void quit_screen(App& app) {
     // what to do (save_at_quit); quitting unsaved ends with status 1.
     app.trap.current_file = "BACKUP.BK";
     int code = save_at_quit(app) ? 0 : 1;
+    for (const std::string& lost : finish_logs(app)) app.plat.tell_terminal(lost);
 
     for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
                                    std::string("BK on"), std::string("AUTO ON")}) {
+        if (every.empty() && cmd.substr(0, 4) == "B E ") continue;
         tnc_send(app, cmd, true);
         delay(app, 0.05);
     }

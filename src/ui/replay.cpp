@@ -60,7 +60,9 @@ struct Replay {
     } vector;
 
     // The next record of the source; false at its end. Lines of a file that
-    // are no station record (garbage, cut short, binary) are passed over.
+    // are no station record (garbage, cut short, binary) are passed over;
+    // mended: a record at 0, 0 was passed over too, it is shown unplotted
+    // as one from the track memory is.
     bool next_record() {
         if (!from_file) {
             if (++index > app.tables.track_index) return false;
@@ -71,7 +73,7 @@ struct Replay {
             if (file->eof()) return false;
             std::string line;
             if (!guarded(app, [&] { line = file->read_line(); })) return false;
-            if (!track_point(line)) continue;
+            if (!track_record(line)) continue;
             record = fit(line, kPositsWidth);
             return true;
         }

@@ -41,7 +41,7 @@ void draw_polyline(App& app, std::string_view pts, int colour) {
 
 void title_screen(App& app) {
     Framebuffer& s = app.plat.screen();
-    s.clear(kBlack);
+    clear_screen(app, kBlack);
     for (std::string_view letter : kLetters) draw_polyline(app, letter, 11);
     write_at(app, 14, 8, "S T A T I O N   T R A C K I N G   F O R   P A C K E T   R A D I O");
     write_at(app, 16, 12, "HAM Radio Version " + app.settings.version);

@@ -26,14 +26,23 @@ tmp=$4
 part=$5
 fail() { echo "startup failures: $*"; exit 1; }
 
-# run NAME WANT_CODE COMMAND...: runs it, keeps stderr in $tmp/NAME.err,
-# and fails unless it ended with WANT_CODE within a second.
+# run NAME WANT_CODE [as_terminal] COMMAND...: runs it, keeps stderr in
+# $tmp/NAME.err, and fails unless it ended with WANT_CODE within a second.
+# as_terminal gives it a terminal on its standard input, as when typed in
+# one (from the desktop a failure shows a window too, and a missing map list
+# is offered to be made: tests/app/desktop_start_test.sh).
 run() {
     local name=$1 want=$2
     shift 2
     local t0 t1 code
     t0=$(date +%s%N)
-    timeout 10 "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" </dev/null
+    if [ "$1" = as_terminal ]; then
+        shift
+        script -qec "timeout 10 $(printf '%q ' "$@") >$(printf '%q' "$tmp/$name.out") 2>$(printf '%q' "$tmp/$name.err")" \
+            /dev/null </dev/null >/dev/null
+    else
+        timeout 10 "$@" >"$tmp/$name.out" 2>"$tmp/$name.err" </dev/null
+    fi
     code=$?
     t1=$(date +%s%N)
     local ms=$(((t1 - t0) / 1000000))
@@ -50,15 +59,18 @@ mkdir -p "$station" "$tmp/empty" "$tmp/nofonts"
 cp "$src/tests/scenarios/map_moved_station.files/"* "$station/"
 
 if [ "$part" = nodisplay ]; then
-    run nodisplay 1 "$kova" --dir "$station"
+    run nodisplay 1 env -u XDG_RUNTIME_DIR "$kova" --dir "$station"
     said nodisplay "no display to open the window on"
+    # Only the program's own message: no library's chatter before it.
+    others=$(grep -v '^kova: ' "$tmp/nodisplay.err")
+    [ -z "$others" ] || fail "nodisplay: other lines on stderr: $others"
     said nodisplay "kova --headless --script FILE"
     exit 0
 fi
 
 # No map list: the message names the directory and gives the generator's
 # command line with the directory filled in.
-run nomaps 1 "$kova" --dir "$tmp/empty" --com1 none --com2 none
+run nomaps 1 as_terminal "$kova" --dir "$tmp/empty" --com1 none --com2 none
 said nomaps "MAPLIST.map is not in the station directory $tmp/empty."
 said nomaps "tools/mapgen --centre LAT,LON --range 256 --out $tmp/empty"
 printf 'expect-exit 1\n' >"$tmp/exit1.kova"
@@ -67,26 +79,31 @@ run nomaps_headless 0 "$kova" --headless --dir "$tmp/empty" --script "$tmp/exit1
 said nomaps_headless "mapgen --centre LAT,LON --range 256 --out $tmp/empty"
 
 # No screen font.
-run nofont 1 "$kova" --dir "$station" --font-dir "$tmp/nofonts"
+run nofont 1 as_terminal "$kova" --dir "$station" --font-dir "$tmp/nofonts"
 said nofont "cannot load the screen font $tmp/nofonts/cp865-8x14.psf.gz"
 said nofont "console-data"
 said nofont "--font-dir"
 
 # The command line.
-run badseed 2 "$kova" --seed abc
+run badseed 2 as_terminal "$kova" --seed abc
 said badseed '--seed takes a whole number above 0, not "abc"'
-run unknown 2 "$kova" --colour
+run unknown 2 as_terminal "$kova" --colour
 said unknown "unknown option --colour"
 said unknown "usage: kova"
-run stray 2 "$kova" --dir "$station" foo
+run stray 2 as_terminal "$kova" --dir "$station" foo
 said stray 'unexpected argument "foo"'
 said stray "usage: kova"
 run headless 2 "$kova" --headless
 said headless "--headless runs a scenario script: give it --script FILE"
-run nodir 2 "$kova" --dir "$tmp/no/such"
+run nodir 2 as_terminal "$kova" --dir "$tmp/no/such"
 said nodir "--dir $tmp/no/such: no such directory"
-run baddevice 2 "$kova" --com1 tcp:127.0.0.1:99999
+run baddevice 2 as_terminal "$kova" --com1 tcp:127.0.0.1:99999
 said baddevice "--com1: TCP port 99999 is not within 1 to 65535"
+# The station directory's KOVA.CONF: a line it cannot use ends the start.
+mkdir -p "$tmp/badconf"
+printf '# settings\nstations = 5\n' >"$tmp/badconf/KOVA.CONF"
+run badconf 2 "$kova" --dir "$tmp/badconf"
+said badconf "$tmp/badconf/KOVA.CONF line 2: stations takes a number of stations from 10 to 20000"
 run version 0 "$kova" --version
 grep -qx "kova 3.08" "$tmp/version.out" || fail "--version printed $(cat "$tmp/version.out")"
 run help 0 "$kova" --help

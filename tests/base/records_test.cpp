@@ -42,5 +42,96 @@ TEST(Movement, Thresholds) {
     EXPECT_TRUE(position_differs("", record_with("/3830.50N/07715.00W"), 0.04));
 }
 
+// ------------------------------------------------------------ record views
+
+// The views read the columns of the stored text, and write them back in place.
+TEST(PositsView, ReadsEveryField) {
+    std::string rec = fit("W1AW      011230 @011229/4012.34N/10530.12W>045/030/Mobile", kPositsWidth);
+    PositsView r(rec);
+    EXPECT_EQ(r.key(), "W1AW     ");
+    EXPECT_EQ(r.key_field(), "W1AW      ");
+    EXPECT_EQ(r.recv_time(), "011230");
+    EXPECT_EQ(r.kind(), '@');
+    EXPECT_EQ(r.report_time(), "011229");
+    EXPECT_EQ(r.stamp(), "@011229");
+    EXPECT_EQ(r.position(), "/4012.34N/10530.12W");
+    EXPECT_EQ(r.latitude(), "4012.34N");
+    EXPECT_EQ(r.longitude(), "10530.12W");
+    EXPECT_EQ(r.latitude_number(), "4012.34");
+    EXPECT_EQ(r.longitude_number(), "10530.12");
+    EXPECT_EQ(r.live_mark(), '/');
+    EXPECT_FALSE(r.killed());
+    EXPECT_EQ(r.symbol(), '>');
+    EXPECT_TRUE(r.has_course_speed());
+    EXPECT_EQ(r.course(), "045");
+    EXPECT_EQ(r.speed(), "030");
+    EXPECT_EQ(rtrim(r.comment()), "Mobile");
+    EXPECT_EQ(rtrim(r.tail()), "@011229/4012.34N/10530.12W>045/030/Mobile");
+    EXPECT_EQ(r.up_to_latitude(), "W1AW      011230 @011229/");
+
+    // Without course and speed the comment starts at 45.
+    std::string plain = fit("W1AW      011230 !******/4012.34N_10530.12W-Fixed site", kPositsWidth);
+    PositsView p(plain);
+    EXPECT_FALSE(p.has_course_speed());
+    EXPECT_TRUE(p.killed());
+    EXPECT_EQ(rtrim(p.comment()), "Fixed site");
+    EXPECT_EQ(p.wide(), "Fixe");
+
+    // A short record reads as empty, never past its end.
+    PositsView s("W1AW");
+    EXPECT_EQ(s.recv_time(), "");
+    EXPECT_EQ(s.symbol(), ' ');
+    EXPECT_EQ(s.comment(), "");
+}
+
+TEST(PositsRecord, WritesItsColumnsInPlace) {
+    std::string rec = fit("W1AW      011230 @011229/4012.34N/10530.12W>045/030/Mobile", kPositsWidth);
+    PositsRecord r(rec);
+    r.set_recv_time("021500");
+    r.set_stamp("z021459");
+    r.set_symbol('_');
+    r.set_live_mark('_');
+    r.set_course_speed("090/");
+    r.set_speed_field("/010/");
+    EXPECT_EQ(rtrim(rec), "W1AW      021500 z021459/4012.34N_10530.12W_090/010/Mobile");
+    r.set_kind('+');
+    r.set_report_time("******");
+    EXPECT_TRUE(r.own_object());
+    EXPECT_EQ(r.stamp(), "+******");
+    EXPECT_EQ(rec.size(), size_t(kPositsWidth));
+}
+
+TEST(LatestView, ReadsTheTextTheSymbolAndTheOwnBeacon) {
+    std::string rec = fit("W1AW      011230 {>}On the road", kLatestWidth);
+    LatestView r(rec);
+    EXPECT_EQ(r.key(), "W1AW     ");
+    EXPECT_EQ(r.recv_time(), "011230");
+    EXPECT_EQ(r.recv_day(), "01");
+    EXPECT_EQ(rtrim(r.text_field()), "{>}On the road");
+    EXPECT_TRUE(r.has_text_symbol());
+    EXPECT_EQ(r.text_symbol(), '>');
+    EXPECT_FALSE(r.is_new());
+    EXPECT_FALSE(LatestView("W1AW      011230 {>On").has_text_symbol());
+    EXPECT_TRUE(LatestView(fit("W1AW      011230 NEW", kLatestWidth)).is_new());
+
+    std::string own = fit("N0CALL    011230 z011230/KOVA 3.08 on line.", kLatestWidth);
+    LatestRecord o(own);
+    EXPECT_EQ(o.own_stamp(), "z011230");
+    EXPECT_EQ(rtrim(o.own_beacon_text()), "KOVA 3.08 on line.");
+    o.set_recv_time("021500 ");
+    o.set_own_stamp("@021500");
+    EXPECT_EQ(rtrim(own), "N0CALL    021500 @021500/KOVA 3.08 on line.");
+}
+
+TEST(MessageEntries, NameTheirColumns) {
+    MessageEntry m("K1XYZ    :Hi * there{3");
+    EXPECT_EQ(m.addressee(), "K1XYZ    ");
+    EXPECT_EQ(m.from_mark(), ":Hi * there{3");
+    EXPECT_EQ(m.text(), "Hi * there{3");
+    MailEntry mail("1ABC>1XYZ:Hello there");
+    EXPECT_EQ(mail.head(), "1ABC>1XYZ");
+    EXPECT_EQ(mail.report(), ":Hello there");
+}
+
 }  // namespace
 }  // namespace kova

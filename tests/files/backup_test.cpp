@@ -412,6 +412,29 @@ TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
     EXPECT_EQ(when_count(app.tables, 1, 1), 5);
 }
 
+TEST_F(BackupTest, RecordsWithPositionsOffTheEarthAreLeftOutAndNamed) {
+    // Lines 4 and 6 hold positions no station can have; the rest loads.
+    std::string text = " 1  4  0  0 \r\n 41 -11 4 \r\n" + rtrim(latest("Q1", "x")) + "\r\n" +
+                       rtrim(posit("BAD1", "!******/5199.00N/00001.00E-")) + "\r\n" +
+                       rtrim(posit("GOOD1", "!******/5130   N/00006   W-")) + "\r\n" +
+                       rtrim(posit("BAD2", "@241100/9130.00N/18130.00W>")) + "\r\n" +
+                       rtrim(posit("GOOD2", "@241100/9000.00S/18000.00E>")) + "\r\n";
+    write_file(plat.file("ODD.BK"), text);
+    LoadResult r = load_backup_file(app, "ODD.BK", LoadMode::Replace);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.notice, "ODD.BK lines 4, 6: positions off the earth, left out");
+    ASSERT_EQ(app.tables.posits.count(), 2);
+    EXPECT_EQ(rtrim(columns(app.tables.posits.record(1), 1, 9)), "GOOD1");
+    EXPECT_EQ(rtrim(columns(app.tables.posits.record(2), 1, 9)), "GOOD2");
+    EXPECT_EQ(app.tables.latest.count(), 1);
+
+    BackupImage one = parse_backup(lines_of(" 0  1  0  0 \r\n 41 -11 4 \r\n" +
+                                            rtrim(posit("BAD3", "!******/5130.00N/00060.00W-")) + "\r\n"),
+                                   BackupRoom{});
+    EXPECT_EQ(one.posits.size(), 0u);
+    EXPECT_EQ(one.posits_refused_lines, std::vector<int>{3});
+}
+
 TEST_F(BackupTest, BinaryFileChangesNothingButSaysWhere) {
     small_situation(app.tables);
     std::string before = format_backup(app.tables, current_window(app));
@@ -562,7 +585,7 @@ TEST_F(BackupTest, AFaultAtAnyStepOnceIsRepeatedAndTheSaveCompletes) {
     }
 }
 
-TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
+TEST(TrackLogFailure, UnwritableLogSaysWhyAndStillCutsBack) {
     test::StillPlatform plat;
     App app{plat};
     choose_screen_mode(app);
@@ -571,7 +594,7 @@ TEST(TrackLogFailure, UnwritableLogSaysSoAndStillCutsBack) {
     plat.fail_step_count = -1;
     for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
     EXPECT_FALSE(std::filesystem::exists(plat.file("BL241530.LOG")));
-    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: disk full or not writable");
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 99 lines wait");
     EXPECT_EQ(app.tables.all_index, 10);
 }
 

@@ -338,6 +338,40 @@ TEST_F(ConfigTest, FirstRunDialogue) {
     }
 }
 
+TEST(FirstRunPath, AskedAfterTheTncQuestionsWithTodaysReportsOnly) {
+    const struct {
+        bool standard;
+        std::vector<const char*> lines;
+        const char* path;
+    } cases[] = {
+        {true, {"w1abc", "1", "", "", "", "", ""}, "WIDE1-1,WIDE2-1"},  // Return takes the offer
+        {true, {"w1abc", "1", "", "", " wide2-2 ", "", ""}, "WIDE2-2"},
+        {true, {"w1abc", "n", "", ""}, "RELAY"},             // no TNC: no path to ask for
+        {false, {"w1abc", "1", "", "", "", ""}, "RELAY"},    // the faithful mode keeps the default
+    };
+    for (const auto& c : cases) {
+        FakePlatform p;
+        App a(p);
+        choose_screen_mode(a);
+        update_dtg(a);
+        a.settings.standard_reports = c.standard;
+        a.settings.unproto_path = "RELAY";
+        for (const char* l : c.lines) p.type_line(l);
+        first_run_dialogue(a);
+        EXPECT_TRUE(p.keys.empty()) << "answers left over";
+        EXPECT_EQ(a.settings.unproto_path, c.path);
+    }
+    // The question itself, after the band's.
+    FakePlatform p;
+    App a(p);
+    choose_screen_mode(a);
+    a.settings.standard_reports = true;
+    for (const char* l : {"w1abc", "1", "", ""}) p.type_line(l);
+    p.stop_at = p.clk.mono + 5;
+    EXPECT_THROW(first_run_dialogue(a), ProgramExit);
+    EXPECT_EQ(rtrim(p.row(23)), " Digipeater path for your reports (WIDE1-1,WIDE2-1)?");
+}
+
 TEST_F(ConfigTest, ConflictMessageStaysInSight) {
     answers({"w1abc", "1", "", "", "1"});
     plat.stop_at = plat.clk.mono + 5;  // the UTC question then waits

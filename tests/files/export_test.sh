@@ -140,4 +140,38 @@ code=$?
 [ $code -eq 1 ] || fail "exit code $code for a missing file"
 grep -q "NOSUCH.HST: cannot be read" "$dir/err" || fail "no clear message: $(cat "$dir/err")"
 [ ! -s "$dir/none.gpx" ] || fail "output for a missing file"
+# Streamed in blocks: two stations of 1500 points each, interleaved over two
+# files, come out grouped by call sign in the order heard, none lost.
+mkdir "$dir/big"
+python3 - "$dir/big" <<'PY'
+import sys
+for f, (first, last) in (("TK011200.HST", (0, 1500)), ("TK011300.HST", (1500, 3000))):
+    with open(sys.argv[1] + "/" + f, "wb") as out:
+        for k in range(first, last):
+            for call, base in (("ALPHA", 3000), ("BRAVO-7", 4000)):
+                m = k % 1440
+                out.write(("%-9s 01%02d%02d @01%02d%02d/%07.2fN/%08.2fW>" % (
+                    call, m // 60, m % 60, m // 60, m % 60, base + (k % 50) + (k // 50) * 0.01,
+                    9000 + k // 100 * 0.01)).encode() + b"\r\n")
+PY
+"$kova" --export-gpx --dir "$dir/big" --month 2026-12 >"$dir/big.gpx" 2>"$dir/err" || fail "big export: $(cat "$dir/err")"
+python3 - "$dir/big.gpx" <<'PY' || fail "big export: points lost or out of order"
+import sys, xml.etree.ElementTree as ET
+ns = {"g": "http://www.topografix.com/GPX/1/1"}
+trks = ET.parse(sys.argv[1]).getroot().findall("g:trk", ns)
+names = [t.find("g:name", ns).text for t in trks]
+assert names == ["ALPHA", "BRAVO-7"], names
+for t, base in zip(trks, (30, 40)):
+    pts = t.findall(".//g:trkpt", ns)
+    assert len(pts) == 3000, len(pts)
+    for k, p in enumerate(pts):
+        want = base + ((k % 50) + (k // 50) * 0.01) / 60
+        assert abs(float(p.get("lat")) - want) < 1e-5, (k, p.get("lat"), want)
+PY
+
+# A document that cannot be written (a full disk) is an error, said so.
+"$kova" --export-kml --dir "$dir/big" --month 2026-12 >/dev/full 2>"$dir/err"
+code=$?
+[ $code -eq 1 ] || fail "exit code $code for an output that cannot be written"
+grep -q "the document could not be written whole" "$dir/err" || fail "no message for the full disk: $(cat "$dir/err")"
 echo "export: ok"

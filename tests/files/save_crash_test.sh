@@ -25,7 +25,7 @@ out = [zone(nb) + zone(np_) + zone(nl) + " %d " % nh, " 45.5  122.5  100 "]
 for j in range(1, nb + 1):
     out.append(("S%-8d  241200 /beacon text of station %d " % (j, j)).ljust(120, "x"))
 for i in range(1, np_ + 1):
-    out.append(("S%-8d  241200 !241200/45%02d.00N/122%02d.00W-position %d " % (i, i % 60, i % 60, i)).ljust(80, "y"))
+    out.append(("S%-8d 241200 !241200/45%02d.00N/122%02d.00W-position %d " % (i, i % 60, i % 60, i)).ljust(80, "y"))
 for i in range(1, nl + 1):
     out.append(("S%-8d  241200 /logged line %d " % (i % 79 + 1, i)).ljust(128, "z"))
 when = "".join(" %d " % ((s + j) % 7 if j else s % 24) for s in range(1, nh + 1) for j in range(0, nb + 1))

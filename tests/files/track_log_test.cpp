@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "files/files_state.h"
+#include "stations/tables.h"
 #include "base/trap.h"
 #include "support/fake_platform.h"
 #include "support/app_setup.h"
@@ -109,7 +114,7 @@ TEST_F(TrackLogTest, FullTrackWithLoggingOffIsDroppedIntoTheSnapshot) {
     EXPECT_EQ(plat.beeps, 1);
 }
 
-TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppends) {
+TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppendsOnlyWhatIsNew) {
     t.posits.resize(1);
     set_row(t.posits, 1, station(1, 0));
     t.track_index = 2;
@@ -120,18 +125,146 @@ TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppends) {
     t.track[2] = station(8, 1);
     t.track[3] = station(8, 2);
     write_track_history(app);
-    auto lines = file_lines(track_file());
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], rtrim(station(7, 1)));
-    EXPECT_EQ(lines[4], rtrim(station(8, 2)));
-
-    // Another minute is another file; a file of the same name left from
-    // an earlier run is replaced, as names repeat every month.
-    std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
+    // The snapshot starts a new file only: in the same file it would
+    // repeat where the stations stood.
+    EXPECT_EQ(file_lines(track_file()), (std::vector<std::string>{rtrim(station(7, 1)), rtrim(station(7, 2)),
+                                                                  rtrim(station(8, 1)), rtrim(station(8, 2))}));
+    // The next minute's file starts with it.
     test::set_time_group(app, "241531");
+    t.track_index = 2;
+    t.track[2] = station(9, 1);
+    write_track_history(app);
+    EXPECT_EQ(file_lines(plat.file("TK241531.HST")),
+              (std::vector<std::string>{rtrim(station(1, 0)), rtrim(station(9, 1))}));
+
+    // A file of the same name left from an earlier run (names repeat every
+    // month) is appended to, never replaced.
+    std::ofstream(plat.file("BL241531.LOG")) << "last month\r\n";
     log_line(app, "now");
     write_beacon_log(app);
-    EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), std::vector<std::string>{"now"});
+    EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), (std::vector<std::string>{"last month", "now"}));
+}
+
+// Lines 1..n of the beacon log as written.
+std::vector<std::string> numbered(int from, int to) {
+    std::vector<std::string> v;
+    for (int n = from; n <= to; ++n) v.push_back("line " + std::to_string(n));
+    return v;
+}
+
+TEST_F(TrackLogTest, EachBeaconLogLineIsInAFileOnce) {
+    // Two fills in one minute: the second writes its 89 new lines, not the
+    // 10 kept for the screen again; a save in the same minute adds only
+    // what came since.
+    for (int n = 1; n <= 99 + 89 + 3; ++n) log_line(app, "line " + std::to_string(n));
+    app.files.save_now = true;
+    write_beacon_log(app);
+    EXPECT_EQ(file_lines(log_file()), numbered(1, 191));
+    // A new minute's file starts with the lines kept, as every file did.
+    test::set_time_group(app, "241531");
+    log_line(app, "line 192");
+    app.files.save_now = true;
+    write_beacon_log(app);
+    EXPECT_EQ(file_lines(plat.file("BL241531.LOG")), numbered(182, 192));
+    // A cleared list is noticed: its new lines are not taken for kept ones.
+    clear_all(t);
+    for (int n = 1; n <= 3; ++n) log_line(app, "again " + std::to_string(n));
+    app.files.save_now = true;
+    write_beacon_log(app);
+    auto lines = file_lines(plat.file("BL241531.LOG"));
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines.back(), "again 3");
+}
+
+TEST_F(TrackLogTest, FailedWritesKeepTheirLinesUntilOneWorks) {
+    // The disk is full for the first three flushes of the beacon log: every
+    // line is written once the disk has room, in order, nothing twice.
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    for (int n = 1; n <= 99 + 89 + 89; ++n) log_line(app, "line " + std::to_string(n));
+    EXPECT_EQ(app.files.beacon.waiting.size(), 277u);
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 277 lines wait");
+    EXPECT_TRUE(app.screen.log_waiting);
+    EXPECT_NE(control_panel_text(app.settings, false, true).find("| LOG!"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(log_file()) && !file_lines(log_file()).empty());
+    plat.fail_step_from = 0;
+    for (int n = 278; n <= 277 + 89; ++n) log_line(app, "line " + std::to_string(n));
+    EXPECT_EQ(file_lines(log_file()), numbered(1, 366));
+    EXPECT_TRUE(app.files.beacon.waiting.empty());
+    EXPECT_FALSE(app.screen.log_waiting);
+}
+
+TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
+    app.files.beacon.max_waiting = 150;
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    for (int n = 1; n <= 99 + 89; ++n) log_line(app, "line " + std::to_string(n));
+    EXPECT_EQ(app.files.beacon.dropped, 38u);
+    EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 150 lines wait, 38 dropped");
+    plat.fail_step_from = 0;
+    // At quit what waits is tried once more; what was dropped is told.
+    std::vector<std::string> lost = finish_logs(app);
+    EXPECT_EQ(file_lines(log_file()), numbered(39, 188));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], "38 lines for BL241530.LOG not written: no space left on the disk");
+}
+
+TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    t.posits.resize(1);
+    set_row(t.posits, 1, station(1, 0));
+    t.track_index = 1;
+    t.track[1] = station(7, 1);
+    write_track_history(app);
+    std::string notice = "TK241530.HST NOT WRITTEN: no space left on the disk; 1 lines wait";
+    row25_message(app, 1, "Pos: a packet heard now");
+    EXPECT_EQ(rtrim(plat.row(25)), notice);
+    plat.clk.advance(11);
+    row25_message(app, 1, "Pos: a packet heard later");
+    EXPECT_EQ(plat.row(25).substr(0, 25), "Pos: a packet heard later");
+}
+
+TEST_F(TrackLogTest, AppendsAreFlushedToTheDiskAtMostEveryFewSeconds) {
+    auto syncs = [&] { return std::count(plat.steps_seen.begin(), plat.steps_seen.end(), Platform::FileStep::Sync); };
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
+    EXPECT_EQ(syncs(), 1);
+    for (int n = 1; n <= 89 * 3; ++n) log_line(app, "more " + std::to_string(n));
+    EXPECT_EQ(syncs(), 1);  // three more flushes within the same seconds
+    sync_logs(app, false);
+    EXPECT_EQ(syncs(), 1);
+    plat.clk.advance(kSyncSeconds);
+    sync_logs(app, false);
+    EXPECT_EQ(syncs(), 2);
+    sync_logs(app, true);  // nothing new since
+    EXPECT_EQ(syncs(), 2);
+}
+
+TEST_F(TrackLogTest, StartUpCutsTornLastLinesAndRemovesStaleTemporaries) {
+    auto put = [&](const char* name, const std::string& text) {
+        std::ofstream(plat.file(name), std::ios::binary) << text;
+    };
+    put("TK241530.HST", "whole line\r\ntorn li");
+    put("BL241530.LOG", "one\r\ntwo\r\n");
+    put("BL241531.LOG", "no line end at all");
+    put("EVENT.HST", "a file of the operator's\r\nwithout an end");
+    put(".SITE1.BK.kova-new", "left by a crash");
+    put(".FRESH.BK.kova-new", "another run's save in progress");
+    std::filesystem::last_write_time(plat.file(".SITE1.BK.kova-new"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    tidy_station_files(app);
+    auto text = [&](const char* name) {
+        std::ifstream f(plat.file(name), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    };
+    EXPECT_EQ(text("TK241530.HST"), "whole line\r\n");
+    EXPECT_EQ(text("BL241530.LOG"), "one\r\ntwo\r\n");
+    EXPECT_EQ(text("BL241531.LOG"), "");
+    EXPECT_EQ(text("EVENT.HST"), "a file of the operator's\r\nwithout an end");
+    EXPECT_FALSE(std::filesystem::exists(plat.file(".SITE1.BK.kova-new")));
+    EXPECT_TRUE(std::filesystem::exists(plat.file(".FRESH.BK.kova-new")));
 }
 
 TEST_F(TrackLogTest, EmptyBuffersWriteNothing) {

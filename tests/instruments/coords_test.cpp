@@ -149,6 +149,23 @@ TEST(ReadPosition, BadOrMissingLatitudeLetterLeavesLatitudeUnwritten) {
     EXPECT_FLOAT_EQ(lon, 0.0f);  // nothing there reads as 0, west
 }
 
+// The range test shared by reception, manual entry and the backup files:
+// blanks read as the map reads them, the limits themselves are places.
+TEST(PossiblePosition, RangesLimitsBlanksAndCutTexts) {
+    struct Case {
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"/3858.84N/07628.99W", true},  {"/5130   N/00006   W", true}, {"/3858.  N/07628.  W", true},
+        {"/9000.00S/18000.00E", true},  {"/0000.00N/00000.00W", true}, {"/9000.01N/07628.99W", false},
+        {"/9130.00N/00001.00E", false}, {"/5130.00N/18130.00W", false}, {"/5199.00N/00001.00E", false},
+        {"/5130.00N/00060.00W", false}, {"/5130.00N/001", false},       {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(possible_position(c.text), c.ok) << c.text;
+    EXPECT_FALSE(possible_record_position("N0CALL    011200 !******/5130.00N/00"));
+    EXPECT_TRUE(possible_record_position("N0CALL    011200 !******/5130.00N/00006.00W-"));
+}
+
 TEST(ReadPosition, FromRecordColumns) {
     float lat = 0, lon = 0;
     read_record_position(record_with("/3858.84N/07628.99W"), lat, lon);

@@ -188,6 +188,51 @@ TEST_F(WeatherTest, ShowWeatherOfAStation) {
     show_weather(app, kDefaultSize.posits_last() + 1);
 }
 
+// Today's tagged fields in any order, beside the program's own fixed ones.
+TEST(WeatherFields, TaggedAndOwnForms) {
+    WeatherReading w = read_weather_fields("220/004g008t041r000p000P000h85b10132");
+    EXPECT_EQ(w.direction, 220);
+    EXPECT_EQ(w.gust, 8);
+    EXPECT_EQ(w.temperature, 41);
+    EXPECT_EQ(w.rain_hour, 0);
+    EXPECT_EQ(w.humidity, 85);
+    EXPECT_EQ(w.pressure, 10132);
+    w = read_weather_fields("c...s   t-12h00g010 comment t050");
+    EXPECT_EQ(w.direction, std::nullopt);
+    EXPECT_EQ(w.speed, std::nullopt);
+    EXPECT_EQ(w.temperature, -12);
+    EXPECT_EQ(w.humidity, 100);
+    EXPECT_EQ(w.gust, 10);  // reading stops at the comment
+    w = read_weather_fields("225/010/T061/R050/WXstn(auto)");
+    EXPECT_EQ(w.temperature, 61);
+    EXPECT_EQ(w.own_rain, "050");
+    w = read_weather_fields("090/000/T-12/None/WXstn(auto)");
+    EXPECT_EQ(w.temperature, -12);
+    EXPECT_TRUE(w.no_gauge);
+    w = read_weather_fields("090/005/T072/R000WXstn(manual)");
+    EXPECT_EQ(w.own_rain, "000");
+    // A broken value ends the fields there.
+    w = read_weather_fields("090/005t0x1h50");
+    EXPECT_EQ(w.speed, 5);
+    EXPECT_EQ(w.temperature, std::nullopt);
+    EXPECT_EQ(w.humidity, std::nullopt);
+    EXPECT_EQ(read_weather_fields("Mobile").length, 0u);
+
+    EXPECT_EQ(positionless_weather_field("_10090556c220s004g005t077r000p000P000h50b09900wRSW"),
+              "_220/004g005t077r000p000P000h50b09900wRSW");
+    EXPECT_EQ(positionless_weather_field("_1009055c220s004g005t077"), std::nullopt);
+    EXPECT_EQ(positionless_weather_field("_10090556 hello there"), std::nullopt);
+}
+
+TEST_F(WeatherTest, ShowWeatherReadsTodaysTaggedFields) {
+    set_row(app.tables.posits, 3, pad("G0WX      011000 z010145/5128.70N/00000.90W_220/004g008t041r000p000P000h85b10132", 80));
+    show_weather(app, 3);
+    EXPECT_EQ(plat.at(1, 17, 34), " G0WX     220:004 MPH 041\xF8" "F .00 in");
+    set_row(app.tables.posits, 4, pad("G1WX      011000 !******/5128.70N/00000.90W_.../...t-05r123", 80));
+    show_weather(app, 4);
+    EXPECT_EQ(plat.at(1, 17, 34), " G1WX        :    MPH -05\xF8" "F 1.2 in");
+}
+
 TEST_F(WeatherTest, RefreshOnlyForTheStationFollowedOnTheMap) {
     set_row(app.tables.posits, 3, pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80));
     test::show_screen(app, DisplayMode::Map);

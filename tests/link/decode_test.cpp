@@ -83,7 +83,7 @@ std::string rec(std::string_view call, std::string_view tail) {
 struct FormCase {
     const char* name;
     const char* report;
-    const char* tail;     // record from column 18; nullptr: not a position
+    const char* tail;     // record from column 18; nullptr: not a position; "": refused
     const char* comment;  // comment text, what a new station's LATEST text becomes
 };
 
@@ -101,6 +101,13 @@ TEST_P(DecodeForms, RecordAndCommentText) {
         return;
     }
     ASSERT_TRUE(taken);
+    if (!*c.tail) {
+        // The layout of a position, but no place on the earth.
+        EXPECT_EQ(r.report, c.report);
+        EXPECT_TRUE(r.new_record.empty());
+        EXPECT_EQ(app.tables.posits.count(), 0);
+        return;
+    }
     EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", c.tail));
     // The station was new: the comment is handed back as its text.
     EXPECT_TRUE(r.new_record.empty());
@@ -124,10 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"KilledObject", "*011230/4012.34N_10530.12W'Found", "*011230/4012.34N_10530.12W'Found",
                  "*011230/Found"},
         FormCase{"TimedNoSymbol", "@011230/4012.34N/10530.12W", "@011230/4012.34N/10530.12W", "@011230/"},
-        // Bad digits, ranges and hemispheres are stored as received.
+        // Bad digits and a blank latitude hemisphere are stored as received;
+        // ranges off the earth and a blank where the longitude ends are not.
         FormCase{"LettersInDigits", "@011230/40AB.34N/105X0.12W>x", "@011230/40AB.34N/105X0.12W>x", "@011230/x"},
-        FormCase{"OutOfRange", "@011230/9975.99N/19999.99W>", "@011230/9975.99N/19999.99W>", "@011230/"},
-        FormCase{"BlankHemispheres", "@011230/4012.34 /10530.12 >", "@011230/4012.34 /10530.12 >", "@011230/"},
+        FormCase{"OutOfRange", "@011230/9975.99N/19999.99W>", "", nullptr},
+        FormCase{"MinutesOf60", "@011230/4060.00N/10530.12W>", "", nullptr},
+        FormCase{"BlankLatitudeHemisphere", "@011230/4012.34 /10530.12W>", "@011230/4012.34 /10530.12W>", "@011230/"},
+        FormCase{"BlankLongitudeHemisphere", "@011230/4012.34N/10530.12 >", "", nullptr},
         FormCase{"TimedNoSlashAt8", "@0112304012.34N/10530.12W>x", nullptr, nullptr},
         FormCase{"TimedBadMarkAt17", "@011230/4012.34N-10530.12W>x", nullptr, nullptr},
         // A hemisphere letter left out shifts the "/" to 16.
@@ -286,21 +296,23 @@ TEST_F(DecodeTest, RelayedObjectRecordCarriesTheRelayMark) {
 
 // ---------------------------------------------------------------- cut short
 
-// Every prefix of a valid report decodes without reading past it: it is a
-// position exactly once the layout's required characters are there, and
-// then the record is the key, time and report as far as it goes.
+// Every prefix of a valid report decodes without reading past it: it has
+// the layout once the required characters are there, and it is stored once
+// its position is whole; the record is then the key, time and report as far
+// as it goes. A report cut inside its position stays the sender's text.
 TEST_F(DecodeTest, ReportsCutAtEveryLength) {
     struct Full {
         std::string report;
-        size_t needed;    // shortest prefix taken as a position
+        size_t layout;    // shortest prefix with the layout of a position
+        size_t whole;     // shortest prefix whose position is whole
         std::string head; // what goes in front of the prefix in the record
         size_t skip;      // leading report characters not copied
     };
     std::vector<Full> reports = {
-        {"@011230/4012.34N/10530.12W>045/030/Mobile home", 17, "", 0},
-        {"*011230/4012.34N_10530.12W'Killed object", 17, "", 0},
-        {"!4012.34N/10530.12W-Home", 10, "!******/", 1},
-        {"Hi !4012.34N/10530.12W-", 13, "!******/", 4},
+        {"@011230/4012.34N/10530.12W>045/030/Mobile home", 17, 26, "", 0},
+        {"*011230/4012.34N_10530.12W'Killed object", 17, 26, "", 0},
+        {"!4012.34N/10530.12W-Home", 10, 19, "!******/", 1},
+        {"Hi !4012.34N/10530.12W-", 13, 22, "!******/", 4},
     };
     for (const Full& f : reports) {
         for (size_t n = 0; n <= f.report.size(); ++n) {
@@ -309,10 +321,11 @@ TEST_F(DecodeTest, ReportsCutAtEveryLength) {
             std::string cut = f.report.substr(0, n);
             bool taken = false;
             DecodeResult r = decode("N1ABC", cut, &taken);
-            EXPECT_EQ(taken, n >= f.needed);
-            if (taken) {
+            EXPECT_EQ(taken, n >= f.layout);
+            if (n >= f.whole) {
                 EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", f.head + cut.substr(f.skip)));
             } else {
+                EXPECT_EQ(posits_of("N1ABC"), "");
                 EXPECT_EQ(r.report, cut);
             }
         }

@@ -44,13 +44,13 @@ TEST(DecodeThroughReception, RelayedObjectIsStoredUnderItsName) {
 TEST(DecodeThroughReception, LinesCutAtEveryLength) {
     struct Full {
         std::string line;
-        size_t needed;    // shortest line taken as a position
+        size_t needed;    // shortest line whose position is whole
         std::string call; // the station it is filed under
     } lines[] = {
-        {"N1ABC>KOVA,WIDE*:@011230/4012.34N/10530.12W>045/030/Mobile", 17 + 17, "N1ABC"},
-        {"N1ABC>KOVA:Hello !4012.34N/10530.12W-Home", 11 + 16, "N1ABC"},
+        {"N1ABC>KOVA,WIDE*:@011230/4012.34N/10530.12W>045/030/Mobile", 17 + 26, "N1ABC"},
+        {"N1ABC>KOVA:Hello !4012.34N/10530.12W-Home", 11 + 25, "N1ABC"},
         {"N1ABC>KOVA:[FM18sx]Grid", 11 + 8, "N1ABC"},
-        {"N0ABC>KOVA:DOG      *011230/4012.34N_10530.12W'Gone", 11 + 26, "DOG"},
+        {"N0ABC>KOVA:DOG      *011230/4012.34N_10530.12W'Gone", 11 + 35, "DOG"},
     };
     for (const Full& f : lines) {
         for (size_t n = 0; n <= f.line.size(); ++n) {

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "base/numbers.h"
+#include "instruments/weather.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
 #include "link/tnc.h"
@@ -22,9 +24,12 @@ using test::LinkRig;
 // ------------------------------------------------------------ outside vectors
 
 // One line of tests/link/vectors/todays-forms.tsv: a monitor line written by
-// other encoders, and the position it carries.
+// other encoders or by hand, and the position it carries, or "refused" when
+// it carries none that can be stored.
 struct Vector {
     std::string line, lat, lon, speed, course, note;
+    bool refused = false;
+    std::string report() const { return line.substr(line.find(':') + 1); }
 };
 
 // "38 58.84 N" as a record field "3858.84N"; "076 28.99 W" as "07628.99W".
@@ -45,8 +50,8 @@ std::vector<Vector> load_vectors() {
         std::stringstream ss(row);
         std::string cell;
         while (std::getline(ss, cell, '\t')) f.push_back(cell);
-        f.resize(6);
-        out.push_back({f[0], field(f[1]), field(f[2]), f[3], f[4], f[5]});
+        f.resize(7);
+        out.push_back({f[0], field(f[1]), field(f[2]), f[3], f[4], f[5], f[6] == "refused"});
     }
     return out;
 }
@@ -59,8 +64,9 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 8u);
+    ASSERT_EQ(vectors.size(), 18u);
     for (const Vector& v : vectors) {
+        if (v.refused) continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -97,18 +103,46 @@ TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     }
 }
 
+// "dir 220 temp 41 ...": the values the record's weather reads as; the
+// others are missing.
+void expect_weather(const std::string& rec, const std::string& values) {
+    WeatherReading w = read_record_weather(rec);
+    std::map<std::string, std::optional<int>*> named = {
+        {"dir", &w.direction},     {"speed", &w.speed},   {"gust", &w.gust},         {"temp", &w.temperature},
+        {"rain", &w.rain_hour},    {"day", &w.rain_day},  {"midnight", &w.rain_midnight},
+        {"humidity", &w.humidity}, {"pressure", &w.pressure}, {"luminosity", &w.luminosity},
+    };
+    std::map<std::string, int> want;
+    std::stringstream ss(values);
+    std::string name;
+    int v;
+    while (ss >> name >> v) want[name] = v;
+    for (auto& [n, field] : named) {
+        SCOPED_TRACE(n);
+        if (want.count(n)) EXPECT_EQ(*field, std::optional<int>(want[n]));
+        else EXPECT_EQ(*field, std::nullopt);
+    }
+}
+
 // The vectors through reception with the default switches: every one ends
-// as a position, none as a status text.
+// as a position, or, refused, as the sender's text and nothing on the map.
 TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
     for (const Vector& v : load_vectors()) {
         SCOPED_TRACE(v.line);
         LinkRig rig;
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
+        if (v.refused) {
+            EXPECT_EQ(t.posits.count(), 0) << t.posits.record(1);
+            ASSERT_EQ(t.latest.count(), 1);
+            EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), v.report());
+            continue;
+        }
         ASSERT_EQ(t.posits.count(), 1) << t.status_tag;
         EXPECT_EQ(std::string(columns(t.posits.record(1), 26, 8)), v.lat);
         EXPECT_EQ(std::string(columns(t.posits.record(1), 35, 9)), v.lon);
         EXPECT_EQ(t.latest.count(), 1);  // the sender
+        if (v.note.starts_with("weather ")) expect_weather(t.posits.record(1), v.note.substr(8));
     }
 }
 
@@ -180,6 +214,24 @@ TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
         EXPECT_EQ(rig.app.tables.posits.count(), 0);
         EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest.record(1), 18)), report);
     }
+}
+
+// Weather without a position updates the weather of the station's entry;
+// the position and the entry's place stay.
+TEST(TodaysWeather, PositionlessWeatherUpdatesTheStationsEntry) {
+    LinkRig rig;
+    StationTables& t = rig.app.tables;
+    process_monitor_line(rig.app, "G0WX>APZ001:!5128.70N/00000.90W_090/002t050 club station");
+    ASSERT_EQ(t.posits.count(), 1);
+    process_monitor_line(rig.app, "G0WX>APZ001:_10090556c220s004g005t077r001p000P000h50b09900wRSW");
+    EXPECT_EQ(t.posits.count(), 1);
+    EXPECT_EQ(rtrim(t.posits.record(1)),
+              "G0WX      151200 !******/5128.70N/00000.90W_220/004g005t077r001p000P000h50b09900");
+    WeatherReading w = read_record_weather(t.posits.record(1));
+    EXPECT_EQ(w.temperature, 77);
+    EXPECT_EQ(w.rain_hour, 1);
+    // The text stays the first report's comment.
+    EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), "090/002t050 club station");
 }
 
 // ------------------------------------------------------------ objects and items
@@ -446,6 +498,17 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
     EXPECT_EQ(todays_ack("W1AW", "AB123"), ":W1AW     :ackAB123");
     EXPECT_EQ(todays_rej("W1AW", "7"), ":W1AW     :rej7");
     EXPECT_EQ(kStandardDestination, "APZKOV");
+
+    // Blank-filled minutes go out with their zeros; grid-square records with
+    // the digits their square does not give left out.
+    std::string filled = fit("N0CALL    151200 !******/5130   N/00006   W-Home", kPositsWidth);
+    EXPECT_EQ(standard_position(filled), "!5130.00N/00006.00W-Home");
+    std::string short_minutes = fit("N0CALL    151200 @151200/3805.5 N/07700.0 W-", kPositsWidth);
+    EXPECT_EQ(standard_position(short_minutes), "@151200/3805.50N/07700.00W-");
+    std::string four = fit("N1ABC     151200 !******/3810   N/07724   WGrid SQ rept (not shown below 128 mi)", kPositsWidth);
+    EXPECT_EQ(standard_object(four, "151200", true), ";N1ABC    *151200z38  .  N/077  .  WGrid SQ rept (not shown below 128 mi)");
+    std::string six = fit("N1ABC     151200 !******/3810.1 N/07724.3 W?Grid SQ rept (not shown below 8 mi)", kPositsWidth);
+    EXPECT_EQ(standard_object(six, "151200", true), ";N1ABC    *151200z3810.  N/07724.  W?Grid SQ rept (not shown below 8 mi)");
 
     // What we send, we read back as the same position.
     for (const std::string& rec : {own, local, untimed}) {

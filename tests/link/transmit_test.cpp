@@ -61,18 +61,44 @@ struct TransmitTest : ::testing::Test {
     }
 };
 
-TEST_F(TransmitTest, ThePositionTakesTheTimeUnlessManualOrFromAnInstrument) {
-    refresh_own_time_fields(app);
-    EXPECT_EQ(rtrim(t.posits.record(0)), "N0CALL    151230 z151230/4012.34N/10530.12W>Home");
+// The own record takes the current time unless it was set by hand or a
+// GPS or the SPM switch writes it with each fix. A SATNAV receiver does
+// not: until its fix comes, each report carries the current time.
+TEST_F(TransmitTest, ThePositionTakesTheTimeUnlessManualOrStampedByAnInstrument) {
+    struct Case {
+        const char* name;
+        std::string comment;
+        bool gps, spm, satnav;
+        bool refreshed;
+    } cases[] = {
+        {"none", "Home", false, false, false, true},
+        {"manual", "Set by hand (manual)", false, false, false, false},
+        {"gps", "GPS", true, false, false, false},
+        {"spm", "GPS", false, true, false, false},
+        {"satnav", "Home", false, false, true, true},
+        {"satnav and gps", "GPS", true, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = "N0CALL    151200 z151200/4012.34N/10530.12W>" + c.comment;
+        set_row(t.posits, 0, fit(before, kPositsWidth));
+        app.settings.gps_present = c.gps;
+        app.settings.spm = c.spm;
+        app.settings.satnav_present = c.satnav;
+        refresh_own_time_fields(app);
+        EXPECT_EQ(rtrim(t.posits.record(0)),
+                  c.refreshed ? "N0CALL    151230 z151230/4012.34N/10530.12W>" + c.comment : before);
+    }
+}
 
-    set_row(t.posits, 0, fit("N0CALL    151200 z151200/4012.34N/10530.12W>Set by hand (manual)", kPositsWidth));
-    refresh_own_time_fields(app);
-    EXPECT_EQ(rtrim(t.posits.record(0)), "N0CALL    151200 z151200/4012.34N/10530.12W>Set by hand (manual)");
-
-    set_row(t.posits, 0, fit("N0CALL    151200 z151200/4012.34N/10530.12W>GPS", kPositsWidth));
-    app.settings.gps_present = true;
-    refresh_own_time_fields(app);
-    EXPECT_EQ(rtrim(t.posits.record(0)), "N0CALL    151200 z151200/4012.34N/10530.12W>GPS");
+// With SATNAV on and no fix yet, the report that goes out carries the
+// current time-stamped group.
+TEST_F(TransmitTest, ASatnavReceiverWithoutAFixSendsTheCurrentTime) {
+    app.settings.satnav_present = true;
+    app.xmit.next_posit = 0;
+    own_position_step(app);
+    EXPECT_EQ(count_of("z151230/4012.34N/10530.12W>Home"), 1u);
+    EXPECT_EQ(count_of("z151200"), 0u);
 }
 
 TEST_F(TransmitTest, AChangedReportResetsTheIntervalAndLeavesTheTncItsBeacon) {

@@ -48,7 +48,9 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
             const MapRecord& r = slot.records[size_t(k)];
             if (r.x == 0) {
                 if (k < slot.record_count) {
-                    EXPECT_TRUE(r.y == 11 || r.y == 6) << e.name << " colour " << r.y;
+                    // Water, borders, the three road colours and railways.
+                    EXPECT_TRUE(r.y == 11 || r.y == 6 || r.y == 12 || r.y == 4 || r.y == 7 || r.y == 13)
+                        << e.name << " colour " << r.y;
                 }
                 continue;
             }
@@ -66,7 +68,7 @@ TEST_F(GeneratedMaps, EveryListedMapLoadsWholeAndStaysInItsArea) {
             const MapLabel& lb = slot.labels[size_t(k)];
             EXPECT_LE(std::fabs(lb.lat - e.lat), half_lat) << e.name << " label " << lb.text;
             EXPECT_LE(std::fabs(lb.lon - e.lon), half_lon) << e.name << " label " << lb.text;
-            EXPECT_GE(lb.max_range, 1) << e.name;
+            EXPECT_GT(lb.max_range, 0) << e.name;
         }
     }
 

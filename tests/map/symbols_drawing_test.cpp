@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kova {
 namespace {
@@ -122,6 +123,49 @@ TEST_F(SymbolsTest, OffTheScreenOnEverySide) {
     for (auto [x, y] : {std::pair{1000, 175}, {-1000, 175}, {320, 600}, {320, -600}, {100000000, -100000000}}) {
         for (char s : std::string("=>!,+zY~:$ag[_")) draw_symbol(fb, s, x, y, C, false);
     }
+    EXPECT_EQ(lit(), 0);
+}
+
+// ------------------------------------------------------------ today's symbols
+
+std::vector<uint8_t> picture(Framebuffer& fb, bool todays, char table, char s) {
+    fb.clear();
+    if (todays) draw_todays_symbol(fb, table, s, X, Y, C, false);
+    else draw_symbol(fb, s, X, Y, C, false);
+    return std::vector<uint8_t>(fb.pixels().begin(), fb.pixels().end());
+}
+
+TEST_F(SymbolsTest, TodaysSymbolsHaveTheirOwnPicturesThatStayInside) {
+    // Today's common symbols with a picture of their own, none a bare dot.
+    for (char s : std::string("kuv$^sjURbafdhryKHP![peXgOClTF`c<")) {
+        SCOPED_TRACE(s);
+        fb.clear();
+        draw_todays_symbol(fb, '/', s, 320, 175, C, false);
+        EXPECT_GT(lit(), 12);
+        EXPECT_LT(lit(), 600);
+        EXPECT_EQ(fb.pixel(0, 0), 0);
+        EXPECT_EQ(fb.pixel(320, 175 - 20), 0);  // nothing reaches far
+        EXPECT_EQ(fb.pixel(321, 175), 15);      // the centre mark
+    }
+    // "$" is a telephone, not the sun: no yellow.
+    picture(fb, true, '/', '$');
+    for (uint8_t v : fb.pixels()) ASSERT_NE(v, 14);
+    EXPECT_NE(picture(fb, true, '/', '$'), picture(fb, false, '/', '$'));
+    // Where the program's picture means the same, it is drawn.
+    for (char s : std::string(">#-_;'Y+:/\\")) EXPECT_EQ(picture(fb, true, '/', s), picture(fb, false, '/', s)) << s;
+    // The alternate table: the same vehicles and digipeater, the weather
+    // pictures of the program's set, its own "$" unknown here: a ring.
+    EXPECT_EQ(picture(fb, true, '\\', 'k'), picture(fb, true, '/', 'k'));
+    EXPECT_EQ(picture(fb, true, 'S', '#'), picture(fb, false, '/', '#'));
+    EXPECT_EQ(picture(fb, true, '\\', '*'), picture(fb, false, '/', '*'));
+    picture(fb, true, '\\', '$');
+    EXPECT_EQ(at(5, 0), C);
+    EXPECT_EQ(at(1, 0), 15);
+    EXPECT_LT(lit(), 60);
+    // A primary symbol without a picture is a ring too; "?" and "G" nothing.
+    picture(fb, true, '/', 'Q');
+    EXPECT_EQ(at(-5, 0), C);
+    picture(fb, true, '/', '?');
     EXPECT_EQ(lit(), 0);
 }
 

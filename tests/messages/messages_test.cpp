@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
+#include "base/screen_areas.h"
 #include "messages/messages.h"
 #include "stations/tables.h"
 
@@ -64,6 +65,34 @@ struct MessagesTest : ::testing::Test {
         m.queue[m.queue_count].interval = 8;
     }
 };
+
+// E, K and M act only while the window is up; the program knows from what
+// it drew, not from the rows' text.
+TEST_F(MessagesTest, TheWindowIsUpUntilSomethingTakesItsTopRow) {
+    const struct {
+        int rows;                         // entries in the window
+        void (*after)(App&);              // what is drawn after it
+        bool shown;
+    } cases[] = {
+        {1, [](App&) {}, true},
+        {1, [](App& a) { open_prompt_box(a); }, false},  // row 23 was its only row
+        {2, [](App& a) { open_prompt_box(a); }, true},   // its top row 22 stays
+        {2, [](App& a) { write_at(a, 22, 1, "Bcn:W1AW"); }, false},
+        {2, [](App& a) { write_at(a, 22, 60, "x"); }, true},
+        {2, [](App& a) { clear_screen(a, 0); }, false},
+        {2, [](App& a) { read_mail(a); }, false},
+        {0, [](App&) {}, false},
+    };
+    for (const auto& c : cases) {
+        m.queue_count = 0;
+        m.received_count = 0;
+        app.screen.mode = DisplayMode::Map;
+        for (int i = 0; i < c.rows; ++i) queue("W1AW     :Hello{" + std::to_string(i));
+        show_message_window(app);
+        c.after(app);
+        EXPECT_EQ(message_window_shown(app), c.shown) << c.rows;
+    }
+}
 
 TEST_F(MessagesTest, StoredOnceAnsweredEveryTime) {
     for (int i = 0; i < 3; ++i) hear("W1AW>KOVA:N0CALL   :Hello{3");

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <cerrno>
+
+#include <sys/resource.h>
 
 #include "base/numbers.h"
 #include "platform/platform.h"
@@ -191,6 +195,86 @@ TEST_F(FilesTest, LongLinesAreCutAtTheCapAndTheRestSkipped) {
     auto g = p.open_read("NUM.TXT");
     EXPECT_EQ(g->read_number(), text_to_number(std::string(kMaxNumberField, '1')));
     EXPECT_EQ(g->read_number(), 7);
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+std::string whole(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(FilesTest, AppendFileAddsWholeTextsOrNothing) {
+    put("TK241530.HST", "old\r\n");
+    auto log = p.open_append("tk241530.hst");
+    log->append("one\r\n");
+    log->append("two\r\n");
+    log->sync();
+    EXPECT_EQ(whole(dir / "TK241530.HST"), "old\r\none\r\ntwo\r\n");
+
+    // A write cut short by the file-size limit (as a full disk cuts it) is
+    // taken back: the file ends in a whole line, the cause is named, and
+    // the file takes the next append.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 40;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string cause;
+    try {
+        log->append(std::string(60, 'x') + "\r\n");
+    } catch (const PlatformError& e) {
+        cause = e.cause;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(cause, "file too large");
+    EXPECT_EQ(whole(dir / "TK241530.HST"), "old\r\none\r\ntwo\r\n");
+    log->append("three\r\n");
+    EXPECT_EQ(whole(dir / "TK241530.HST"), "old\r\none\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(FilesTest, AppendFileFaultsCarryTheirCauses) {
+    const struct {
+        Platform::FileStep step;
+        int error;
+        const char* cause;
+    } cases[] = {
+        {Platform::FileStep::Open, EACCES, "permission denied"},
+        {Platform::FileStep::Write, ENOSPC, "no space left on the disk"},
+        {Platform::FileStep::Write, EIO, "I/O error"},
+        {Platform::FileStep::Sync, EROFS, "read-only file system"},
+    };
+    for (const auto& c : cases) {
+        p.file_steps = 0;
+        p.steps_seen.clear();
+        p.fault_errno = c.error;
+        int at = c.step == Platform::FileStep::Open ? 1 : c.step == Platform::FileStep::Write ? 2 : 3;
+        p.fail_step_from = at;
+        p.fail_step_count = 1;
+        std::string cause;
+        try {
+            auto log = p.open_append("BL241530.LOG");
+            log->append("line\r\n");
+            log->sync();
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.number, kErrDeviceIO);
+            cause = e.cause;
+        }
+        EXPECT_EQ(cause, c.cause) << at;
+    }
+    p.fail_step_from = 0;
+    EXPECT_EQ(error_of([&] { p.open_append("sub/X.LOG"); }), kErrBadFileName);
+    try {
+        p.open_append("sub/X.LOG");
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.cause, "a file name may not hold \"/\"");
+    }
 }
 
 }  // namespace

@@ -163,6 +163,26 @@ TEST_F(Kiss, NothingGoesOutUnderTheDefaultCallLinesWaitForIt) {
     EXPECT_TRUE(frames().empty()) << "sent once";
 }
 
+TEST_F(Kiss, StartsWithTheCallGivenAtOpenSoNothingIsHeld) {
+    // Given by the program when it opens the port: the first converse line
+    // goes out at once under it, with no "held" answer.
+    EXPECT_TRUE(ch->start_as_tnc("w1abc-9  "));
+    EXPECT_EQ(ch->setting("MYCALL"), "W1ABC-9");
+    ch->write("UN KOVA", true);
+    ch->write("conv", true);
+    drain();
+    ch->write("?KOVA?", true);
+    EXPECT_EQ(frames(), (std::vector<std::string>{"W1ABC-9>KOVA:?KOVA?"}));
+    EXPECT_EQ(drain().find("MYCALL not set"), std::string::npos);
+
+    // A call that is no AX.25 address leaves the default, which holds lines.
+    for (const char* bad : {"", "TOOLONGCALL", "W1ABC-16", "W1 ABC"}) {
+        KissChannel other(std::make_unique<ByteDevice>(), 2048);
+        EXPECT_TRUE(other.start_as_tnc(bad)) << bad;
+        EXPECT_EQ(other.setting("MYCALL"), "NOCALL") << bad;
+    }
+}
+
 TEST_F(Kiss, HeardFramesBecomeMonitorLines) {
     initialize();
     hears("W1AW>BEACON,RELAY*,WIDE:Hello");

@@ -166,6 +166,23 @@ TEST(Options, UsageListsEveryDeviceForm) {
         EXPECT_NE(u.find(form), std::string::npos) << form;
 }
 
+TEST(Options, UsageEntriesKeepTwoBlanksBeforeTheirText) {
+    // The manual page takes its device list from this text and splits each
+    // entry there.
+    std::string u = usage_text();
+    size_t start = 0;
+    int entries = 0;
+    while (start < u.size()) {
+        size_t end = u.find('\n', start);
+        std::string line = u.substr(start, end - start);
+        start = end == std::string::npos ? u.size() : end + 1;
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+        ++entries;
+        EXPECT_NE(line.find("  ", 2), std::string::npos) << line;
+    }
+    EXPECT_GT(entries, 30);
+}
+
 TEST(Options, RendererIsSoftwareUnlessAcceleratedIsAskedFor) {
     EXPECT_FALSE(parse({}).accelerated);
     EXPECT_FALSE(parse({"--renderer", "software"}).accelerated);

@@ -24,6 +24,8 @@ station() {
 # run DIR CENTRE RECORD: the demo in DIR starts without questions and its
 # own row reads RECORD (its time fields brought up to date by the first
 # position report).
+# A quiet TNC (--com1 after the demo's own wins), so that row 24 keeps the
+# control panel.
 run() {
     cat > "$tmp/start.kova" <<EOS
 clock 12-23-2026 10:00:00
@@ -34,9 +36,9 @@ expect-record POSITS 0 "$3"
 EOS
     local out
     if [ -n "$2" ]; then
-        out=$(KOVA="$kova" KOVA_DEMO_DIR="$1" KOVA_DEMO_CENTRE="$2" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/start.kova" 2>&1)
+        out=$(KOVA="$kova" KOVA_DEMO_DIR="$1" KOVA_DEMO_CENTRE="$2" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/start.kova" --com1 sim:tnc 2>&1)
     else
-        out=$(KOVA="$kova" KOVA_DEMO_DIR="$1" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/start.kova" 2>&1)
+        out=$(KOVA="$kova" KOVA_DEMO_DIR="$1" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/start.kova" --com1 sim:tnc 2>&1)
     fi
     [ $? -eq 0 ] || fail "demo in $1 (centre '${2:-default}'): $out"
 }
@@ -60,7 +62,8 @@ run "$tmp/a" "" "N0OTHER   231000 z231000/3854.00N/07700.00W-KOVA demo station"
 # the control panel, and its readings in the own record.
 instrument() {
     local dir=$1 which=$2 panel=$3 field=$4
-    # (A script names its own ports: the simulated instrument is named here.)
+    # (The demo names the simulated instrument on its command line, which
+    # wins over a script's port lines; the script's line says the same.)
     cat > "$tmp/inst.kova" <<EOS
 clock 12-23-2026 10:00:00
 com2 sim:$which
@@ -70,7 +73,7 @@ expect 24 1 "$panel"
 $field
 EOS
     local out
-    out=$(KOVA="$kova" KOVA_DEMO_DIR="$dir" KOVA_DEMO_INSTRUMENT="$which" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/inst.kova" 2>&1)
+    out=$(KOVA="$kova" KOVA_DEMO_DIR="$dir" KOVA_DEMO_INSTRUMENT="$which" timeout 60 bash "$src/scripts/demo.sh" --headless --script "$tmp/inst.kova" --com1 sim:tnc 2>&1)
     [ $? -eq 0 ] || fail "demo with $which: $out"
 }
 station "$tmp/c"

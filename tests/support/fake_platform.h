@@ -82,6 +82,11 @@ public:
     void write(std::string_view text, bool cr) override { sent.push_back(std::string(text) + (cr ? "\r" : "")); }
     void close() override { closed = true; }
     PortStatus status() override { return st; }
+    std::string start_call;  // the call the program gave when it opened the port
+    bool start_as_tnc(std::string_view call) override {
+        start_call = std::string(call);
+        return false;
+    }
 };
 
 // A file already read to its end.

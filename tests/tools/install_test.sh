@@ -42,7 +42,7 @@ text=$(groff -man -Tascii -rLL=250n "$man" 2>/dev/null | col -bx | tr -s ' \n' '
 while IFS= read -r line; do
     case "$line" in
     "  "*)
-        key=$(sed -E 's/^  ([^ ]+) +(.*)$/\1 \2/' <<<"$line")
+        key=$(tr -s ' ' <<<"$line" | sed 's/^ //')
         grep -qF -- "$key" <<<"$text" || fail "manual page lacks the key line: $key"
         ;;
     esac

@@ -229,12 +229,16 @@ TEST_F(DispatcherTest, QuitScreenResumesOnAnyOtherKey) {
 
 TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
     const struct {
-        const char* answer;
+        const char* answer;  // to the TNC beacon question; nullptr: none asked
         const char* path;
+        bool kiss;
         std::vector<std::string> sent;
     } cases[] = {
-        {"", "RELAY", {"\x03", "B E 120\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},
-        {"0", "GATE,WIDE", {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
+        {"", "RELAY", false, {"\x03", "B E 120\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},
+        {"0", "GATE,WIDE", false,
+         {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
+        // A KISS TNC has no beacon of its own: no question, no B E.
+        {nullptr, "RELAY", true, {"\x03", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},
     };
     for (const auto& c : cases) {
         FakePlatform p;
@@ -242,11 +246,14 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         choose_screen_mode(a);
         a.settings.tnc_present = true;
         a.settings.unproto_path = c.path;
+        a.link.tnc_call = "W1ABC";
         open_tnc_channel(a);
         test::FakeSerial* tnc = p.channels.back();
+        EXPECT_EQ(tnc->start_call, "W1ABC") << "the port is given the configured call";
+        a.link.kiss = c.kiss;  // as a KISS channel answers
         p.press("q");
         p.press("q");
-        p.type_line(c.answer);
+        if (c.answer) p.type_line(c.answer);
         p.type_line("", 1);  // the save's name question, after the TNC commands: BACKUP.BK
         try {
             dispatch_key(a);
@@ -258,6 +265,7 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
         EXPECT_EQ(p.beeps, 2);  // the TNC restored, the backup saved
         EXPECT_EQ(p.at(16, 1, 68), "   KOVA may have modified a few of your TNC parameters as follows:  ");
         EXPECT_TRUE(std::filesystem::exists(p.file("BACKUP.BK")));
+        EXPECT_EQ(p.at(10, 3, 16) == "KOVA has enabled", !c.kiss);
     }
 }
 

@@ -59,11 +59,16 @@ TEST(KeyList, TextGroupsAsTheHelpPage) {
     EXPECT_LT(letters, control);
     EXPECT_LT(control, alt);
     EXPECT_LT(alt, map);
+    // Every text in one column, at least two blanks after the longest name
+    // ("Right click"), so that no name runs into its text.
+    size_t column = 0;
+    for (const KeyBinding& k : key_bindings()) column = std::max(column, k.name.size() + 4);
     for (const KeyBinding& k : key_bindings()) {
         std::string name = "  " + k.name;
-        name.resize(std::max<size_t>(13, name.size() + 1), ' ');
+        name.resize(column, ' ');
         EXPECT_NE(t.find("\n" + name + k.what + "\n"), std::string::npos) << k.name;
     }
+    EXPECT_NE(t.find("\n  Right click  "), std::string::npos);
     size_t q = t.find("\n  Q "), x = t.find("\n  Ctrl-X "), c = t.find("\n  Alt-C ");
     EXPECT_TRUE(letters < q && q < control) << "Q among the letters";
     EXPECT_TRUE(control < x && x < alt) << "Ctrl-X among the control keys";

@@ -122,9 +122,11 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPo
             script_error_ = e.what();
         }
         // With a script the ports are the script's: the TNC is simulated
-        // and the instrument port empty unless it says otherwise.
-        options_.ports["COM1:"] = sc.com1.value_or("sim:tnc");
-        options_.ports["COM2:"] = sc.com2.value_or("none");
+        // and the instrument port empty unless it says otherwise. A port
+        // named on the command line stays, so that one script can play
+        // against a simulated and a real device.
+        if (!options_.given.count("com1")) options_.ports["COM1:"] = sc.com1.value_or("sim:tnc");
+        if (!options_.given.count("com2")) options_.ports["COM2:"] = sc.com2.value_or("none");
         if (sc.refuse_modes) options_.refuse_modes = *sc.refuse_modes;
         if (sc.date) {
             if (options_.realtime) script_error_ = options_.script + ": a real-time run has the wall clock; drop its clock line";
@@ -138,8 +140,9 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPo
     // Traffic files of sim:tnc:FILE are looked for in the station directory.
     for (auto& [port, device] : options_.ports) {
         const std::string prefix = "sim:tnc:";
-        if (device.rfind(prefix, 0) == 0 && device != "sim:tnc:demo") {
+        if (device.rfind(prefix, 0) == 0) {
             std::string file = device.substr(prefix.size());
+            if (file == "demo" || file.rfind("demo@", 0) == 0) continue;  // the demo's stations, no file
             if (!is_absolute(file)) device = prefix + (fs::path(station_dir()) / file).string();
         }
     }

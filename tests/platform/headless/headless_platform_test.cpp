@@ -14,6 +14,12 @@ namespace fs = std::filesystem;
 constexpr const char* kTnc = "COM1:9600,N,8,1,CS0,DS0,CD0";
 constexpr const char* kAux = "COM2:4800,N,8,1,CS0,DS0,CD0";
 
+Options parse_options_for(std::initializer_list<const char*> args) {
+    std::vector<char*> argv{const_cast<char*>("kova")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    return parse_options(int(argv.size()), argv.data());
+}
+
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,9 +33,8 @@ protected:
     void file(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
-    std::unique_ptr<HeadlessPlatform> make(const std::string& script) {
+    std::unique_ptr<HeadlessPlatform> make(const std::string& script, Options o = {}) {
         file("t.kova", script);
-        Options o;
         o.headless = true;
         o.dir = dir_.string();
         o.script = (dir_ / "t.kova").string();
@@ -115,6 +120,21 @@ TEST_F(HeadlessTest, SetUpLinesChooseClockArgsAndPorts) {
     EXPECT_EQ(p->clock().date_text(), "01-01-2026");
     EXPECT_EQ(p->clock().time_text(), "00:00:02");
     EXPECT_EQ(tnc->take(100), "N1ABC>BEACON:from file\r\n");
+}
+
+TEST_F(HeadlessTest, PortsNamedOnTheCommandLineWinOverTheScript) {
+    file("traffic.txt", "1 N1CMD>BEACON:from the command line\n");
+    file("script.txt", "1 N1SCR>BEACON:from the script\n");
+    auto p = make("com1 sim:tnc:script.txt\ncom2 sim:aux\nwait 2\n", parse_options_for({"--com1", "sim:tnc:traffic.txt"}));
+    auto tnc = p->open_serial(kTnc, 2048);
+    auto aux = p->open_serial(kAux, 1024);  // the script's line, as the command line named no COM2
+    EXPECT_EQ(run_out(*p), 0);
+    EXPECT_EQ(tnc->take(100), "N1CMD>BEACON:from the command line\r\n");
+    // Not named anywhere: the script's defaults, whatever else the options hold.
+    Options o;
+    o.ports["COM2:"] = "sim:aux";
+    auto q = make("wait 1\n", o);
+    EXPECT_THROW(q->open_serial(kAux, 1024), PlatformError);
 }
 
 TEST_F(HeadlessTest, WithoutArgsTheCommandLineArgsStay) {
