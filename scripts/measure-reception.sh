@@ -34,17 +34,18 @@ make_station "$station"
 for i in $(seq "$other"); do : >"$station/OLD$i.TXT"; done
 
 # Positions (timed and untimed, some moving), objects and status texts from
-# HEARD stations around the demo centre, 1000 lines a second.
+# HEARD stations around the demo centre, 1000 lines a second; the first
+# HEARD lines come from each station once.
 awk -v n="$lines" -v h="$heard" 'BEGIN {
     srand(1234)
     for (i = 0; i < n; i++) {
-        s = int(rand() * h)
+        s = i < h ? i : int(rand() * h)  # every station heard once first
         call = sprintf("N%d%s", s, substr("ABXYQKTR", s % 8 + 1, 1))
         if (s % 3) call = call "-" (1 + s % 15)
         call = substr(call, 1, 9)
         lat = 3830 + (s % 60) + rand() * 0.99
         lon = 7630 + int(s / 60) % 60 + rand() * 0.99
-        k = rand() * 100
+        k = i < h ? 0 : rand() * 100  # the first pass: positions
         t = i / 1000
         if (k < 50)      printf "%.3f %s>KOVA,WIDE:@2311%02d/%07.2fN/%08.2fW>%03d/%03d/Mobile %s\n", t, call, 10 + i % 50, lat, lon, i % 360, i % 90, call
         else if (k < 65) printf "%.3f %s>KOVA,WB3DIG*,WIDE:!%07.2fN/%08.2fW-Fixed %d\n", t, call, lat, lon, s
@@ -73,6 +74,6 @@ p = subprocess.run([kova, "--headless", "--dir", station, "--stations", stations
 u = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = u.ru_utime + u.ru_stime
 print(f"run: exit {p.returncode}  cpu {cpu:.2f} s  {int(lines) / cpu:,.0f} lines/s  peak memory {u.ru_maxrss / 1024:.1f} MB")
-if p.returncode != 0: print(p.stderr[-2000:])
+if p.returncode != 0: print("\n".join(p.stderr.splitlines()[:2]))
 EOF
 done
