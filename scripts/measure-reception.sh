@@ -27,7 +27,7 @@ done
 kova=$(readlink -f "$kova")
 source "$root/scripts/measure-lib.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kova-reception.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$tmp"' EXIT
 
 station=$tmp/station
 make_station "$station"
