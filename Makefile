@@ -12,7 +12,7 @@ MANDIR = $(DESTDIR)$(PREFIX)/share/man/man1
 APPDIR = $(DESTDIR)$(PREFIX)/share/applications
 ICONDIR = $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps
 
-.PHONY: deps build test demo bench clean maps install uninstall
+.PHONY: deps build test demo bench clean maps install uninstall deb
 
 deps:
 	@./scripts/install-deps.sh
@@ -36,16 +36,26 @@ bench: build
 	$(BUILD)/kova_bench
 
 # Builds the program if needed (no packages are installed here), then
-# copies it, the map generator, the manual page (with the program's own key
-# list), the desktop entry and the icon into place.
+# copies it (stripped: the build keeps its debug information), the map
+# generator, the manual page (with the program's own key and device
+# lists), the desktop entry and the icon into place.
 install: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kova
-	install -D -m 755 $(BUILD)/kova $(BINDIR)/kova
+	install -D -m 755 -s $(BUILD)/kova $(BINDIR)/kova
 	install -D -m 755 tools/mapgen $(BINDIR)/kova-mapgen
-	./scripts/manpage.py $(BUILD)/kova docs/kova.1.in $(BUILD)/kova.1
-	install -D -m 644 $(BUILD)/kova.1 $(MANDIR)/kova.1
+	install -d $(MANDIR)
+	./scripts/manpage.py $(BUILD)/kova docs/kova.1.in $(MANDIR)/kova.1
+	chmod 644 $(MANDIR)/kova.1
 	install -D -m 644 data/kova.desktop $(APPDIR)/kova.desktop
 	install -D -m 644 data/kova.svg $(ICONDIR)/kova.svg
+
+# The Debian package (kova_VERSION_ARCH.deb in DEB_DIR, default the build
+# folder): what make install puts into /usr, with the copyright file and
+# the changelog (scripts/make-deb.sh).
+DEB_DIR ?= $(BUILD)
+deb: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target kova
+	./scripts/make-deb.sh $(BUILD) $(DEB_DIR)
 
 uninstall:
 	rm -f $(BINDIR)/kova $(BINDIR)/kova-mapgen $(MANDIR)/kova.1 $(APPDIR)/kova.desktop $(ICONDIR)/kova.svg

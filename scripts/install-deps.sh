@@ -19,6 +19,7 @@ PKGS=(
   python3-pyosmium osmium-tool
   tzdata
   desktop-file-utils
+  dpkg-dev lintian binutils
 )
 
 missing=()

@@ -33,8 +33,10 @@
 namespace kova {
 
 std::string countdown_text(double v) {
-    if (v < 99) return std::string(columns(number_to_text(v), 2, 2));
-    if (v < 600) return std::string(columns(number_to_text(int_floor(v / 60)), 2, 1)) + "m";
+    // The digits after the sign's blank of the number's text.
+    constexpr int kAfterSign = 2;
+    if (v < 99) return std::string(columns(number_to_text(v), kAfterSign, 2));
+    if (v < 600) return std::string(columns(number_to_text(int_floor(v / 60)), kAfterSign, 1)) + "m";
     return ">9";
 }
 
@@ -175,7 +177,12 @@ bool main_loop_pass(App& app) {
 
 void main_loop(App& app) {
     for (;;) {
-        if (main_loop_pass(app)) continue;
+        if (main_loop_pass(app)) {
+            // A steady feed keeps the loop busy: the picture still comes at
+            // the window's rate (a clock reading when it is not yet due).
+            app.plat.present();
+            continue;
+        }
         double now = app.plat.clock().seconds();
         double to_next = std::floor(now) + 1 - now;
         // A cursor read-out waits for the keys to pause 0.1 second.

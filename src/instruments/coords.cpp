@@ -184,25 +184,25 @@ LatLon offset_along_course(float lat, float lon, float course, float distance, f
 }
 
 namespace {
-// North and east miles from one position to the other.
-std::pair<double, double> flat_offset(float from_lat, float from_lon, float to_lat, float to_lon) {
-    double north = (double(to_lat) - double(from_lat)) * 60;
-    float mid = float((double(from_lat) + double(to_lat)) / 2);
-    double east = (double(from_lon) - double(to_lon)) * 60 * double(longitude_scale(mid));
-    return {north, east};
-}
+constexpr double kRadian = 3.14159265358979323846 / 180;
+constexpr double kMinutesPerRadian = 60 / kRadian;  // nautical miles
 }  // namespace
 
-double flat_distance(float from_lat, float from_lon, float to_lat, float to_lon) {
-    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
-    return std::hypot(north, east);
+double great_circle_distance(float from_lat, float from_lon, float to_lat, float to_lon) {
+    double p1 = from_lat * kRadian, p2 = to_lat * kRadian;
+    double dp = p2 - p1, dl = (double(from_lon) - double(to_lon)) * kRadian;  // east positive
+    // The haversine form: exact for short distances too.
+    double h = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    return 2 * std::asin(std::sqrt(std::min(1.0, h))) * kMinutesPerRadian;
 }
 
-int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon) {
-    auto [north, east] = flat_offset(from_lat, from_lon, to_lat, to_lon);
-    if (north == 0 && east == 0) return 0;
-    double deg = std::atan2(east, north) * 180 / 3.14159265358979323846;
-    int b = int(std::lround(deg));
+int great_circle_bearing(float from_lat, float from_lon, float to_lat, float to_lon) {
+    double p1 = from_lat * kRadian, p2 = to_lat * kRadian;
+    double dl = (double(from_lon) - double(to_lon)) * kRadian;
+    double east = std::sin(dl) * std::cos(p2);
+    double north = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);
+    if (std::fabs(east) < 1e-12 && std::fabs(north) < 1e-12) return 0;
+    int b = int(std::lround(std::atan2(east, north) / kRadian));
     return ((b % 360) + 360) % 360;
 }
 

@@ -91,12 +91,12 @@ float longitude_scale(float lat);
 // scale is the longitude_scale in force on the map (of its centre latitude).
 LatLon offset_along_course(float lat, float lon, float course, float distance, float scale);
 
-// From one position to another on the flat earth of the map: the distance
-// in the map's miles (minutes of arc, the unit of the window range and the
-// scale bar), east-west taken at the mean latitude, and the bearing in
-// whole degrees clockwise from north (0 to 359). Longitudes west positive.
-double flat_distance(float from_lat, float from_lon, float to_lat, float to_lon);
-int flat_bearing(float from_lat, float from_lon, float to_lat, float to_lon);
+// From one position to another along the great circle of a round earth:
+// the distance in nautical miles (minutes of arc) and the initial bearing
+// in whole degrees clockwise from true north (0 to 359). Longitudes west
+// positive.
+double great_circle_distance(float from_lat, float from_lon, float to_lat, float to_lon);
+int great_circle_bearing(float from_lat, float from_lon, float to_lat, float to_lon);
 
 // The three readout lines for rows 1 to 3.
 struct ReadoutLines {

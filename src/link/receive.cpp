@@ -69,6 +69,7 @@ constexpr int kMessageMark = 10;       // report character that marks a message 
 constexpr int kObjectNameLen = 9;
 constexpr int kRelayMarkAt = 59;       // report positions 59-63 of a relayed object: "<" + relay + ">"
 constexpr int kRelayRoom = 64;
+constexpr size_t kRelayPadding = 80;   // blanks after the rewritten report, room for the relay mark
 constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
 constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
 constexpr std::string_view kGgaPrefix = "$GPGGA,";
@@ -319,7 +320,7 @@ void rewrite_relayed_object(Packet& p) {
     std::string field = pad(std::string(first_chars(p.info, kObjectNameLen)) + " ", kKeyWidth);
     std::string header(p.gt > 0 && p.colon >= p.gt ? std::string_view(p.line).substr(size_t(p.gt - 1), size_t(p.colon - p.gt + 1))
                                                    : std::string_view());  // ">" ... ":"
-    std::string line = field + header + std::string(columns_from(p.info, kMessageMark)) + std::string(80, ' ');
+    std::string line = field + header + std::string(columns_from(p.info, kMessageMark)) + blanks(kRelayPadding);
     int colon = int(field.size() + header.size());
     if (int(line.size()) > colon + kRelayRoom) {
         std::string relay(last_chars(p.source, kRelayCallShown));

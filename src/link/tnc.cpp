@@ -167,8 +167,8 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf,
 }
 
 void drop_wide_claim(std::string& own) {
-    using namespace posits_col;
-    if (upper(columns(own, kWide, kWideLen)) == "WIDE") put_columns(own, kWide, "....");
+    PositsRecord r(own);
+    if (upper(r.wide()) == "WIDE") r.set_wide("....");
 }
 
 void initialize_tnc(App& app) {

@@ -121,7 +121,7 @@ constexpr int kHookRadius = 20;
 constexpr int kHookedRow = 22, kPosRow = 23, kBcnRow = 24;
 constexpr size_t kPosShown = 76, kBcnShown = 75;  // record characters after "Pos:" and "Bcn:"
 constexpr int kCallBoxRight = 128;
-// Room for the longest distance and bearing text, " 12345.6 Mi  Brg 359 ".
+// Room for the longest distance and bearing text, " 12345.6 nm  Brg 359 ".
 constexpr int kDistanceWidth = 24;
 // Off the screen beyond these fractions of the window range (degrees).
 constexpr double kOffScreenLon = 38, kOffScreenLat = 55;
@@ -202,18 +202,20 @@ int latest_row_of(const App& app, std::string_view record) {
     return -1;
 }
 
-// " 12.3 Mi  Brg 045 " from the own station to entry k; "" for the own
+// " 12.3 nm  Brg 045 " from the own station to entry k; "" for the own
 // station itself or while either has no position.
 std::string distance_text(const App& app, int k) {
     if (k <= 0) return {};
     PlotEntry own = entry_at(app, 0), e = entry_at(app, k);
     if ((own.lat == 0 && own.lon == 0) || (e.lat == 0 && e.lon == 0)) return {};
-    double d = flat_distance(own.lat, own.lon, e.lat, e.lon);
-    int b = flat_bearing(own.lat, own.lon, e.lat, e.lon);
+    // An addition over the original (docs/QUIRKS.md): the great circle, in
+    // nautical miles.
+    double d = great_circle_distance(own.lat, own.lon, e.lat, e.lon);
+    int b = great_circle_bearing(own.lat, own.lon, e.lat, e.lon);
     std::string deg = std::to_string(b);
     deg = std::string(3 - std::min<size_t>(3, deg.size()), '0') + deg;
     double tenths = round_even(d * 10) / 10;
-    return number_display(tenths) + "Mi  Brg " + deg + " ";
+    return number_display(tenths) + "nm  Brg " + deg + " ";
 }
 
 }  // namespace
@@ -270,6 +272,8 @@ void show_entry(App& app) {
     int j = latest_row_of(app, rec);
     if (j >= 0)
         write_at(app, kBcnRow, 1, "Bcn:" + std::string(first_chars(LatestView(t.latest.record(j)).text_field(), kBcnShown)));
+    else  // Mended: the row kept the station shown before.
+        write_at(app, kBcnRow, 1, std::string(4 + kBcnShown, ' '));
     s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
     if (app.screen.hooked) {
         write_at(app, kMessageRow, 1, kHookedBanner);

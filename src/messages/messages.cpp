@@ -84,7 +84,13 @@ std::string without_line_number(std::string_view text) {
     return std::string(text);
 }
 
-bool message_done(std::string_view entry) { return columns(entry, kDoneCol, 2) == "* "; }
+// Mended: columns 14-15 reading "* " counted as the mark, so a typed text
+// with "* " at its 4th and 5th characters was never sent. Only an
+// acknowledgement writes over the ":" of column 10, so the mark is read there.
+bool message_done(std::string_view entry) {
+    std::string_view mark = columns(entry, kMarkCol, kDoneMark.size());
+    return mark == kDoneMark || mark == kRejectedMark;
+}
 
 // ------------------------------------------------------------ reception
 
@@ -324,6 +330,8 @@ void compose_message(App& app) {
         write_at(app, kTextPromptRow, 1, pad(kTextPrompt, kTextColumns));
         open_prompt_box(app);
         text = app.plat.input_line();
+        // Mended: the prompt stayed on row 22 after the text was in.
+        write_at(app, kTextPromptRow, 1, std::string(kTextColumns, ' '));
     }
     close_prompt_box(app);
     if (text.empty()) {

@@ -32,7 +32,9 @@ constexpr int kMailReportWidth = 71;   // mail: the report from its ":"
 constexpr int kMailWidth = 9 + kMailReportWidth;
 constexpr int kAddresseeWidth = message_col::kAddresseeLen;
 constexpr int kMarkCol = message_col::kMark;  // ":" of a message; "*ACK* " of a done entry at 10-15
-constexpr int kDoneCol = message_col::kDone;  // "* " here marks an entry done
+// What an acknowledgement writes over columns 10-15 (a composed entry has
+// its ":" there); an entry so marked is done.
+inline constexpr std::string_view kDoneMark = "*ACK* ", kRejectedMark = "*REJ* ";
 constexpr int kWindowWidth = 77;
 constexpr int kWindowColour = kLightMagenta;
 constexpr double kMessageCap = 750;

@@ -23,6 +23,7 @@ struct Options {
     unsigned long long seed = 0;    // 0: seeded from the clock
     std::string font_dir;           // console fonts; default /usr/share/consolefonts
     bool accelerated = false;       // the window on SDL's default (GPU) renderer, not the software one
+    double present_spacing = 1.0 / 60;  // seconds at least between two presents of the window
     std::vector<std::string> program_args;  // what the logic sees, such as /WX
     bool help = false;
     bool version = false;

@@ -84,6 +84,8 @@ public:
         int first = 0, last = 0;
         bool empty() const { return first >= last; }
     };
+    // The rows drawn on since the last take, left in place.
+    RowBand changed_rows() const { return changed_; }
     RowBand take_changed_rows();
 
     // Draws one text cell of `rows` pixel rows at `cell` (rows `stride`

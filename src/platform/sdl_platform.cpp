@@ -241,6 +241,11 @@ struct SdlPlatform::Impl {
     // The window needs the picture again (shown, exposed, resized) although
     // the framebuffer did not change.
     bool dirty = true;
+    // Presents are spaced at least options.present_spacing apart: a feed
+    // that changes the screen a thousand times a second is shown at the
+    // monitor's rate, and the changes in between gather in the
+    // framebuffer's band of rows.
+    double last_present = -1e9;
     bool quit = false;
     // Keys and mouse events in the order they came.
     struct Input {
@@ -432,11 +437,18 @@ struct SdlPlatform::Impl {
         speaker.settle(clock.monotonic());
     }
 
+    bool has_news(const Framebuffer& fb) const { return dirty || !fb.changed_rows().empty(); }
+    double next_present() const { return last_present + options.present_spacing; }
+
     // Uploads the rows drawn on since the last repaint and shows them;
-    // does nothing at all when nothing changed.
-    void repaint(Framebuffer& fb) {
+    // does nothing at all when nothing changed, and leaves the changes for
+    // later when the last present is too recent, unless `now` is asked.
+    void repaint(Framebuffer& fb, bool now = false) {
+        if (!has_news(fb)) return;
+        double t = clock.monotonic();
+        if (!now && t < next_present()) return;
+        last_present = t;
         Framebuffer::RowBand band = fb.take_changed_rows();
-        if (!dirty && band.empty()) return;
         int h = fb.height();
         SDL_Rect r = frame_in_window();
         if (!texture || r.w != frame.w || r.h != frame.h || h != source_h) {
@@ -445,7 +457,10 @@ struct SdlPlatform::Impl {
                                                             SDL_TEXTUREACCESS_STREAMING, fb.width(), r.h)
                                          : nullptr;
             if (!texture) {
+                // No room to show it (a window of no size): the next window
+                // event or change tries again, whole.
                 frame = {};
+                dirty = false;
                 return;
             }
             source_h = h;
@@ -620,8 +635,12 @@ void SdlPlatform::set_screen_mode(ScreenMode mode) {
 }
 
 void SdlPlatform::present() {
-    impl_->pump();
-    impl_->repaint(screen_);
+    Impl& m = *impl_;
+    // Called on every pass of a busy loop: too soon for a new picture, it
+    // costs a clock reading; the next wait shows what gathered.
+    if (!m.has_news(screen_) || m.clock.monotonic() < m.next_present()) return;
+    m.pump();
+    m.repaint(screen_);
 }
 
 std::string SdlPlatform::read_key() {
@@ -662,13 +681,22 @@ void SdlPlatform::wait_event(double max_seconds) {
         if (auto t = c->next_event_time()) deadline = std::min(deadline, *t);
 
     for (;;) {
-        double left = deadline - m.clock.monotonic();
+        // A picture held back for the spacing of presents is shown when its
+        // time comes, within the wait.
+        double until = deadline;
+        bool picture_due = m.has_news(screen_) && m.next_present() < until;
+        if (picture_due) until = m.next_present();
+        double left = until - m.clock.monotonic();
         // Whole milliseconds, rounded up so a wait never ends just short of
         // its deadline; a day at most.
         int ms = left <= 0 ? 0 : int(std::min(std::ceil(left * 1000.0), 86400000.0));
         SDL_Event ev;
         int got = ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev);
-        if (!got) break;
+        if (!got) {
+            if (!picture_due) break;
+            m.repaint(screen_, true);
+            continue;
+        }
         if (m.handle(ev)) break;
     }
     m.pump();

@@ -92,7 +92,11 @@ std::string new_record(std::string_view key, std::string_view dtg_blank, std::st
 
 }  // namespace
 
-StationTables::StationTables(int stations) { set_table_size(*this, stations); }
+StationTables::StationTables(int stations) {
+    all.fill(blanks(kAllWidth));
+    track.fill(blanks(kTrackWidth));
+    set_table_size(*this, stations);
+}
 
 // ------------------------------------------------------------ records
 

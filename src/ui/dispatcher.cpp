@@ -165,7 +165,6 @@ constexpr const char* kWideLines[] = {
     "",
 };
 constexpr double kWideWait = 0.05;
-constexpr int kWideClaimCol = 45;
 
 void cmd_wide_alias(App& app) {
     Framebuffer& s = app.plat.screen();
@@ -192,8 +191,7 @@ void cmd_wide_alias(App& app) {
         }
         write_at(app, 1, 60, std::string(21, ' '));
         std::string& own = app.tables.posits.own_record();
-        put_columns(own, kWideClaimCol, std::string(size_t(kPositsWidth - kWideClaimCol + 1), ' '));
-        put_columns(own, kWideClaimCol, "WIDE area KOVA digi (manually set) ");
+        PositsRecord(own).set_plain_comment("WIDE area KOVA digi (manually set) ");
     }
     s.box(0, 0, kRightEdge, bottom, kYellow);
 }
@@ -332,7 +330,7 @@ const SingleKey kSingleKeys[] = {
     {ctrl('F'), fix_own_position, "fix the own position: type its latitude and longitude"},
     {ctrl('G'), cmd_log, "logging of beacons and positions to disk on or off"},
     {ctrl('H'), cmd_hf, "HF or VHF band (also Backspace)"},
-    {ctrl('I'), initialize_tnc, "initialize the TNC again (also Tab)"},
+    {ctrl('I'), initialize_tnc_command, "initialize the TNC again, then query the net twice (also Tab)"},
     {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
     {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
     {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},

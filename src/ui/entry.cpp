@@ -324,7 +324,8 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
 
     // 15.
     if (app.settings.tnc_kind != "TNC") {
-        banner(app, kNetworkModemBanner, kYellow);
+        // Mended: the 78 columns left a longer message's "*" in column 79.
+        banner(app, pad(kNetworkModemBanner, kTextColumns), kYellow);
     } else {
         app.entry.history_index = 0;
     }

@@ -117,7 +117,7 @@ void show_digis(App& app) {
     page_field(app, l.first_latest, count);
     app.plat.screen().locate(kFirstListRow, 1);
     for (int i = l.first_latest; i <= last; ++i)
-        line_out(app, columns(app.tables.latest[i].raw_header, 1, kTextColumns));
+        line_out(app, first_chars(app.tables.latest[i].raw_header, kTextColumns));
 }
 
 // Two characters, right-aligned: the last two of the number's text.
@@ -152,7 +152,7 @@ void show_when(App& app) {
         from = 1;  // the own station is not listed
     }
     for (int i = from; i <= last; ++i) {
-        std::string row(columns(t.latest.record(i), 1, kKeyWidth));
+        std::string row(LatestView(t.latest.record(i)).key_field());
         for (int h : slots) {
             int n = when_count(t, h, i);
             row += n == 0 ? std::string(" . ") : last_two(n) + " ";
@@ -220,6 +220,9 @@ void show_all(App& app) {
         write_at(app, kMessageRow, 1, std::string(45, ' '));
         s.locate(row, col);  // the list goes on where it stood
     }
+    // Mended: a last line on row 24 (from the 20th line on) lay under the
+    // control panel; the list moves up one row to show it.
+    if (s.cursor_row() > kPanelRow) s.newline();
     control_panel(app);
 }
 

@@ -109,7 +109,9 @@ void quit_screen(App& app) {
         tnc_send(app, cmd, true);
         delay(app, 0.05);
     }
-    if (app.settings.unproto_path.find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
+    // Mended: only an upper-case GATE was found; the TNC upper-cases the
+    // path, so "relay,gate" is GATE on the air too.
+    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
     throw ProgramExit{code};
 }
 

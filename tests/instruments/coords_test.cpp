@@ -336,9 +336,9 @@ TEST_F(CoordsTest, EnterPositionOneEmptyAnswerIsAWrongLength) {
 namespace kova {
 namespace {
 
-// Distance in the map's miles (minutes of arc) and bearing clockwise from
-// north; longitudes are west positive, so a smaller one lies east.
-TEST(FlatGeometry, DistanceAndBearingBetweenTwoPositions) {
+// Great-circle distance in nautical miles and initial bearing clockwise
+// from north; longitudes are west positive, so a smaller one lies east.
+TEST(GreatCircle, DistanceAndBearingBetweenTwoPositions) {
     const struct {
         float lat1, lon1, lat2, lon2;
         double miles;
@@ -348,14 +348,19 @@ TEST(FlatGeometry, DistanceAndBearingBetweenTwoPositions) {
         {39, 76.5, 38.5, 76.5, 30, 180},
         {0, 10, 0, 9, 60, 90},                            // a degree east on the equator
         {0, 10, 0, 11, 60, 270},
-        {60, 10, 60, 9, 60 * 0.5, 90},                    // the cosine shrinks it
+        {60, 10, 60, 9, 30.0, 89},                        // the cosine shrinks it; the course turns
         {39, 76.5, 39.1, 76.371, 8.5, 45},                // north-east, nearly equal parts
         {39, 76.5, 39, 76.5, 0, 0},                       // the same place
+        {51.5, 0.13, -33.87, -151.21, 9169, 61},          // London to Sydney
+        {-33.87, -151.21, 51.5, 0.13, 9169, 320},         // and back
+        {0, 0, 0, 90, 5400, 270},                         // a quarter of the earth along the equator
+        {40, 74, 40, -106, 6000, 0},                      // over the pole
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(flat_distance(c.lat1, c.lon1, c.lat2, c.lon2), c.miles, 0.05)
+        double tolerance = c.miles > 1000 ? c.miles * 0.005 : 0.05;
+        EXPECT_NEAR(great_circle_distance(c.lat1, c.lon1, c.lat2, c.lon2), c.miles, tolerance)
             << c.lat2 << " " << c.lon2;
-        EXPECT_NEAR(flat_bearing(c.lat1, c.lon1, c.lat2, c.lon2), c.bearing, 1) << c.lat2 << " " << c.lon2;
+        EXPECT_NEAR(great_circle_bearing(c.lat1, c.lon1, c.lat2, c.lon2), c.bearing, 1) << c.lat2 << " " << c.lon2;
     }
 }
 

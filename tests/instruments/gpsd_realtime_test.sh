@@ -108,6 +108,12 @@ timeout 150 "$kova" --headless --realtime --dir "$tmp/three" --script "$tmp/thre
 three=$!
 pids+=($three)
 
+# gpsd for run 3 once its program has found none there.
+for _ in $(seq 900); do grep -aq "did not open" "$tmp/three.out" 2>/dev/null && break; sleep 0.1; done
+grep -aq "did not open" "$tmp/three.out" || fail "run 3: the program did not say that gpsd was not there"
+gpsfake -q -1 -P "$port3" -c 0.2 "$tmp/four.nmea" >"$tmp/gpsfake4.log" 2>&1 &
+pids+=($!)
+
 # ---- run 2: gpsfake ends midway and comes back
 port=$(free_port)
 nmea_log "$tmp/two.nmea" 4738.0000:40
@@ -117,11 +123,6 @@ first=$!
 pids+=($first)
 listening "$port" || fail "gpsfake's gpsd did not listen on $port"
 station two
-# gpsd for run 3 once its program has found none there.
-for _ in $(seq 300); do grep -aq "did not open" "$tmp/three.out" 2>/dev/null && break; sleep 0.1; done
-grep -aq "did not open" "$tmp/three.out" || fail "run 3: the program did not say that gpsd was not there"
-gpsfake -q -1 -P "$port3" -c 0.2 "$tmp/four.nmea" >"$tmp/gpsfake4.log" 2>&1 &
-pids+=($!)
 cat >"$tmp/two.kova" <<K
 com1 sim:tnc
 com2 gpsd:127.0.0.1:$port

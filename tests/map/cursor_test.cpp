@@ -1,8 +1,14 @@
+#include "support/table_rows.h"
 #include "map/cursor.h"
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
+#include "stations/tables.h"
+#include "support/app_setup.h"
 #include "support/fake_platform.h"
 
 namespace kova {
@@ -19,6 +25,32 @@ struct CursorReadoutTest : ::testing::Test {
         plat.exit_when_idle = 99;
     }
 };
+
+// The bottom rows of a station shown by "+" or a hook: its beacon on row 24
+// when it has a LATEST row, else a blank row (not the station shown before).
+TEST_F(CursorReadoutTest, AStationWithoutABeaconShowsNoneOnRow24) {
+    choose_screen_mode(app);
+    test::show_screen(app, DisplayMode::Map);
+    StationTables& t = app.tables;
+    int heard = add_position(t, "W1AW", "231200 ");
+    set_row(t.posits, heard, fit("W1AW      231200 !******/3900.00N/07700.00W-", kPositsWidth));
+    int j = add_beacon_station(t, "W1AW", "231200 ");
+    set_row(t.latest, j, fit("W1AW      231200 Net tonight", kLatestWidth));
+    int object = add_position(t, "DOG", "231200 ");
+    set_row(t.posits, object, fit("DOG       231200 !******/3901.00N/07700.00W'", kPositsWidth));
+    const struct {
+        int slot;
+        const char* row24;
+    } cases[] = {{heard, "Bcn:Net tonight"}, {object, ""}, {heard, "Bcn:Net tonight"}};
+    for (const auto& c : cases) {
+        t.current_posits = c.slot;
+        show_entry(app);
+        EXPECT_TRUE(plat.row(24).starts_with(c.row24)) << c.slot << ": " << plat.row(24);
+        if (std::string_view(c.row24).empty()) {
+            EXPECT_EQ(rtrim(plat.row(24)), "") << c.slot;
+        }
+    }
+}
 
 TEST_F(CursorReadoutTest, ReadoutWaitsForTheKeysToPause) {
     app.settings.map_range = 64;

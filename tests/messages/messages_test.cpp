@@ -43,9 +43,22 @@ TEST(MessagePieces, AddresseeLineNumberAndWord) {
     EXPECT_EQ(without_line_number(":Hello{3"), ":Hello");
     EXPECT_EQ(without_line_number(":Hello"), ":Hello");
     EXPECT_EQ(without_line_number("{"), "{");
-    EXPECT_TRUE(message_done("W1AW     *ACK* there{2"));
-    EXPECT_FALSE(message_done("W1AW     :Hi there{2"));
-    EXPECT_FALSE(message_done("W1AW"));
+    // Only an acknowledgement's mark over columns 10-15 makes an entry done;
+    // the text never does.
+    const struct {
+        const char* entry;
+        bool done;
+    } marks[] = {
+        {"W1AW     *ACK* there{2", true},
+        {"K2XX     *REJ* {2", true},
+        {"W1AW     :Hi there{2", false},
+        {"K1XYZ    :Hi * there{1", false},  // "* " at columns 14-15
+        {"K1XYZ    :*ACK* me{1", false},
+        {"K1XYZ    :***{1", false},
+        {"W1AW", false},
+        {"", false},
+    };
+    for (const auto& c : marks) EXPECT_EQ(message_done(c.entry), c.done) << c.entry;
 }
 
 struct MessagesTest : ::testing::Test {
@@ -123,6 +136,22 @@ TEST_F(MessagesTest, AFullListRejects) {
     EXPECT_EQ(m.received_count, 21);
     EXPECT_EQ(sent_count("W2AW     :rej5"), 1u);
     EXPECT_EQ(sent_count("W2AW     :ack"), 0u);
+}
+
+TEST_F(MessagesTest, ATypedTextIsSentAndRepeatedWhateverItHolds) {
+    app.screen.mode = DisplayMode::Map;
+    for (const char* text : {"Hi * there", "Hi *ACK* x", "plain"}) {
+        m.queue_count = 0;
+        rig.plat.type_line("K1XYZ");
+        rig.plat.type_line(text);
+        compose_message(app);
+        std::string entry = "K1XYZ    :" + std::string(text) + "{" + char('0' + m.line_number);
+        ASSERT_EQ(m.queue[1], entry);
+        EXPECT_EQ(sent_count(entry), 1u) << text;
+        EXPECT_TRUE(messages_waiting(app)) << text;
+        // The prompt above the box is gone once the text is in.
+        EXPECT_EQ(rtrim(rig.plat.screen().row_text(22)).find("Entr MsgText"), std::string::npos) << text;
+    }
 }
 
 TEST_F(MessagesTest, AcksMarkTheirEntryAndStartTheNextToThatStation) {

@@ -283,6 +283,9 @@ std::vector<uint32_t> window_pixels() {
 // Presents of a few changed rows at a time leave the window exactly as a
 // repaint of the whole picture does, in both picture heights.
 TEST_F(SdlPlatformTest, PresentsOfChangedRowsAddUpToTheWholePicture) {
+    options.present_spacing = 0;  // every present shows its rows
+    plat.reset();
+    plat = std::make_unique<SdlPlatform>(options);
     for (ScreenMode mode : {ScreenMode::Ega640x350, ScreenMode::Cga640x200x16}) {
         plat->set_screen_mode(mode);
         Framebuffer& fb = plat->screen();
@@ -305,6 +308,35 @@ TEST_F(SdlPlatformTest, PresentsOfChangedRowsAddUpToTheWholePicture) {
         plat->present();  // the whole picture again
         EXPECT_TRUE(pieces == window_pixels()) << "mode " << int(mode);
     }
+}
+
+// Presents come at most 60 a second: the changes of a burst of presents
+// gather, and the next wait shows them all when the time comes, as a
+// fresh window showing the final picture at once does.
+TEST_F(SdlPlatformTest, ChangesHeldBackBetweenPresentsShowWithinTheNextWait) {
+    auto wait_for = [&](double seconds) {
+        double end = plat->clock().monotonic() + seconds;
+        for (double now; (now = plat->clock().monotonic()) < end;) plat->wait_event(end - now);
+    };
+    auto draw = [&](bool present_each) {
+        plat->set_screen_mode(ScreenMode::Ega640x350);
+        Framebuffer& fb = plat->screen();
+        fb.clear(1);
+        if (present_each) plat->present();
+        for (int i = 0; i < 100; ++i) {
+            fb.locate(1 + i % 25, 1 + i * 3 % 70);
+            fb.print("row " + std::to_string(i));
+            fb.line(0, i * 3, 639, i * 3, i % 15 + 1);
+            if (present_each) plat->present();
+        }
+        wait_for(0.3);
+        return window_pixels();
+    };
+    std::vector<uint32_t> held = draw(true);
+    if (held.empty()) GTEST_SKIP() << "no window surface to read on this video driver";
+    plat.reset();
+    plat = std::make_unique<SdlPlatform>(options);
+    EXPECT_TRUE(held == draw(false));
 }
 
 // The sound device costs nothing while there is nothing to play: it opens

@@ -22,6 +22,13 @@ done
 [ -x "$p/bin/kova" ] && [ -x "$p/bin/kova-mapgen" ] || fail "the programs are not executable"
 [ "$(find "$root" -type f ! -name log | wc -l)" -eq 5 ] || fail "other files installed: $(find "$root" -type f)"
 
+# Installed stripped (the build keeps its debug information for the tests):
+# well under the 30 MB of the debug build.
+readelf -S "$p/bin/kova" | grep -q '\.debug_info' && fail "the installed program has debug information"
+readelf -S "$kova" | grep -q '\.debug_info' || fail "the build lost its debug information"
+size=$(stat -c %s "$p/bin/kova")
+[ "$size" -lt 8000000 ] || fail "the installed program is $size bytes"
+
 # The installed program runs from there.
 [ "$("$p/bin/kova" --version)" = "kova 3.08" ] || fail "installed kova --version: $("$p/bin/kova" --version 2>&1)"
 "$p/bin/kova-mapgen" --help >/dev/null 2>&1 || fail "installed kova-mapgen does not run"

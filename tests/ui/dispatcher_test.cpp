@@ -219,6 +219,13 @@ TEST_F(DispatcherTest, AltSAsksThePeriods) {
     EXPECT_EQ(app.settings.posit_period, 600);
 }
 
+TEST_F(DispatcherTest, CtrlIInitializesAndQueriesTheNetTwice) {
+    app.settings.query_repeats = 0;
+    plat.press("\t");
+    ASSERT_TRUE(dispatch_key(app));
+    EXPECT_EQ(app.settings.query_repeats, 2);
+}
+
 TEST_F(DispatcherTest, QuitScreenResumesOnAnyOtherKey) {
     plat.press("Q");
     plat.press("\r");
@@ -236,6 +243,11 @@ TEST_F(DispatcherTest, QuitRestoresTheTncAndEnds) {
     } cases[] = {
         {"", "RELAY", false, {"\x03", "B E 120\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},
         {"0", "GATE,WIDE", false,
+         {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
+        // GATE in any case, as the TNC takes it.
+        {"0", "relay,gate", false,
+         {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
+        {"0", "Gate", false,
          {"\x03", "B E 0\r", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r", "UN KOVA VIA RELAY\r"}},
         // A KISS TNC has no beacon of its own: no question, no B E.
         {nullptr, "RELAY", true, {"\x03", "Echo on\r", "Flow on\r", "BK on\r", "AUTO ON\r"}},

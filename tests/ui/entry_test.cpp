@@ -371,11 +371,13 @@ TEST_F(EntryTest, FullTablesRefuseAnAddBeforeAnyQuestion) {
 TEST_F(EntryTest, NetworkModemKeepsTheHistoryAndShowsTheBanner) {
     app.settings.tnc_kind = "NET";
     for (int i = 0; i < 2; ++i) {
+        // A longer row-25 text before it leaves nothing behind.
+        write_at(app, 25, 1, std::string(80, '*'));
         answer({"\r"}, "", "", "", "", "y");
         change_entry(app, 1);
     }
     EXPECT_EQ(app.entry.history_index, 2);
-    EXPECT_EQ(plat.row(25).substr(0, 78), std::string(kNetworkModemBanner));
+    EXPECT_EQ(plat.row(25), pad(kNetworkModemBanner, 80));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "base/trap.h"
 #include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "base/channels.h"
 #include "map/map_state.h"
 #include "stations/tables.h"
 #include "support/app_setup.h"
@@ -41,6 +43,24 @@ TEST(KillOldBeacons, DayDifferenceIsOfTheDaysAsTheyStand) {
     EXPECT_EQ(beacon_day_difference(1, 31), 30);  // killed on the 1st
     EXPECT_EQ(beacon_day_difference(23, 22), 1);  // yesterday stays
     EXPECT_EQ(beacon_day_difference(23, 23), 0);
+}
+
+TEST_F(ListsTest, TheAllListsLastLineStandsAboveTheControlPanel) {
+    const struct {
+        int lines;
+        int last_row;  // where the last line is seen
+    } cases[] = {{1, 5}, {18, 22}, {19, 23}, {20, 23}, {21, 23}, {36, 23}};
+    for (const auto& c : cases) {
+        StationTables& t = app.tables;
+        t.all_index = 0;
+        for (int i = 1; i <= c.lines; ++i) store_log_line(t, "W" + std::to_string(i) + "XYZ    231200 beacon " + std::to_string(i));
+        for (int pause = 0; pause < c.lines / 18; ++pause) plat.press(" ");  // each page's pause
+        show_list(app, 'A');
+        std::string last = "W" + std::to_string(c.lines) + "XYZ    231200 beacon " + std::to_string(c.lines);
+        EXPECT_EQ(rtrim(plat.row(c.last_row)), last) << c.lines;
+        EXPECT_EQ(plat.row(kPanelRow), pad(control_panel_text(app.settings, tnc_port_down(app)), 80)) << c.lines;
+        plat.keys.clear();
+    }
 }
 
 TEST_F(ListsTest, PointerRowsAndItsLimits) {
