@@ -146,7 +146,7 @@ TEST_F(MessagesTest, ATypedTextIsSentAndRepeatedWhateverItHolds) {
         rig.plat.type_line(text);
         compose_message(app);
         std::string entry = "K1XYZ    :" + std::string(text) + "{" + char('0' + m.line_number);
-        ASSERT_EQ(m.queue[1], entry);
+        ASSERT_EQ(m.queue[1].text, entry);
         EXPECT_EQ(sent_count(entry), 1u) << text;
         EXPECT_TRUE(messages_waiting(app)) << text;
         // The prompt above the box is gone once the text is in.
