@@ -1,7 +1,8 @@
 #pragma once
-// A fixed list numbered from 1, as the screens and the files number it
-// (row 0 unused). A number outside the list reads and writes its nearest
-// end rather than memory past it.
+// A fixed list indexed by its row numbers 0..Last, as the screens and the
+// files number them (most lists count from 1 and leave row 0 unused). A
+// number outside the list reads and writes its nearest end rather than
+// memory past it.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -15,6 +16,7 @@ public:
     T& operator[](int n) { return rows_[size_t(std::clamp(n, 0, Last))]; }
     const T& operator[](int n) const { return rows_[size_t(std::clamp(n, 0, Last))]; }
     void fill(const T& v) { rows_.fill(v); }
+    T& back() { return rows_.back(); }
     T* data() { return rows_.data(); }
     const T* data() const { return rows_.data(); }
     auto begin() { return rows_.begin(); }

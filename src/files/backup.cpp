@@ -41,12 +41,13 @@ PositsRow loaded_posits(const std::string& rec) {
 // The WHEN counts stay by slot until the file's own are read (a file cut
 // short before them leaves the table as it was).
 void replace_latest(StationTables& t, const std::vector<std::string>& recs) {
-    std::vector<std::array<int16_t, kHourSlotLast + 1>> counts;
+    std::vector<Numbered<int16_t, kHourSlotLast>> counts;
     for (const LatestRow& row : t.latest) counts.push_back(row.when);
     t.latest.resize(0);
+    auto kept = counts.begin();
     for (const std::string& rec : recs) {
         LatestRow& row = t.latest.push_back(loaded_latest(rec));
-        if (size_t(t.latest.count()) <= counts.size()) row.when = counts[size_t(t.latest.count() - 1)];
+        if (kept != counts.end()) row.when = *kept++;
     }
     t.current_latest = -1;
 }
@@ -60,10 +61,9 @@ void replace_posits(StationTables& t, const std::vector<std::string>& recs) {
 }
 
 void replace_all(StationTables& t, const std::vector<std::string>& recs) {
-    int n = int(recs.size());
-    for (int i = 1; i <= n; ++i) t.all[i] = recs[size_t(i - 1)];
-    for (int i = n + 1; i <= kAllLast; ++i) t.all[i] = blanks(kAllWidth);
-    t.all_index = n;
+    t.all.fill(blanks(kAllWidth));
+    t.all_index = 0;
+    for (const std::string& rec : recs) t.all[++t.all_index] = rec;
 }
 
 void replace_when(StationTables& t, const BackupImage& img) {
@@ -72,8 +72,8 @@ void replace_when(StationTables& t, const BackupImage& img) {
     for (size_t s = 0; s < img.when.size(); ++s) {
         const std::vector<int16_t>& counts = img.when[s];
         for (size_t j = 0; j < counts.size(); ++j) {
-            if (j == 0) t.slot_hour[s + 1] = counts[0];
-            else if (int(j) <= t.latest.count()) t.latest[int(j)].when[s + 1] = counts[j];
+            if (j == 0) t.slot_hour[int(s) + 1] = counts[0];
+            else if (int(j) <= t.latest.count()) t.latest[int(j)].when[int(s) + 1] = counts[j];
         }
     }
     t.hour_slot = int(img.when.size());
@@ -84,27 +84,15 @@ void replace_when(StationTables& t, const BackupImage& img) {
 void replace_messages(App& app, const MessageImage& mi) {
     MessageState& m = app.messages;
     double now = app.plat.clock().seconds();
-    for (size_t k = 1; k < m.queue.size(); ++k) {
-        m.queue[k].clear();
-        m.next_time[k] = 0;
-        m.interval[k] = 0;
-    }
-    m.queue_count = int(mi.queue.size());
-    for (size_t k = 0; k < mi.queue.size(); ++k) {
-        m.queue[k + 1] = mi.queue[k];
-        m.next_time[k + 1] = now - 1;
-        m.interval[k + 1] = kMessageFirst;
-    }
-    for (size_t k = 1; k < m.received.size(); ++k) {
-        m.received[k].clear();
-        m.dupes[k] = 0;
-    }
-    m.received_count = int(mi.received.size());
-    for (size_t k = 0; k < mi.received.size(); ++k) {
-        m.received[k + 1] = mi.received[k];
-        m.dupes[k + 1] = mi.dupes[k];
-    }
-    for (size_t k = 1; k < m.mail.size(); ++k) m.mail[k] = k <= mi.mail.size() ? mi.mail[k - 1] : std::string();
+    m.queue.fill({});
+    m.queue_count = 0;
+    for (const std::string& text : mi.queue) m.queue[++m.queue_count] = {text, now - 1, kMessageFirst};
+    m.received.fill({});
+    m.received_count = 0;
+    for (size_t k = 0; k < mi.received.size(); ++k) m.received[++m.received_count] = {mi.received.at(k), mi.dupes.at(k)};
+    m.mail.fill({});
+    int n = 0;
+    for (const std::string& e : mi.mail) m.mail[++n] = e;
     m.mail_newest = mi.mail_newest;
     m.line_number = mi.line_number;
     m.last_addressee = mi.last_addressee;

@@ -170,11 +170,11 @@ std::string format_messages(const MessageState& m) {
                       number_display(kMailSlots) + number_display(m.line_number) + number_display(m.mail_newest);
     out += kLineEnd;
     (out += entry_line(m.last_addressee)) += kLineEnd;
-    for (int k = 1; k <= q; ++k) (out += entry_line(m.queue[size_t(k)])) += kLineEnd;
-    for (int k = 1; k <= r; ++k) (out += entry_line(m.received[size_t(k)])) += kLineEnd;
-    for (int k = 1; k <= r; ++k) out += number_display(m.dupes[size_t(k)]);
+    for (int k = 1; k <= q; ++k) (out += entry_line(m.queue[k].text)) += kLineEnd;
+    for (int k = 1; k <= r; ++k) (out += entry_line(m.received[k].text)) += kLineEnd;
+    for (int k = 1; k <= r; ++k) out += number_display(m.received[k].dupes);
     out += kLineEnd;
-    for (int k = 1; k <= kMailSlots; ++k) (out += entry_line(m.mail[size_t(k)])) += kLineEnd;
+    for (int k = 1; k <= kMailSlots; ++k) (out += entry_line(m.mail[k])) += kLineEnd;
     return out;
 }
 
@@ -351,7 +351,7 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
                 stop.at(g);
                 return img;
             }
-            if (s < hours_kept && j < entries_kept) img.when[size_t(s)][size_t(j)] = as_int16(v);
+            if (s < hours_kept && j < entries_kept) img.when.at(size_t(s)).at(size_t(j)) = as_int16(v);
         }
     }
     read_messages(r, stop, img);

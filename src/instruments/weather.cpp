@@ -92,7 +92,7 @@ int hex_digit_value(char c) {
 }
 
 std::string weather_field_of_line(std::string_view line, bool rain_gauge) {
-    auto digit = [&](int position) { return position <= int(line.size()) ? hex_digit_value(line[size_t(position - 1)]) : 0; };
+    auto digit = [&](int position) { return position <= int(line.size()) ? hex_digit_value(char_at(line, position)) : 0; };
     // The direction in sixteenths; "000" would read as no course, north is 360.
     std::string direction = zero_filled(long(std::floor(digit(3) * 22.5)), 3);
     if (direction == "000") direction = "360";

@@ -97,18 +97,13 @@ int find_from(std::string_view s, char ch, int from) {
     return at == std::string_view::npos ? 0 : int(at) + 1;
 }
 
-// The character at a 1-based position, 0 outside the text.
-char at(std::string_view s, int pos) {
-    if (pos < 1 || size_t(pos) > s.size()) return '\0';
-    return s[size_t(pos - 1)];
-}
 
 // Info position of an untimed position's "!": the first "!" from column 7
 // of the line, when it stands after the header with "." 5 and "/" 9
 // places after it; 0 for none.
 int untimed_bang(std::string_view line, int colon) {
     int bang = find_from(line, '!', kHeaderSearchFrom);
-    if (bang <= colon || at(line, bang + kBangDot) != '.' || at(line, bang + kBangSlash) != '/') return 0;
+    if (bang <= colon || char_at(line, bang + kBangDot) != '.' || char_at(line, bang + kBangSlash) != '/') return 0;
     return bang - colon;
 }
 
@@ -119,7 +114,7 @@ void dispatch_packet(App& app, Packet& p, bool inner);
 // its "}", or "" when the line is none.
 std::string_view third_party_inner(std::string_view line) {
     int colon = find_from(line, ':', kHeaderSearchFrom);
-    if (colon == 0 || at(line, colon + 1) != kThirdPartyMark) return {};
+    if (colon == 0 || char_at(line, colon + 1) != kThirdPartyMark) return {};
     return line.substr(size_t(colon) + 1);
 }
 
@@ -154,7 +149,7 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
-    if (s.spm && p.line.starts_with("$") && at(p.line, kGgaComma) == ',') {
+    if (s.spm && p.line.starts_with("$") && char_at(p.line, kGgaComma) == ',') {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
@@ -338,15 +333,15 @@ std::string_view split_header(const App& app, Packet& p) {
 
 ReportKind report_kind(Packet& p) {
     p.bang = untimed_bang(p.line, p.colon);
-    if (at(p.info, kMessageMark) == ':' || is_todays_message(p.info)) return ReportKind::Message;
-    if (at(p.info, kMessageMark) == '*') return ReportKind::RelayedObject;
+    if (char_at(p.info, kMessageMark) == ':' || is_todays_message(p.info)) return ReportKind::Message;
+    if (char_at(p.info, kMessageMark) == '*') return ReportKind::RelayedObject;
     return position_kind(p);
 }
 
 ReportKind position_kind(const Packet& p) {
     char type = p.type();
     if (type == '$') return ReportKind::Nmea;
-    if (at(p.info, kGgaComma) == ',' && bare_gga_body(p.info)) return ReportKind::BareGga;
+    if (char_at(p.info, kGgaComma) == ',' && bare_gga_body(p.info)) return ReportKind::BareGga;
     if (type == '@' || type == '*' || type == 'z') return ReportKind::Timed;
     if (type == '[') return ReportKind::Grid;
     if (p.bang > 0) return ReportKind::Untimed;

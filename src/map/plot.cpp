@@ -143,7 +143,7 @@ void reserve_symbol_cells(App& app, const PlotEntry& e, double X, double Y) {
     int c0 = int(std::floor((X - kHalfWidth) / 8)) + 1, c1 = int(std::floor((X + kHalfWidth) / 8)) + 1;
     for (int r = std::max(r0, 1); r <= std::min(r1, PlotState::kRows); ++r)
         for (int c = std::max(c0, 1); c <= std::min(c1, PlotState::kCols); ++c) {
-            int16_t& cell = ps.label_owner[size_t((r - 1) * PlotState::kCols + (c - 1))];
+            int16_t& cell = ps.label_cell(r, c);
             if (cell == 0) cell = int16_t(owner);
         }
 }
@@ -156,7 +156,7 @@ void note_drawn(App& app, int x, int y, const PlotEntry& e) {
     int slot = ps.plotting_slot;
     if (!app.settings.tidy_map || slot < 0) return;
     if (size_t(slot) >= ps.drawn.size()) ps.drawn.resize(size_t(slot) + 1);
-    PlotState::Drawn& d = ps.drawn[size_t(slot)];
+    PlotState::Drawn& d = ps.drawn.at(size_t(slot));
     double course = e.symbol == '\\' ? e.course : 0, code = e.symbol == '\\' ? e.speed : 0;
     if (d.valid && (d.x != x || d.y != y || d.symbol != e.symbol || d.df_course != course || d.df_code != code))
         ps.moved = true;
@@ -298,7 +298,7 @@ void forget_drawn(PlotState& ps) {
 
 bool claim_label_cells(PlotState& ps, int row, int col, int len, int owner) {
     if (row < 1 || row > PlotState::kRows || col < 1 || len <= 0 || col + len - 1 > PlotState::kCols) return false;
-    int16_t* cells = &ps.label_owner[size_t((row - 1) * PlotState::kCols + (col - 1))];
+    int16_t* cells = &ps.label_cell(row, col);
     // A blank column on each side too: labels that touch read as one.
     int from = col > 1 ? -1 : 0, to = col + len - 1 < PlotState::kCols ? len : len - 1;
     for (int i = from; i <= to; ++i)

@@ -59,9 +59,9 @@ std::vector<int> exchange_order(const StationList<Row>& list, int col, int len) 
     std::vector<std::pair<std::string, int>> keys;
     keys.reserve(size_t(n));
     for (int i = 1; i <= n; ++i) keys.emplace_back(std::string(columns(list.record(i), col, len)), i - 1);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (keys[size_t(j)].first < keys[size_t(i)].first) std::swap(keys[size_t(i)], keys[size_t(j)]);
+    for (auto i = keys.begin(); i != keys.end(); ++i)
+        for (auto j = i + 1; j != keys.end(); ++j)
+            if (j->first < i->first) std::swap(*i, *j);
     std::vector<int> order;
     order.reserve(size_t(n));
     for (auto& k : keys) order.push_back(k.second);
@@ -71,9 +71,9 @@ std::vector<int> exchange_order(const StationList<Row>& list, int col, int len) 
 // Where each POSITS or LATEST index goes when the rows take order.
 void follow_reorder(const std::vector<int>& order, std::initializer_list<int*> indexes) {
     std::vector<int> to(order.size());
-    for (size_t i = 0; i < order.size(); ++i) to[size_t(order[i])] = int(i) + 1;
+    for (size_t i = 0; i < order.size(); ++i) to.at(size_t(order[i])) = int(i) + 1;
     for (int* idx : indexes)
-        if (*idx >= 1 && *idx <= int(order.size())) *idx = to[size_t(*idx - 1)];
+        if (*idx >= 1 && *idx <= int(order.size())) *idx = to.at(size_t(*idx - 1));
 }
 
 // Both lists start a record the same way: key at 1, receive time at 11,
@@ -203,15 +203,15 @@ void delete_beacon_station(StationTables& t, int k) {
 void count_packet(StationTables& t, int j) {
     if (j < 1 || j > t.size.when_last() || j > t.latest.count()) return;
     if (t.hour_slot < 0 || t.hour_slot > kHourSlotLast) return;
-    int16_t& cell = t.latest[j].when[size_t(t.hour_slot)];
+    int16_t& cell = t.latest[j].when[t.hour_slot];
     if (cell < kWhenCountMax) ++cell;  // a 16-bit count stops at its top
 }
 
 int when_count(const StationTables& t, int hour_slot, int j) {
     if (hour_slot < 0 || hour_slot > kHourSlotLast) return 0;
-    if (j == 0) return t.slot_hour[size_t(hour_slot)];
+    if (j == 0) return t.slot_hour[hour_slot];
     if (j > t.size.when_last()) return 0;
-    return t.latest[j].when[size_t(hour_slot)];
+    return t.latest[j].when[hour_slot];
 }
 
 void open_hour_slot(StationTables& t, int hour) {

@@ -78,7 +78,7 @@ struct LatestRow {
     const std::string& record() const { return record_; }
 
     std::string raw_header = std::string(kHeaderWidth, ' ');
-    std::array<int16_t, kHourSlotLast + 1> when{};
+    Numbered<int16_t, kHourSlotLast> when;
 
 private:
     template <class> friend class StationList;
@@ -94,7 +94,7 @@ struct StationTables {
     StationList<LatestRow> latest;
 
     // The hour of day each hour slot of the WHEN table stands for.
-    std::array<int16_t, kHourSlotLast + 1> slot_hour{};
+    Numbered<int16_t, kHourSlotLast> slot_hour;
     int hour_slot = 0;
 
     Numbered<std::string, kAllLast> all;

@@ -246,9 +246,11 @@ void cmd_insert(App& app) {
 }
 
 // Del: the hooked station goes (never the own one), then the map again.
+// Mended: the current row, which reception moves to every station heard,
+// went instead of the station the screen names as hooked.
 void cmd_delete(App& app) {
     if (!app.screen.hooked) return;
-    int k = app.tables.current_posits;
+    int k = app.tables.hooked;
     if (k < 1 || k > app.tables.posits.count()) return;
     delete_posits_entry(app, k);
     choose_and_show(app);

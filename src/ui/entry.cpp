@@ -222,12 +222,12 @@ void push_edit_history(EntryState& e, std::string_view record) {
         std::rotate(e.history.begin() + 1, e.history.begin() + 2, e.history.end());
         e.history_index = kEditHistorySize - 1;
     }
-    e.history[size_t(++e.history_index)] = std::string(record);
+    e.history[++e.history_index] = std::string(record);
 }
 
 void drop_edit_history(EntryState& e) {
     if (e.history_index <= 0) return;
-    e.history[size_t(e.history_index--)].clear();
+    e.history[e.history_index--].clear();
 }
 
 // ------------------------------------------------------------ the dialogue

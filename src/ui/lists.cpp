@@ -142,7 +142,7 @@ void show_when(App& app) {
     std::vector<int> slots;
     for (int h = current; h >= std::max(current - 22, 1); --h) slots.push_back(h);
     std::string head = "Time(Hrs) ";
-    for (int h : slots) head += last_two(t.slot_hour[size_t(h)]) + " ";
+    for (int h : slots) head += last_two(t.slot_hour[h]) + " ";
     write_at(app, 4, 1, head);
     s.newline();
     s.newline();
@@ -202,9 +202,10 @@ void show_all(App& app) {
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     all_head(app);
-    // While a station is hooked only its beacons are listed.
-    bool one = app.screen.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
-    std::string key = one ? t.posits.record(t.current_posits) : std::string();
+    // While a station is hooked only its beacons are listed. Mended: the
+    // current row stood for it, which reception moves to every station heard.
+    bool one = app.screen.hooked && t.hooked >= 0 && t.hooked <= posits_last_row(app);
+    std::string key = one ? t.posits.record(t.hooked) : std::string();
     int examined = 0;
     int n = std::clamp(t.all_index, 0, kAllLast);
     for (int i = 1; i <= n; ++i) {

@@ -461,11 +461,11 @@ namespace {
 
 void some_messages(MessageState& m) {
     m.queue_count = 2;
-    m.queue[1] = "K1ABC    :See you at the field day{3";
-    m.queue[2] = "W2XYZ-9  :*ACK* * done one{2";
+    m.queue[1].text = "K1ABC    :See you at the field day{3";
+    m.queue[2].text = "W2XYZ-9  :*ACK* * done one{2";
     m.received_count = 1;
-    m.received[1] = "K1ABC    :Roger, 73 ";  // a trailing blank is kept: duplicates compare whole
-    m.dupes[1] = 2;
+    m.received[1].text = "K1ABC    :Roger, 73 ";  // a trailing blank is kept: duplicates compare whole
+    m.received[1].dupes = 2;
     m.mail_newest = 1;
     m.mail[1] = "N0AAA>N0B:Mail between two others";
     m.line_number = 3;
@@ -488,12 +488,12 @@ TEST_F(BackupTest, MessageQueuesFollowTheCountsAndComeBack) {
     EXPECT_EQ(r.notice, "");
     const MessageState& m = fresh.messages;
     EXPECT_EQ(m.queue_count, 2);
-    EXPECT_EQ(m.queue[1], app.messages.queue[1]);
-    EXPECT_EQ(m.queue[2], app.messages.queue[2]);
-    EXPECT_DOUBLE_EQ(m.interval[1], kMessageFirst);  // due again on the first interval
+    EXPECT_EQ(m.queue[1].text, app.messages.queue[1].text);
+    EXPECT_EQ(m.queue[2].text, app.messages.queue[2].text);
+    EXPECT_DOUBLE_EQ(m.queue[1].interval, kMessageFirst);  // due again on the first interval
     EXPECT_EQ(m.received_count, 1);
-    EXPECT_EQ(m.received[1], "K1ABC    :Roger, 73 ");
-    EXPECT_EQ(m.dupes[1], 2);
+    EXPECT_EQ(m.received[1].text, "K1ABC    :Roger, 73 ");
+    EXPECT_EQ(m.received[1].dupes, 2);
     EXPECT_EQ(m.mail[1], app.messages.mail[1]);
     EXPECT_EQ(m.mail_newest, 1);
     EXPECT_EQ(m.line_number, 3);

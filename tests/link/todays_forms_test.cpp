@@ -139,7 +139,7 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
             size_t bar = v.note.find('|');
             const MessageState& m = rig.app.messages;
             ASSERT_EQ(m.received_count, 1);
-            EXPECT_TRUE(without_line_number(m.received[1]).ends_with(":" + v.note.substr(8, bar - 8)));
+            EXPECT_TRUE(without_line_number(m.received[1].text).ends_with(":" + v.note.substr(8, bar - 8)));
             std::string sent;
             for (const std::string& l : rig.sent()) sent += l + "\n";
             EXPECT_NE(sent.find(":" + v.note.substr(bar + 1) + "\n"), std::string::npos) << sent;

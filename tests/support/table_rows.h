@@ -29,8 +29,8 @@ namespace kova {
 // A WHEN cell to set: the hour of hour slot s for j = 0, else LATEST slot
 // j's count (the row made first when past the count).
 inline int16_t& when_cell(StationTables& t, int s, int j) {
-    if (j == 0) return t.slot_hour[size_t(s)];
-    return row(t.latest, j).when[size_t(s)];
+    if (j == 0) return t.slot_hour[s];
+    return row(t.latest, j).when[s];
 }
 
 // Writes text into a record's columns from col, as put_columns does.
