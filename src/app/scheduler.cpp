@@ -33,8 +33,10 @@
 namespace kova {
 
 std::string countdown_text(double v) {
-    if (v < 99) return std::string(columns(number_to_text(v), 2, 2));
-    if (v < 600) return std::string(columns(number_to_text(int_floor(v / 60)), 2, 1)) + "m";
+    // The digits after the sign's blank of the number's text.
+    constexpr int kAfterSign = 2;
+    if (v < 99) return std::string(columns(number_to_text(v), kAfterSign, 2));
+    if (v < 600) return std::string(columns(number_to_text(int_floor(v / 60)), kAfterSign, 1)) + "m";
     return ">9";
 }
 

@@ -2,7 +2,6 @@
 
 namespace kova {
 
-std::string_view screen_marker_text(ScreenMarker m) { return m == ScreenMarker::Ega ? "EGA" : "CGA"; }
 
 Geometry geometry_for(ScreenMode mode) {
     Geometry g;

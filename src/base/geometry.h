@@ -8,8 +8,6 @@ namespace kova {
 
 // The screen marker: which family of graphics modes start-up settled on.
 enum class ScreenMarker { Ega, Cga };
-// "EGA" or "CGA".
-std::string_view screen_marker_text(ScreenMarker m);
 
 struct Geometry {
     ScreenMarker marker = ScreenMarker::Ega;

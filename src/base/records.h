@@ -205,6 +205,13 @@ struct PositsRecord : PositsFields<PositsRecord> {
     // "/" speed "/" at 48-52.
     void set_speed_field(std::string_view f) { put_columns(rec, posits_col::kCourseSlash, f); }
     void set_tail(std::string_view tail) { put_columns(rec, posits_col::kTail, tail); }
+    // The own row's alias claim ("WIDE" or "....").
+    void set_wide(std::string_view claim) { put_columns(rec, posits_col::kWide, first_chars(claim, posits_col::kWideLen)); }
+    // A comment from column 45, the rest of the record blanked first.
+    void set_plain_comment(std::string_view text) {
+        put_columns(rec, posits_col::kCommentPlain, blanks(size_t(kPositsWidth - posits_col::kCommentPlain + 1)));
+        put_columns(rec, posits_col::kCommentPlain, text);
+    }
 };
 
 // The columns of a LATEST record and its copies (the ALL list).
@@ -230,9 +237,6 @@ struct LatestFields {
         return detail::column_char(text(), latest_col::kSymbolOpen) == '{' &&
                detail::column_char(text(), latest_col::kSymbolClose) == '}';
     }
-    // The own beacon in slot 0: its time-stamped group and its text.
-    std::string_view own_stamp() const { return columns(text(), latest_col::kOwnStamp, latest_col::kOwnStampLen); }
-    std::string_view own_beacon_text() const { return columns_from(text(), latest_col::kOwnBeaconText); }
 
 private:
     std::string_view text() const { return static_cast<const Self&>(*this).text_(); }
@@ -251,8 +255,6 @@ struct LatestRecord : LatestFields<LatestRecord> {
     explicit LatestRecord(std::string& r) : rec(r) {}
     std::string_view text_() const { return rec; }
     void set_recv_time(std::string_view dtg) { put_columns(rec, latest_col::kRecvTime, first_chars(dtg, latest_col::kRecvTimeLen)); }
-    // The own beacon's time-stamped group.
-    void set_own_stamp(std::string_view stamped) { put_columns(rec, latest_col::kOwnStamp, first_chars(stamped, latest_col::kOwnStampLen)); }
 };
 
 // A LATEST record: key, receive time and its blank, then the text.

@@ -36,13 +36,11 @@ TrapAction handle_error(App& app, int number) {
     Framebuffer& s = app.plat.screen();
     app.trap.last_error = number;
     s.locate(1, 60);
-    if (number == kErrDeviceIO) {
-        write_trap_text(app, "  I/O-glitch-", false);
-        return TrapAction::Repeat;
-    }
-    if (number == kErrCommBufferOverflow) {
-        if (!app.settings.gps_present) write_trap_text(app, " Comm-buffer-overflow", false);
-        return TrapAction::Repeat;
+    TrapAction action = trap_decision(number);
+    if (action == TrapAction::Repeat) {
+        if (number == kErrDeviceIO) write_trap_text(app, "  I/O-glitch-", false);
+        else if (!app.settings.gps_present) write_trap_text(app, " Comm-buffer-overflow", false);
+        return action;
     }
     if (!app.settings.beeps_off) {
         app.plat.tone(800, 3);
@@ -55,9 +53,8 @@ TrapAction handle_error(App& app, int number) {
     if (tag) {
         write_trap_text(app, app.trap.current_file + tag, true);
         close_file_channels(app);
-        return TrapAction::Skip;
     }
-    if (number == kErrInputPastEnd) return TrapAction::Skip;
+    if (action == TrapAction::Skip) return action;
     if (number == kErrSyntax) write_trap_text(app, "SYNTAX-error", true);
     crash_report(app, number);
 }

@@ -69,6 +69,7 @@ constexpr int kMessageMark = 10;       // report character that marks a message 
 constexpr int kObjectNameLen = 9;
 constexpr int kRelayMarkAt = 59;       // report positions 59-63 of a relayed object: "<" + relay + ">"
 constexpr int kRelayRoom = 64;
+constexpr size_t kRelayPadding = 80;   // blanks after the rewritten report, room for the relay mark
 constexpr int kGgaComma = 7;           // a bare GGA body has its first "," here
 constexpr int kGgaLatFrom = 12, kGgaLatBy = 17, kGgaLonSkip = 8, kGgaLonBy = 30;
 constexpr std::string_view kGgaPrefix = "$GPGGA,";
@@ -112,6 +113,15 @@ int untimed_bang(std::string_view line, int colon) {
 }
 
 void status_text(App& app, Packet& p);
+void dispatch_packet(App& app, Packet& p, bool inner);
+
+// The packet a third-party packet carries: the information field after
+// its "}", or "" when the line is none.
+std::string_view third_party_inner(std::string_view line) {
+    int colon = find_from(line, ':', kHeaderSearchFrom);
+    if (colon == 0 || at(line, colon + 1) != kThirdPartyMark) return {};
+    return line.substr(size_t(colon) + 1);
+}
 
 // Everything between reading a line and showing its tag; a return goes
 // straight to the tag.
@@ -126,7 +136,8 @@ void dispatch(App& app, Packet& p) {
     // A line feed or other control character inside a record would split
     // the backup and log lines it is written to; such a line is turned away.
     // Mic-E reports carry bytes from 0x1C on as data.
-    if (has_control(p.line) && !mic_e_control_bytes_only(p.line)) {
+    if (has_control(p.line) && !mic_e_control_bytes_only(p.line) &&
+        !mic_e_control_bytes_only(third_party_inner(p.line))) {
         t.status_tag = kTagControl;
         return;
     }
@@ -156,11 +167,33 @@ void dispatch(App& app, Packet& p) {
         return;
     }
 
+    dispatch_packet(app, p, false);
+}
+
+// From the header split on; inner is the packet inside a third-party one.
+void dispatch_packet(App& app, Packet& p, bool inner) {
+    StationTables& t = app.tables;
+
     std::string_view tag = split_header(app, p);
     app.trap.crash.call_len = p.gt > 0 ? p.gt - 1 : 0;
     app.trap.crash.header_end = p.colon;
     if (!tag.empty()) {
         t.status_tag = tag;
+        return;
+    }
+    // Added: a gateway passes on a packet heard elsewhere as "}" and the
+    // whole packet. It is taken once, as if heard from its own source (its
+    // destination filtered, its own call "My:"); the gateway gets no entry.
+    // A packet nested deeper is dropped.
+    if (p.type() == kThirdPartyMark) {
+        if (inner) {
+            t.status_tag = kTagNested;
+            return;
+        }
+        Packet in;
+        in.line = p.info.substr(1);
+        in.ended = true;
+        dispatch_packet(app, in, true);
         return;
     }
     // A report in one of today's forms that only they have (compressed,
@@ -324,7 +357,7 @@ void rewrite_relayed_object(Packet& p) {
     std::string field = pad(std::string(first_chars(p.info, kObjectNameLen)) + " ", kKeyWidth);
     std::string header(p.gt > 0 && p.colon >= p.gt ? std::string_view(p.line).substr(size_t(p.gt - 1), size_t(p.colon - p.gt + 1))
                                                    : std::string_view());  // ">" ... ":"
-    std::string line = field + header + std::string(columns_from(p.info, kMessageMark)) + std::string(80, ' ');
+    std::string line = field + header + std::string(columns_from(p.info, kMessageMark)) + blanks(kRelayPadding);
     int colon = int(field.size() + header.size());
     if (int(line.size()) > colon + kRelayRoom) {
         std::string relay(last_chars(p.source, kRelayCallShown));

@@ -167,8 +167,8 @@ std::vector<std::string> initialization_commands(std::string_view path, bool hf,
 }
 
 void drop_wide_claim(std::string& own) {
-    using namespace posits_col;
-    if (upper(columns(own, kWide, kWideLen)) == "WIDE") put_columns(own, kWide, "....");
+    PositsRecord r(own);
+    if (upper(r.wide()) == "WIDE") r.set_wide("....");
 }
 
 void initialize_tnc(App& app) {
@@ -445,18 +445,6 @@ void talk_to_instrument(App& app) {
     }
     clear_screen(app, kBlack);
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");
-}
-
-void talk_command(App& app) {
-    open_prompt_box(app);
-    app.plat.screen().print(kTalkPortQuestion);
-    std::string answer = key_wait(app);
-    close_prompt_box(app);
-    if (answer != "G") {
-        talk_to_tnc(app, "");
-        return;
-    }
-    talk_to_instrument(app);
 }
 
 void connected_mode(App& app, std::string_view status_line) {

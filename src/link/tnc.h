@@ -94,8 +94,6 @@ void gate_warning(App& app);
 void talk_to_tnc(App& app, std::string_view status);
 // The inactivity limit of talk mode: 240 s, twice that on HF.
 double talk_inactivity_limit(const Settings& s);
-// Ctrl-T: asks which port, then talks to the instrument port or the TNC.
-void talk_command(App& app);
 // Keys to the instrument port and its characters to the screen until Escape.
 void talk_to_instrument(App& app);
 // A station connected: three rising tone sequences, then talk mode.

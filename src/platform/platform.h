@@ -185,6 +185,9 @@ public:
     std::string input_line(int max_len = 78);
     // The same, but Esc gives up the question: nullopt.
     std::optional<std::string> input_line_or_escape(int max_len = 78);
+    // A line input that runs on at the start of the next rows past column
+    // 80 (never past row 25), for answers longer than a row.
+    std::string input_long_line(int max_len);
 
     // Clock.
     virtual Clock& clock() = 0;

@@ -11,7 +11,6 @@ namespace kova::sim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 void put_hex(std::string& line, size_t at, unsigned value, int digits) {

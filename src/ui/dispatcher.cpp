@@ -26,6 +26,7 @@
 #include "ui/help.h"
 #include "ui/instrument_keys.h"
 #include "ui/link_keys.h"
+#include "ui/message_keys.h"
 #include "ui/lists.h"
 #include "ui/replay.h"
 #include "link/link_state.h"
@@ -165,7 +166,6 @@ constexpr const char* kWideLines[] = {
     "",
 };
 constexpr double kWideWait = 0.05;
-constexpr int kWideClaimCol = 45;
 
 void cmd_wide_alias(App& app) {
     Framebuffer& s = app.plat.screen();
@@ -192,8 +192,7 @@ void cmd_wide_alias(App& app) {
         }
         write_at(app, 1, 60, std::string(21, ' '));
         std::string& own = app.tables.posits[0];
-        put_columns(own, kWideClaimCol, std::string(size_t(kPositsWidth - kWideClaimCol + 1), ' '));
-        put_columns(own, kWideClaimCol, "WIDE area KOVA digi (manually set) ");
+        PositsRecord(own).set_plain_comment("WIDE area KOVA digi (manually set) ");
     }
     s.box(0, 0, kRightEdge, bottom, kYellow);
 }

@@ -117,7 +117,7 @@ void show_digis(App& app) {
     page_field(app, l.first_latest, count);
     app.plat.screen().locate(kFirstListRow, 1);
     for (int i = l.first_latest; i <= last; ++i)
-        line_out(app, columns(app.tables.raw_header[size_t(i)], 1, kTextColumns));
+        line_out(app, first_chars(app.tables.raw_header[size_t(i)], kTextColumns));
 }
 
 // Two characters, right-aligned: the last two of the number's text.
@@ -152,7 +152,7 @@ void show_when(App& app) {
         from = 1;  // the own station is not listed
     }
     for (int i = from; i <= last; ++i) {
-        std::string row(columns(t.latest[size_t(i)], 1, kKeyWidth));
+        std::string row(LatestView(t.latest[size_t(i)]).key_field());
         for (int h : slots) {
             int n = i <= kWhenStationLast ? t.when[size_t(h)][size_t(i)] : 0;
             row += n == 0 ? std::string(" . ") : last_two(n) + " ";

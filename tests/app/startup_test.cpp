@@ -105,7 +105,7 @@ TEST_F(StartupTest, CgaFallBack) {
     plat.refuse_modes = 1;
     write_file("CFIG308.KOV", kConfig);
     run({}, 1);
-    EXPECT_EQ(screen_marker_text(app.geo.marker), "CGA");
+    EXPECT_EQ(app.geo.marker, ScreenMarker::Cga);
     EXPECT_EQ(plat.screen().height(), 200);
     EXPECT_EQ(plat.screen().mode(), ScreenMode::Cga640x200x16);
 }

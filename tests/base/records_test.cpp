@@ -101,7 +101,7 @@ TEST(PositsRecord, WritesItsColumnsInPlace) {
     EXPECT_EQ(rec.size(), size_t(kPositsWidth));
 }
 
-TEST(LatestView, ReadsTheTextTheSymbolAndTheOwnBeacon) {
+TEST(LatestView, ReadsTheTextAndTheSymbol) {
     std::string rec = fit("W1AW      011230 {>}On the road", kLatestWidth);
     LatestView r(rec);
     EXPECT_EQ(r.key(), "W1AW     ");
@@ -115,12 +115,8 @@ TEST(LatestView, ReadsTheTextTheSymbolAndTheOwnBeacon) {
     EXPECT_TRUE(LatestView(fit("W1AW      011230 NEW", kLatestWidth)).is_new());
 
     std::string own = fit("N0CALL    011230 z011230/KOVA 3.08 on line.", kLatestWidth);
-    LatestRecord o(own);
-    EXPECT_EQ(o.own_stamp(), "z011230");
-    EXPECT_EQ(rtrim(o.own_beacon_text()), "KOVA 3.08 on line.");
-    o.set_recv_time("021500 ");
-    o.set_own_stamp("@021500");
-    EXPECT_EQ(rtrim(own), "N0CALL    021500 @021500/KOVA 3.08 on line.");
+    LatestRecord(own).set_recv_time("021500 ");
+    EXPECT_EQ(rtrim(own), "N0CALL    021500 z011230/KOVA 3.08 on line.");
 }
 
 TEST(MessageEntries, NameTheirColumns) {

@@ -144,12 +144,12 @@ TEST(ScreenMode, FallBacks) {
     const struct {
         int refuse;
         ScreenMode mode;
-        const char* marker;
+        ScreenMarker marker;
         int cell;
     } cases[] = {
-        {0, ScreenMode::Ega640x350, "EGA", 14},
-        {1, ScreenMode::Cga640x200x16, "CGA", 8},
-        {2, ScreenMode::Cga640x200x2, "CGA", 8},
+        {0, ScreenMode::Ega640x350, ScreenMarker::Ega, 14},
+        {1, ScreenMode::Cga640x200x16, ScreenMarker::Cga, 8},
+        {2, ScreenMode::Cga640x200x2, ScreenMarker::Cga, 8},
     };
     for (const auto& c : cases) {
         FakePlatform plat;
@@ -157,7 +157,7 @@ TEST(ScreenMode, FallBacks) {
         App app(plat);
         choose_screen_mode(app);
         EXPECT_EQ(plat.screen().mode(), c.mode);
-        EXPECT_EQ(screen_marker_text(app.geo.marker), c.marker);
+        EXPECT_EQ(app.geo.marker, c.marker);
         EXPECT_EQ(app.geo.cell, c.cell);
         EXPECT_EQ(app.trap.last_error, 0);
     }
@@ -174,7 +174,7 @@ TEST(ScreenMode, DeviceErrorRepeatsTheModeChoice) {
     choose_screen_mode(app);
     EXPECT_EQ(plat.mode_glitches, 0);  // asked again until it was set
     EXPECT_EQ(plat.screen().mode(), ScreenMode::Ega640x350);
-    EXPECT_EQ(screen_marker_text(app.geo.marker), "EGA");
+    EXPECT_EQ(app.geo.marker, ScreenMarker::Ega);
     EXPECT_EQ(app.trap.last_error, 57);  // the mode set cleared the glitch notice
 }
 
