@@ -1,8 +1,7 @@
 #include "link/todays_forms.h"
 
-#include "instruments/weather.h"
-
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -637,6 +636,38 @@ bool take_positionless_weather(App& app, Packet& p) {
     if (p.slot > 0 && p.slot <= t.latest_count)
         LatestRecord(t.latest[size_t(p.slot)]).set_recv_time(app.time.dtg);
     return true;
+}
+
+namespace {
+
+// A status report that opens with a locator: ">" + 4 or 6 locator
+// characters + a symbol table and symbol. The locator as a grid-square
+// report ("[IO91wm]"), or "" for another report.
+std::string status_locator_field(std::string_view info) {
+    auto letter = [&](size_t i, char hi) {
+        char c = i < info.size() ? char(std::toupper((unsigned char)info[i])) : '\0';
+        return c >= 'A' && c <= hi;
+    };
+    auto digit_at = [&](size_t i) { return i < info.size() && digit(info[i]); };
+    if (info.empty() || info[0] != '>' || !letter(1, 'R') || !letter(2, 'R') || !digit_at(3) || !digit_at(4))
+        return {};
+    size_t len = letter(5, 'X') && letter(6, 'X') ? 6 : 4;
+    if (info.size() < 1 + len + 2 || !table_char(info[1 + len])) return {};
+    std::string loc(info.substr(1, len));
+    for (size_t i = 0; i < loc.size(); ++i)
+        loc[i] = char(i < 4 ? std::toupper((unsigned char)loc[i]) : std::tolower((unsigned char)loc[i]));
+    return "[" + loc + "]";
+}
+
+}  // namespace
+
+void place_status_locator(App& app, const Packet& p) {
+    // Added: a status naming its grid locator places the station as a
+    // grid-square report does; the status stays its text.
+    std::string field = status_locator_field(p.info);
+    if (field.empty()) return;
+    DecodeResult ignored;
+    decode_grid(app, Report{field, p.key, p.slot}, ignored);
 }
 
 }  // namespace kova

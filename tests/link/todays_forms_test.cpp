@@ -64,10 +64,12 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 21u);
+    ASSERT_EQ(vectors.size(), 23u);
     for (const Vector& v : vectors) {
         // Refused ones, those passed on by a gateway and messages are for reception.
-        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ")) continue;
+        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ") ||
+            v.note.starts_with("status "))
+            continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -154,13 +156,19 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
             continue;
         }
         ASSERT_EQ(t.posits_count, 1) << t.status_tag;
-        EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
-        EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
+        // Digits a grid square does not give are blanks.
+        EXPECT_EQ(field(std::string(columns(t.posits[1], 26, 8))), v.lat);
+        EXPECT_EQ(field(std::string(columns(t.posits[1], 35, 9))), v.lon);
         EXPECT_EQ(t.latest_count, 1);  // the sender
         if (v.note.starts_with("weather ")) expect_weather(t.posits[1], v.note.substr(8));
+        // A status with a locator is placed and stays the station's text.
+        if (v.note.starts_with("status ")) EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), v.report());
+        if (size_t at = v.note.find(", symbol "); at != std::string::npos)
+            EXPECT_EQ(t.posits[1][43], v.note[at + 9]);
         // A gateway's packet is filed under the station that sent it.
         if (size_t at = v.note.find("station "); at != std::string::npos) {
             std::string call = v.note.substr(at + 8);
+            call = call.substr(0, call.find(','));
             EXPECT_EQ(rtrim(columns(t.posits[1], 1, 9)), call);
             EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), call);
         }
@@ -296,6 +304,18 @@ TEST(ThirdParty, TheInnerPacketIsHeardFromItsOwnSourceOnce) {
     process_monitor_line(mic.app, "G9IIA>APZ001:}N0MC5>U1SPTR,TCPIP*:`\x1c_]m0t>/low bytes");
     ASSERT_EQ(mic.app.tables.posits_count, 1) << mic.app.tables.status_tag;
     EXPECT_EQ(std::string(columns(mic.app.tables.posits[1], 35, 9)), "10007.65W");
+}
+
+// Only a status that opens with a locator and a symbol is placed.
+TEST(TodaysStatus, OnlyALocatorWithItsSymbolPlacesTheStation) {
+    for (std::string status : {">Hello from IO91wm", ">IO91 is my square", ">SS91wm/-", ">IO9/-x", ">io91WM/-lower case"}) {
+        SCOPED_TRACE(status);
+        LinkRig rig;
+        process_monitor_line(rig.app, "G4GRD>APZ001:" + status);
+        bool placed = status.starts_with(">io91");
+        EXPECT_EQ(rig.app.tables.posits_count, placed ? 1 : 0);
+        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest[1], 18)), status);
+    }
 }
 
 // ------------------------------------------------------------ objects and items
