@@ -343,14 +343,6 @@ std::string record_tail(char kind, std::string_view time, const FormPosition& p,
     return t;
 }
 
-// A report without a time of its own that carries course and speed takes
-// the time it was heard: "******" would make the plotting dead-reckon it
-// from two days back, off the map.
-std::string untimed_stamp(const FormPosition& p, const FormContext& ctx) {
-    if (p.course >= 0 && ctx.received.size() >= at::kTimeLen) return std::string(ctx.received.substr(0, at::kTimeLen));
-    return kUntimedStamp;
-}
-
 TodaysReport station_report(char kind, std::string_view time, const FormPosition& p, std::string_view comment,
                             bool timed) {
     TodaysReport out;
@@ -385,7 +377,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
     case '=': {
         auto p = decode_any_position(r.substr(at::kAfterType));
         if (!p) return std::nullopt;
-        std::string stamp = untimed_stamp(*p, ctx);
+        std::string stamp = kUntimedStamp;
         return station_report('!', stamp, *p, rest(r, at::kAfterType + p->length), false);
     }
     case '/':
@@ -411,7 +403,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
             return std::nullopt;
         auto p = decode_any_position(r.substr(mark + 1));
         if (!p) return std::nullopt;
-        return object_report(r.substr(at::kAfterType, mark - 1), untimed_stamp(*p, ctx), *p, r[mark] == '_',
+        return object_report(r.substr(at::kAfterType, mark - 1), kUntimedStamp, *p, r[mark] == '_',
                              rest(r, mark + 1 + p->length), ctx);
     }
     case '`':
@@ -421,7 +413,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
         std::string comment = m->message;
         if (m->has_altitude) comment += " alt " + std::to_string(m->altitude) + "m";
         if (!m->status.empty()) comment += " " + m->status;
-        return station_report('!', untimed_stamp(m->pos, ctx), m->pos, comment, false);
+        return station_report('!', kUntimedStamp, m->pos, comment, false);
     }
     default:
         return std::nullopt;
@@ -584,7 +576,7 @@ namespace {
 std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
     if (p.gt <= 0 || !p.destination_ended) return std::nullopt;
     std::string day = utc_day(app);
-    FormContext ctx{p.destination, day, app.time.dtg, p.source};
+    FormContext ctx{p.destination, day, p.source};
     return decode_todays_report(p.info, ctx);
 }
 

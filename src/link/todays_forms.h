@@ -85,7 +85,6 @@ bool is_mic_e_type(char c);
 struct FormContext {
     std::string_view destination;  // the whole destination call
     std::string_view utc_day;      // "DD" of today in UTC
-    std::string_view received;     // DDHHMM now, local (the date-time group)
     std::string_view sender;       // the sending station's call
 };
 

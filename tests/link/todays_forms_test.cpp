@@ -59,7 +59,7 @@ std::vector<Vector> load_vectors() {
 FormContext context_of(const std::string& line, std::string& dest_store) {
     size_t gt = line.find('>'), colon = line.find(':');
     dest_store = line.substr(gt + 1, colon - gt - 1);
-    return FormContext{dest_store, "15", "151200", line.substr(0, gt)};
+    return FormContext{dest_store, "15", line.substr(0, gt)};
 }
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
@@ -208,19 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"N0TST>APZ001:@101530/3858.84N\\07628.99Wk", "N0TST     151200 @101530/3858.84N\\07628.99Wk"},
         RecordCase{"N0TST>APZ001:/093015h3858.84N/07628.99W-", "N0TST     151200 z150930/3858.84N/07628.99W-"},
         // Course and speed go to columns 45-51, the comment after them; a
-        // report without a time takes the time it was heard.
+        // report without a time keeps "******" (the map dead-reckons it from
+        // when it was heard).
         RecordCase{"N0TST>APZ001:=3858.84N/07628.99W>090/045/A=000123 going",
-                   "N0TST     151200 !151200/3858.84N/07628.99W>090/045//A=000123 going"},
+                   "N0TST     151200 !******/3858.84N/07628.99W>090/045//A=000123 going"},
         RecordCase{"N0TST>APZ001:@151200z3858.84N/07628.99W>270/012",
                    "N0TST     151200 z151200/3858.84N/07628.99W>270/012/"},
         // Compressed: course and speed, range, altitude (GGA), overlay a-j.
-        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !151200/4930.00N/07245.00W>088/036/"},
+        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !******/4930.00N/07245.00W>088/036/"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>{?!", "N0TST     151200 !******/4930.00N/07245.00W>RNG0020"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>S]Shigh", "N0TST     151200 !******/4930.00N/07245.00W>/A=010004 high"},
         RecordCase{"N0TST>APZ001:!d5L!!<*e7#  !", "N0TST     151200 !******/4930.00N307245.00W#"},
         // Mic-E "'" (old) decodes as "`" does.
         RecordCase{"N0MC4>U1SPTR:'v_]m0t>/near zero",
-                   "N0MC4     151200 !151200/5130.42N/00007.65W>088/012/In Service near zero"}));
+                   "N0MC4     151200 !******/5130.42N/00007.65W>088/012/In Service near zero"}));
 
 // Reports that look like today's forms but are not: each stays a status text.
 TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
@@ -596,7 +597,7 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
 
     // What we send, we read back as the same position.
     for (const std::string& rec : {own, local, untimed}) {
-        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "151200", "N0CALL"});
+        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "N0CALL"});
         ASSERT_TRUE(r) << rec;
         EXPECT_EQ(r->tail.substr(8, 19), std::string(columns(rec, 26, 19)));
     }
