@@ -1,5 +1,6 @@
 #include "support/table_rows.h"
 #include "files/track_log.h"
+#include "ui/replay.h"
 
 #include <gtest/gtest.h>
 
