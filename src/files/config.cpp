@@ -83,7 +83,7 @@ std::string shown_value(std::string_view s) {
     return out;
 }
 
-std::string& own_row(App& app) { return app.tables.posits[0]; }
+std::string& own_row(App& app) { return app.tables.posits.own_record(); }
 
 // Question text and "? ", answered by a line at the cursor.
 std::string ask(App& app, std::string_view question) {
@@ -110,7 +110,7 @@ std::string config_name_from_args(const std::vector<std::string>& args) {
 std::vector<std::string> config_lines(const App& app) {
     const Settings& s = app.settings;
     std::vector<std::string> lines;
-    lines.push_back(rtrim(app.tables.posits[0]));
+    lines.push_back(rtrim(app.tables.posits.record(0)));
     for (const LineRule& rule : kLineRules) {
         switch (rule.form) {
         case LineForm::Number: lines.push_back(number_display(s.*rule.number)); break;
