@@ -589,7 +589,7 @@ TEST_F(ConfigTest, TextLinesAreCheckedBeforeTheyReachTheTnc) {
             ASSERT_EQ(a.files.config_notes.size(), 1u);
             EXPECT_EQ(a.files.config_notes[0], c.note);
         }
-        for (const std::string& value : {a.settings.own_call, a.settings.tnc_kind, a.settings.unproto_path, a.tables.posits[0]})
+        for (const std::string& value : {a.settings.own_call, a.settings.tnc_kind, a.settings.unproto_path, a.tables.posits[0].record()})
             for (unsigned char ch : value) EXPECT_GE(ch, 0x20) << "a control character kept";
         if (c.line == 1) EXPECT_EQ(rtrim(a.settings.own_call), c.note.find("call sign") != std::string::npos
                                                                  ? "NOCALL" : rtrim(c.text.substr(0, 9)));
