@@ -1,4 +1,5 @@
 #include "files/track_log.h"
+#include "ui/replay.h"
 
 #include <gtest/gtest.h>
 
