@@ -246,6 +246,7 @@ void dispatch_packet(App& app, Packet& p, bool inner) {
         return;
     }
     if (take_positionless_weather(app, p)) return;
+    place_status_locator(app, p);
 
     if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
         schedule_replies(app, 1);

@@ -227,7 +227,11 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     const std::string& now = app.time.dtg;
     double utc = app.settings.utc_offset;
     int colour = station_colour(e, age_hours(now, e.heard, utc));
-    double report_age = age_hours(now, e.report_time, utc);
+    // Mended: a report without a time ("******") counted as 48 hours old, so
+    // a moving station heard a moment ago was drawn four ranges away; it is
+    // dead-reckoned from when it was heard.
+    bool untimed = !all_digits(std::string_view(e.report_time).substr(std::min<size_t>(1, e.report_time.size())));
+    double report_age = age_hours(now, untimed ? e.heard : e.report_time, utc);
     if (!passes_filter(app, e)) return;
 
     LatLon pos{e.lat, e.lon};

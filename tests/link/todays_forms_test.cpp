@@ -59,15 +59,17 @@ std::vector<Vector> load_vectors() {
 FormContext context_of(const std::string& line, std::string& dest_store) {
     size_t gt = line.find('>'), colon = line.find(':');
     dest_store = line.substr(gt + 1, colon - gt - 1);
-    return FormContext{dest_store, "15", "151200", line.substr(0, gt)};
+    return FormContext{dest_store, "15", line.substr(0, gt)};
 }
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 21u);
+    ASSERT_EQ(vectors.size(), 23u);
     for (const Vector& v : vectors) {
         // Refused ones, those passed on by a gateway and messages are for reception.
-        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ")) continue;
+        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ") ||
+            v.note.starts_with("status "))
+            continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -154,13 +156,19 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
             continue;
         }
         ASSERT_EQ(t.posits_count, 1) << t.status_tag;
-        EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
-        EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
+        // Digits a grid square does not give are blanks.
+        EXPECT_EQ(field(std::string(columns(t.posits[1], 26, 8))), v.lat);
+        EXPECT_EQ(field(std::string(columns(t.posits[1], 35, 9))), v.lon);
         EXPECT_EQ(t.latest_count, 1);  // the sender
         if (v.note.starts_with("weather ")) expect_weather(t.posits[1], v.note.substr(8));
+        // A status with a locator is placed and stays the station's text.
+        if (v.note.starts_with("status ")) EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), v.report());
+        if (size_t at = v.note.find(", symbol "); at != std::string::npos)
+            EXPECT_EQ(t.posits[1][43], v.note[at + 9]);
         // A gateway's packet is filed under the station that sent it.
         if (size_t at = v.note.find("station "); at != std::string::npos) {
             std::string call = v.note.substr(at + 8);
+            call = call.substr(0, call.find(','));
             EXPECT_EQ(rtrim(columns(t.posits[1], 1, 9)), call);
             EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), call);
         }
@@ -200,19 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"N0TST>APZ001:@101530/3858.84N\\07628.99Wk", "N0TST     151200 @101530/3858.84N\\07628.99Wk"},
         RecordCase{"N0TST>APZ001:/093015h3858.84N/07628.99W-", "N0TST     151200 z150930/3858.84N/07628.99W-"},
         // Course and speed go to columns 45-51, the comment after them; a
-        // report without a time takes the time it was heard.
+        // report without a time keeps "******" (the map dead-reckons it from
+        // when it was heard).
         RecordCase{"N0TST>APZ001:=3858.84N/07628.99W>090/045/A=000123 going",
-                   "N0TST     151200 !151200/3858.84N/07628.99W>090/045//A=000123 going"},
+                   "N0TST     151200 !******/3858.84N/07628.99W>090/045//A=000123 going"},
         RecordCase{"N0TST>APZ001:@151200z3858.84N/07628.99W>270/012",
                    "N0TST     151200 z151200/3858.84N/07628.99W>270/012/"},
         // Compressed: course and speed, range, altitude (GGA), overlay a-j.
-        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !151200/4930.00N/07245.00W>088/036/"},
+        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !******/4930.00N/07245.00W>088/036/"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>{?!", "N0TST     151200 !******/4930.00N/07245.00W>RNG0020"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>S]Shigh", "N0TST     151200 !******/4930.00N/07245.00W>/A=010004 high"},
         RecordCase{"N0TST>APZ001:!d5L!!<*e7#  !", "N0TST     151200 !******/4930.00N307245.00W#"},
         // Mic-E "'" (old) decodes as "`" does.
         RecordCase{"N0MC4>U1SPTR:'v_]m0t>/near zero",
-                   "N0MC4     151200 !151200/5130.42N/00007.65W>088/012/In Service near zero"}));
+                   "N0MC4     151200 !******/5130.42N/00007.65W>088/012/In Service near zero"}));
 
 // Reports that look like today's forms but are not: each stays a status text.
 TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
@@ -296,6 +305,18 @@ TEST(ThirdParty, TheInnerPacketIsHeardFromItsOwnSourceOnce) {
     process_monitor_line(mic.app, "G9IIA>APZ001:}N0MC5>U1SPTR,TCPIP*:`\x1c_]m0t>/low bytes");
     ASSERT_EQ(mic.app.tables.posits_count, 1) << mic.app.tables.status_tag;
     EXPECT_EQ(std::string(columns(mic.app.tables.posits[1], 35, 9)), "10007.65W");
+}
+
+// Only a status that opens with a locator and a symbol is placed.
+TEST(TodaysStatus, OnlyALocatorWithItsSymbolPlacesTheStation) {
+    for (std::string status : {">Hello from IO91wm", ">IO91 is my square", ">SS91wm/-", ">IO9/-x", ">io91WM/-lower case"}) {
+        SCOPED_TRACE(status);
+        LinkRig rig;
+        process_monitor_line(rig.app, "G4GRD>APZ001:" + status);
+        bool placed = status.starts_with(">io91");
+        EXPECT_EQ(rig.app.tables.posits_count, placed ? 1 : 0);
+        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest[1], 18)), status);
+    }
 }
 
 // ------------------------------------------------------------ objects and items
@@ -576,7 +597,7 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
 
     // What we send, we read back as the same position.
     for (const std::string& rec : {own, local, untimed}) {
-        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "151200", "N0CALL"});
+        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "N0CALL"});
         ASSERT_TRUE(r) << rec;
         EXPECT_EQ(r->tail.substr(8, 19), std::string(columns(rec, 26, 19)));
     }

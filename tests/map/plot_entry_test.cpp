@@ -209,6 +209,29 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
     EXPECT_EQ(px(x1 - 1, 175), 15);
 }
 
+// A report without a time is dead-reckoned from when it was heard: heard an
+// hour ago it is 30 miles on; heard now it stays where it was reported,
+// never the four window ranges of two days back.
+TEST_F(PlotTest, UntimedReportsAreDeadReckonedFromWhenTheyWereHeard) {
+    set_range(64);
+    app.map.flags.heading = false;
+    app.map.flags.call = false;
+    PlotEntry e = going('q', 100, 90, 30);
+    e.kind = '!';
+    e.report_time = "!******";
+    e.heard = "@151100";
+    plot_one_entry(app, e);
+    int x1 = to_pixel(100 + east_pixels(30));
+    EXPECT_EQ(px(x1 + 1, 175), 15);  // the centre mark 30 miles on
+    EXPECT_EQ(px(x1 - 1, 175), 15);
+
+    screen().clear();
+    e.heard = "@151200";
+    plot_one_entry(app, e);
+    EXPECT_EQ(px(101, 175), 15);      // where it was reported
+    EXPECT_EQ(px(100 + 60, 175), 0);  // no line across the screen
+}
+
 TEST_F(PlotTest, DeadReckoningStopsAtFourWindowRanges) {
     app.map.flags.heading = false;
     app.map.flags.call = false;
