@@ -25,11 +25,9 @@ using kova::bench::BenchRig;
 
 // The station directory the beacon log and the track history are written
 // to while the benchmark runs: in memory (/dev/shm) where there is one, so
-// that the figure is the program's and not the disk's (each hand-over ends
-// in an fsync). Emptied after each pass over the corpus, outside the
-// timing: the logs grow with every hand-over, each hand-over rewrites the
-// whole file, and over millions of lines that would measure the size the
-// files reached rather than reception.
+// that the figure is the program's and not the disk's. Emptied after each
+// pass over the corpus, outside the timing, so that millions of lines do
+// not fill it.
 std::filesystem::path scratch_parent() {
     std::error_code ec;
     if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
