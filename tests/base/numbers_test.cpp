@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace kova {
 namespace {
@@ -34,6 +37,26 @@ TEST(TextToNumber, SameBitsAsStrtodOfTheNumberItself) {
     for (const auto& c : cases) {
         double got = text_to_number(c.text), want = std::strtod(c.plain, nullptr);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << c.text << "\" " << got << " " << want;
+    }
+}
+
+// Plain numbers are read without the general path: the value is the very
+// double strtod gives, for any count of digits and decimals.
+TEST(TextToNumber, PlainNumbersReadExactlyAsStrtod) {
+    std::mt19937 rng(11);
+    for (int n = 0; n < 20000; ++n) {
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        int digits = 1 + int(rng() % 20);
+        int point = int(rng() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += char('0' + rng() % 10);
+        }
+        if (rng() % 3 == 0) t = "  " + t + "  /x";
+        std::string plain = t.substr(0, t.find('/'));
+        double want = std::strtod(plain.c_str(), nullptr);
+        ASSERT_EQ(text_to_number(t), want) << '"' << t << '"';
+        ASSERT_EQ(std::signbit(text_to_number(t)), std::signbit(want)) << '"' << t << '"';
     }
 }
 
