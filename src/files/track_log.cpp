@@ -169,7 +169,7 @@ void write_track_history(App& app) {
     }
     reseed_track_history(t);
     log.kept = std::clamp(t.track_index, 0, kTrackLast);
-    log.kept_tail = t.track[size_t(log.kept)];
+    log.kept_tail = t.track[log.kept];
     app.plat.beep();
 }
 
@@ -190,7 +190,7 @@ void write_beacon_log(App& app) {
     keep_last_log_lines(t);
     // The rows left were handed over with this flush (none when logging is off).
     log.kept = wanted ? std::clamp(t.all_index, 0, kAllLast) : 0;
-    log.kept_tail = t.all[size_t(log.kept)];
+    log.kept_tail = t.all[log.kept];
     app.plat.beep();
 }
 

@@ -620,13 +620,13 @@ bool take_positionless_weather(App& app, Packet& p) {
     // The own station's weather is its own; a station without a place
     // keeps the report as its text.
     if (slot <= 0) return false;
-    std::string rec = with_tail(t.posits[size_t(slot)], posits_col::kSymbol, *field);
+    std::string rec = with_tail(t.posits.record(slot), posits_col::kSymbol, *field);
     PositsRecord(rec).set_recv_time(app.time.dtg);
     t.status_tag = kTagPos;
     store_position(app, slot, rec);
     refresh_weather_display(app, slot);
-    if (p.slot > 0 && p.slot <= t.latest_count)
-        LatestRecord(t.latest[size_t(p.slot)]).set_recv_time(app.time.dtg);
+    if (p.slot > 0 && p.slot <= t.latest.count())
+        t.latest.edit_record(p.slot, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg); });
     return true;
 }
 

@@ -66,7 +66,7 @@ struct Replay {
     bool next_record() {
         if (!from_file) {
             if (++index > app.tables.track_index) return false;
-            record = app.tables.track[size_t(index)];
+            record = app.tables.track[index];
             return true;
         }
         for (;;) {

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "map/plot.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,8 @@ TEST(DfLineStyle, ByTheLastTwoDigits) {
 struct PlotTest : PlotFixture, ::testing::Test {
     ScreenPoint at(double lat, double lon) { return project(app, lat, lon); }
     void plot_entry_record(const std::string& rec) {
-        app.tables.posits[1] = rec;
-        app.tables.posits_count = 1;
+        set_row(app.tables.posits, 1, rec);
+        app.tables.posits.resize(1);
         plot_entry(app, 1);
     }
     // An entry at screen x on the centre row, going the course at the speed.
@@ -477,10 +478,10 @@ TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
 
 TEST_F(PlotTest, PlotAllDrawsEverySlotFromTheOwnStation) {
     app.map.flags.call = false;
-    app.tables.posits[0] = record("OWN", "151200", "+151200/3900.00N/07700.00Wo");
-    app.tables.posits[1] = record("ONE", "151200", "@151200/3902.00N/07700.00W[");
-    app.tables.posits[2] = record("TWO", "150800", "@150800/3858.00N/07700.00W[");
-    app.tables.posits_count = 2;
+    set_row(app.tables.posits, 0, record("OWN", "151200", "+151200/3900.00N/07700.00Wo"));
+    set_row(app.tables.posits, 1, record("ONE", "151200", "@151200/3902.00N/07700.00W["));
+    set_row(app.tables.posits, 2, record("TWO", "150800", "@150800/3858.00N/07700.00W["));
+    app.tables.posits.resize(2);
     plot_all_entries(app);
     EXPECT_EQ(px(328, 175), 14);               // own station, yellow circle
     EXPECT_EQ(px(323, 175 - 42 + 3), 15);      // 2 minutes north, white
