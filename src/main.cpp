@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.export_format.empty()) return export_tracks(options);
+    options.program_version = kova::Settings{}.version;
     try {
         kova::load_station_conf(options);
     } catch (const kova::StationConfError& e) {

@@ -7,6 +7,8 @@
 #include "base/trap.h"
 #include "files/traffic_record.h"
 #include "files/files_state.h"
+#include "map/plot.h"
+#include "stations/tables.h"
 
 namespace kova {
 
@@ -70,7 +72,19 @@ void open_tnc_channel(App& app) {
     // first command exchange to set it (docs/QUIRKS.md).
     std::string call = app.link.tnc_call.empty() ? rtrim(app.settings.own_call) : app.link.tnc_call;
     app.link.kiss = app.channels.tnc && app.channels.tnc->start_as_tnc(call);
+    if (app.channels.tnc) app.channels.tnc = app.plat.add_feed(std::move(app.channels.tnc));
     app.channels.tnc = record_traffic(app.plat, app.files, std::move(app.channels.tnc));
+    tell_station(app);
+}
+
+void tell_station(App& app) {
+    if (!app.channels.tnc) return;
+    StationPlace p;
+    p.call = rtrim(app.settings.own_call);
+    PlotEntry own = unpack_entry(app.tables.posits[0], 0);
+    p.lat_north = own.lat;
+    p.lon_east = -own.lon;  // the program's longitudes are west positive
+    app.channels.tnc->set_station(p);
 }
 
 void open_instrument_channel(App& app) {
@@ -91,11 +105,18 @@ void open_satnav_channel(App& app) {
     });
 }
 
+// Mended: the one place the instrument port's going and coming is said
+// (the GPS reader said it too, and the two texts ran into each other on
+// row 25).
 void watch_instrument_port(App& app) {
     std::string why;
     PortChange c = watch_port(app.channels.inst.get(), app.channels.inst_watch, &why);
-    if (c == PortChange::Lost) port_notice(app, port_lost_text("GPS/LORAN/WX/DF", why), true);
-    if (c == PortChange::Back) port_notice(app, port_back_text("GPS/LORAN/WX/DF", false), false);
+    if (c == PortChange::None) return;
+    const Settings& s = app.settings;
+    const char* what = s.satnav_present ? "SATNAV" : s.gps_present ? "GPS" : s.wx_present ? "WX" : s.df_present ? "DF" : "GPS/LORAN/WX/DF";
+    PortStatus st = app.channels.inst->status();
+    if (c == PortChange::Lost) port_notice(app, port_lost_text(what, why, st), true);
+    else port_notice(app, port_back_text(what, false), false);
 }
 
 void watch_ports(App& app) {

@@ -22,6 +22,9 @@ std::string device_string(std::string_view port, std::string_view speed);
 // open is also told on the terminal and on row 25 (port_failure_text).
 std::string port_failure_text(std::string_view what, std::string_view port, std::string_view why);
 void open_tnc_channel(App& app);
+// Tells the TNC's channel the own call and position (an internet server
+// filters by them); at the start and at every scheduler pass.
+void tell_station(App& app);
 void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
 void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash
 

@@ -69,6 +69,7 @@ void hour_rollover(App& app) {
 
 void scheduler(App& app) {
     update_dtg(app);
+    tell_station(app);
     StationTables& t = app.tables;
     if (app.time.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
     if (t.alarm) {
@@ -108,7 +109,6 @@ bool poll_instruments(App& app) {
     const Settings& s = app.settings;
     if (!app.channels.inst) return false;
     double now = app.plat.clock().seconds();
-    if (s.gps_present || s.satnav_present) watch_gps_port(app);
     // The GPS readers keep the bytes of a line they have begun.
     int waiting = gps_waiting(app);
     if (s.satnav_present) {

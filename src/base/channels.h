@@ -19,6 +19,7 @@ struct App;
 // itself; the logic only says so and, for the TNC, initializes it again.
 struct PortWatch {
     uint64_t losses = 0, returns = 0;  // the channel's counts already acted on
+    uint64_t notices = 0;              // the channel's notices already shown
     bool down = false;                 // lost and not back yet
 };
 enum class PortChange { None, Lost, Back };

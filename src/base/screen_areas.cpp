@@ -1,5 +1,6 @@
 #include "base/screen_areas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/channels.h"
@@ -22,6 +23,14 @@ void write_at(App& app, int row, int col, std::string_view text) {
     if (row == st.message_window_top && col <= 3) st.message_window_top = 0;
     s.locate(row, col);
     s.print(text);
+}
+
+void print_at_cursor(App& app, std::string_view text) {
+    Framebuffer& s = app.plat.screen();
+    // Mended: a message past column 80 ran on to the next row, and on row
+    // 25 scrolled the whole screen up, never drawn again.
+    int room = std::max(Framebuffer::kCols - s.cursor_col() + 1, 0);
+    s.print(text.substr(0, std::min(text.size(), size_t(room))));
 }
 
 int write_wrapped(App& app, int row, std::string_view text) {

@@ -14,6 +14,9 @@ namespace kova {
 
 // Text at a row and column (1-based) in the current colours.
 void write_at(App& app, int row, int col, std::string_view text);
+// A message where the text cursor stands, cut at column 80: it never
+// wraps to the next row or scrolls the screen.
+void print_at_cursor(App& app, std::string_view text);
 // The text from column 1 of row on, broken at its blanks; the next free row.
 int write_wrapped(App& app, int row, std::string_view text);
 // A frame from x = 0 to kRightEdge around text rows first..last.

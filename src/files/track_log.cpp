@@ -161,7 +161,7 @@ void write_track_history(App& app) {
     int count = std::min(t.track_index, kTrackLast);
     if (count <= 0) return;
     if (log_wanted(app)) {
-        app.plat.screen().print(std::string(kTrackHistoryNotice) + name);
+        print_at_cursor(app, std::string(kTrackHistoryNotice) + name);
         app.files.save_now = false;
         flush_rows(app, log, name, t.track.data(), count, false);
     } else {
@@ -181,7 +181,7 @@ void write_beacon_log(App& app) {
     if (count <= 0) return;
     bool wanted = log_wanted(app);
     if (wanted) {
-        app.plat.screen().print(std::string(kBeaconLogNotice) + name);
+        print_at_cursor(app, std::string(kBeaconLogNotice) + name);
         app.files.save_now = false;
         flush_rows(app, log, name, t.all.data(), count, true);
     } else {

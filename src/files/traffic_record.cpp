@@ -58,6 +58,7 @@ public:
     }
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
     PortStatus status() override { return inner_->status(); }
+    void set_station(const StationPlace& place) override { inner_->set_station(place); }
     bool start_as_tnc(std::string_view call) override { return inner_->start_as_tnc(call); }
 
 private:

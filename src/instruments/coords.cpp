@@ -106,13 +106,6 @@ std::string nmea_field(std::string_view sentence, int cursor, int width) {
     return pad(f, size_t(width));
 }
 
-// Question on the prompt box, answered by a line; nullopt on Esc.
-std::optional<std::string> ask_line_or_escape(App& app, std::string_view question) {
-    open_prompt_box(app);
-    app.plat.screen().print(std::string(question) + "? ");
-    return app.plat.input_line_or_escape();
-}
-
 }  // namespace
 
 void read_position(std::string_view text, float& lat, float& lon) {
@@ -156,7 +149,7 @@ void next_field(App& app, std::string_view sentence, int& cursor, bool& failed) 
         return;
     }
     failed = true;
-    app.plat.screen().print(" Can't find comma ");
+    print_at_cursor(app, " Can't find comma ");
     cursor = 1;
 }
 
@@ -212,28 +205,6 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
     r.lat = " Lat  " + std::string(first_chars(f.lat, 2)) + " " + std::string(last_chars(f.lat, 6));
     r.lon = " Lon " + std::string(first_chars(f.lon, 3)) + " " + std::string(last_chars(f.lon, 6));
     return r;
-}
-
-bool enter_position(App& app) {
-    std::string& text = app.coords.current_position_text;
-    for (;;) {
-        std::optional<std::string> lat = ask_line_or_escape(app, "Latitude (DDmm.xxN)");
-        std::optional<std::string> lon = lat ? ask_line_or_escape(app, "Longitude (DDDmm.xxW)") : std::nullopt;
-        if (!lon) {  // Esc gives up the whole entry
-            text.clear();
-            close_prompt_box(app);
-            return false;
-        }
-        text = "/" + *lat + "/" + *lon;
-        // Only the length is tested; the characters are taken as typed.
-        if (text.size() == size_t(kLength)) return true;
-        if (text.size() == 2) {
-            close_prompt_box(app);
-            return false;
-        }
-        app.plat.screen().locate(22, 1);
-        app.plat.screen().print("Redo from start...");
-    }
 }
 
 bool possible_position(std::string_view text) {

@@ -104,11 +104,6 @@ struct ReadoutLines {
 };
 ReadoutLines readout_lines(double range, const LatLonFields& f);
 
-// Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
-// current_position_text. True when it has 19 characters; false when both
-// answers were empty (the text is then "//") or Esc gave up (it is then
-// empty).
-bool enter_position(App& app);
 
 // A position text that can stand on the earth: all 19 characters there
 // up to the longitude's hemisphere letter (not a blank), minutes below 60, at most 90 degrees of latitude and 180 of longitude.

@@ -496,18 +496,6 @@ void satnav_line(App& app) {
     if (read_inst_line(app, deadline, line)) read_satnav_line(app, line);
 }
 
-void watch_gps_port(App& app) {
-    if (!app.channels.inst) return;
-    GpsState& g = gps(app);
-    PortStatus st = app.channels.inst->status();
-    if (st.losses == g.port_losses && st.returns == g.port_returns) return;
-    bool lost = st.losses != g.port_losses && !st.up;
-    g.port_losses = st.losses;
-    g.port_returns = st.returns;
-    if (lost) row25_message(app, 1, std::string(kGpsPortLost) + " (" + st.why + "), trying again every few seconds");
-    else if (st.up) row25_message(app, 1, kGpsPortBack);
-}
-
 // ------------------------------------------------------------ through the TNC
 
 void own_nmea_sentence(App& app, Packet& p) { dispatch_nmea(app, p.line, 0, p.key, 0); }

@@ -11,8 +11,6 @@ struct Packet;
 
 inline constexpr std::string_view kGettingFix = " Getting NMEA fix... ";
 inline constexpr std::string_view kTagLoran = "LOR:";
-inline constexpr std::string_view kGpsPortLost = "GPS port lost";
-inline constexpr std::string_view kGpsPortBack = "GPS port back";
 // A sentence is at most 82 characters; a longer line is noise.
 constexpr size_t kMaxSentence = 200;
 
@@ -52,8 +50,6 @@ void satnav_line(App& app);
 // Bytes the instrument readers have: on the channel and read but not yet
 // split into lines.
 int gps_waiting(App& app);
-// Row 25 says once when the instrument port goes away and when it is back.
-void watch_gps_port(App& app);
 
 // The NMEA time stamp "z" + DD + hhmm: DD the UTC day of the sentence's
 // time of day, from the local clock, its UTC offset and the calendar.

@@ -28,8 +28,6 @@ struct GpsState {
     std::string buffer;
     bool resync = false;         // dropping up to the next line end
     uint64_t breaks_seen = 0;    // the channel's gaps already acted on
-    uint64_t port_losses = 0;    // its losses and returns already shown
-    uint64_t port_returns = 0;
 };
 
 struct InstrumentState {

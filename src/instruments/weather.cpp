@@ -262,39 +262,18 @@ void poll_weather(App& app) {
     display_box(app, kLightMagenta);
 }
 
-void enter_weather(App& app) {
+std::string manual_weather_answer(const App& app, std::string_view answer, WxValue what, bool& refused) {
+    // Mended: an answer was taken as typed, so "abc" or "9999" went on
+    // the air as weather; such an answer keeps the value before it.
+    std::optional<std::string> t = manual_weather_text(answer, what);
+    refused = !t;
+    return t ? *t : previous_value(app.tables.posits[0], what);
+}
+
+void store_manual_weather(App& app, const std::array<std::string, 4>& v) {
     std::string& own = app.tables.posits[0];
-    const struct {
-        WxValue what;
-        const char* question;
-        const char* name;
-    } asks[] = {
-        {WxValue::Direction, "Enter Wind direction", "dir"},
-        {WxValue::Speed, "Enter Wind speed", "speed"},
-        {WxValue::Temperature, "Enter Temperature", "temp"},
-        {WxValue::Rain, "Enter Rainfall in the last hour", "rain"},
-    };
-    std::string value[4];
-    std::string refused;
-    for (int i = 0; i < 4; ++i) {
-        open_prompt_box(app);
-        app.plat.screen().print(std::string(asks[i].question) + "? ");
-        std::string answer = app.plat.input_line();
-        // Mended: an answer was taken as typed, so "abc" or "9999" went on
-        // the air as weather; such an answer keeps the value before it.
-        if (auto t = manual_weather_text(answer, asks[i].what)) {
-            value[i] = *t;
-        } else {
-            value[i] = previous_value(own, asks[i].what);
-            if (!refused.empty()) refused += ", ";
-            refused += std::string(asks[i].name) + " " + trim(answer).substr(0, 6);
-        }
-    }
-    close_prompt_box(app);
-    own = with_tail(own, col::kSymbol,
-                    "_" + value[0] + "/" + value[1] + "/T" + value[2] + "/R" + value[3] + std::string(kWxManualTail));
+    own = with_tail(own, col::kSymbol, "_" + v[0] + "/" + v[1] + "/T" + v[2] + "/R" + v[3] + std::string(kWxManualTail));
     app.tables.current_posits = 0;
-    if (!refused.empty()) row25_message(app, 1, " Not taken, kept as before: " + refused + " ");
 }
 
 namespace {

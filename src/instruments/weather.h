@@ -3,6 +3,7 @@
 // typed in by hand (Alt-E), both written into the own record from column
 // 44 on so that the own position report carries them, and the one-line
 // weather display on row 1.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,9 +81,12 @@ std::optional<std::string> positionless_weather_field(std::string_view report);
 // wait and writes the last one, when it is a station line, into the own
 // record; a line of another length is shown raw on row 1.
 void poll_weather(App& app);
-// Alt-E: the four answers into the own record; the own station becomes
-// the current entry.
-void enter_weather(App& app);
+// Alt-E's steps (the questions are ui/instrument_keys.h): one answer in its
+// field's form, or, when it is refused, the own record's value before it;
+// then the four (direction, speed, temperature, rain) into the own record,
+// the own station becoming the current entry.
+std::string manual_weather_answer(const App& app, std::string_view answer, WxValue what, bool& refused);
+void store_manual_weather(App& app, const std::array<std::string, 4>& values);
 // The one-line weather display of POSITS slot on row 1 from column 17 (the
 // Alt-W stepping shows each weather station's values with it).
 void show_weather(App& app, int slot);

@@ -113,6 +113,15 @@ int untimed_bang(std::string_view line, int colon) {
 }
 
 void status_text(App& app, Packet& p);
+void dispatch_packet(App& app, Packet& p, bool inner);
+
+// The packet a third-party packet carries: the information field after
+// its "}", or "" when the line is none.
+std::string_view third_party_inner(std::string_view line) {
+    int colon = find_from(line, ':', kHeaderSearchFrom);
+    if (colon == 0 || at(line, colon + 1) != kThirdPartyMark) return {};
+    return line.substr(size_t(colon) + 1);
+}
 
 // The line as it came: too long, a control character, a frame the KISS
 // link could not read, cut by the time-out. "" when none holds.
@@ -121,7 +130,9 @@ std::string_view line_rejection(App& app, const Packet& p) {
     // A line feed or other control character inside a record would split
     // the backup and log lines it is written to; such a line is turned away.
     // Mic-E reports carry bytes from 0x1C on as data.
-    if (has_control(p.line) && !mic_e_control_bytes_only(p.line)) return kTagControl;
+    if (has_control(p.line) && !mic_e_control_bytes_only(p.line) &&
+        !mic_e_control_bytes_only(third_party_inner(p.line)))
+        return kTagControl;
     if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
     // A frame the KISS link could not read: its line says why, its tag is short.
     if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) return tag;
@@ -213,11 +224,33 @@ void dispatch(App& app, Packet& p) {
     }
     if (tnc_sentence(app, p)) return;
 
+    dispatch_packet(app, p, false);
+}
+
+// From the header split on; inner is the packet inside a third-party one.
+void dispatch_packet(App& app, Packet& p, bool inner) {
+    StationTables& t = app.tables;
+
     std::string_view tag = split_header(app, p);
     app.trap.crash.call_len = p.gt > 0 ? p.gt - 1 : 0;
     app.trap.crash.header_end = p.colon;
     if (!tag.empty()) {
         t.status_tag = tag;
+        return;
+    }
+    // Added: a gateway passes on a packet heard elsewhere as "}" and the
+    // whole packet. It is taken once, as if heard from its own source (its
+    // destination filtered, its own call "My:"); the gateway gets no entry.
+    // A packet nested deeper is dropped.
+    if (p.type() == kThirdPartyMark) {
+        if (inner) {
+            t.status_tag = kTagNested;
+            return;
+        }
+        Packet in;
+        in.line = p.info.substr(1);
+        in.ended = true;
+        dispatch_packet(app, in, true);
         return;
     }
     // A report in one of today's forms that only they have (compressed,

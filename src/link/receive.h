@@ -36,6 +36,10 @@ inline constexpr std::string_view kTagVtg = "LN2:";
 // word for them: a control character inside the line, and a line the
 // time-out cut before its carriage return.
 inline constexpr std::string_view kTagControl = "Ctl?";
+// A third-party packet inside a third-party packet.
+inline constexpr std::string_view kTagNested = "}}?:";
+// A report that carries a whole packet a gateway passed on.
+constexpr char kThirdPartyMark = '}';
 inline constexpr std::string_view kTagTimeout = "Tmo?";
 
 inline constexpr std::string_view kViewBanner =

@@ -447,18 +447,6 @@ void talk_to_instrument(App& app) {
     write_at(app, kPromptRow, 1, "Enter next KOVA command...");
 }
 
-void talk_command(App& app) {
-    open_prompt_box(app);
-    app.plat.screen().print(kTalkPortQuestion);
-    std::string answer = key_wait(app);
-    close_prompt_box(app);
-    if (answer != "G") {
-        talk_to_tnc(app, "");
-        return;
-    }
-    talk_to_instrument(app);
-}
-
 void connected_mode(App& app, std::string_view status_line) {
     for (int i = 0; i < 3; ++i) {
         app.plat.tone(200, 3);
@@ -469,10 +457,13 @@ void connected_mode(App& app, std::string_view status_line) {
     talk_to_tnc(app, app.link.status_text);
 }
 
-std::string port_lost_text(std::string_view port, std::string_view why) {
+std::string port_lost_text(std::string_view port, std::string_view why, const PortStatus& st) {
     std::string w = why.empty() ? std::string("it went away") : std::string(why);
-    return std::string(port) + " port lost (" + w + ").  Reopening it every " +
-           std::to_string(int(kPortRetrySeconds)) + " secs...";
+    std::string head = std::string(port) + " port lost (" + w + ").  ";
+    if (st.retry_max_seconds > 0)
+        return head + "Retrying: " + std::to_string(int(st.retry_seconds)) + " s doubling to " +
+               std::to_string(int(st.retry_max_seconds)) + " s...";
+    return head + "Reopening it every " + std::to_string(int(st.retry_seconds)) + " secs...";
 }
 
 std::string port_back_text(std::string_view port, bool tnc) {
@@ -487,10 +478,19 @@ void port_notice(App& app, const std::string& text, bool lost) {
 void watch_tnc_port(App& app) {
     std::string why;
     PortChange c = watch_port(app.channels.tnc.get(), app.channels.tnc_watch, &why);
+    // What the device side has to say (a server that takes nothing without
+    // a passcode, a feed that went away), once each.
+    if (app.channels.tnc) {
+        PortStatus st = app.channels.tnc->status();
+        if (st.notices != app.channels.tnc_watch.notices) {
+            app.channels.tnc_watch.notices = st.notices;
+            if (c == PortChange::None) port_notice(app, st.notice, st.notice.find(" lost") != std::string::npos);
+        }
+    }
     // Mended: a pulled cable went unnoticed until a key wrote to the TNC.
     if (c == PortChange::Lost) {
         // The line in progress is broken; the receive step drops it.
-        port_notice(app, port_lost_text("TNC", why), true);
+        port_notice(app, port_lost_text("TNC", why, app.channels.tnc->status()), true);
     } else if (c == PortChange::Back) {
         initialize_tnc(app);
         flush(app);  // its answers to the commands, as at start-up

@@ -94,8 +94,6 @@ void gate_warning(App& app);
 void talk_to_tnc(App& app, std::string_view status);
 // The inactivity limit of talk mode: 240 s, twice that on HF.
 double talk_inactivity_limit(const Settings& s);
-// Ctrl-T: asks which port, then talks to the instrument port or the TNC.
-void talk_command(App& app);
 // Keys to the instrument port and its characters to the screen until Escape.
 void talk_to_instrument(App& app);
 // A station connected: three rising tone sequences, then talk mode.
@@ -109,7 +107,7 @@ void watch_tnc_port(App& app);
 inline constexpr std::string_view kPortLost = "TNC port lost";
 inline constexpr std::string_view kPortBack = "TNC port back";
 // The row-25 notices of a port that went and came back.
-std::string port_lost_text(std::string_view port, std::string_view why);
+std::string port_lost_text(std::string_view port, std::string_view why, const PortStatus& st = {});
 std::string port_back_text(std::string_view port, bool tnc);
 // Row 25 cleared, the notice written and framed (red for lost, green for back).
 void port_notice(App& app, const std::string& text, bool lost);

@@ -457,6 +457,13 @@ bool is_todays_message(std::string_view r) {
     return r.size() > at::kMessageColon && r[at::kType] == ':' && r[at::kMessageColon] == ':';
 }
 
+size_t message_id_at(std::string_view text) {
+    size_t brace = text.rfind('{');
+    if (brace == std::string_view::npos) return brace;
+    size_t len = text.size() - brace - 1;
+    return len >= 1 && len <= size_t(kMaxIdLen) ? brace : std::string_view::npos;
+}
+
 std::optional<TodaysMessage> parse_todays_message(std::string_view r) {
     if (!is_todays_message(r)) return std::nullopt;
     TodaysMessage m;
@@ -470,8 +477,8 @@ std::optional<TodaysMessage> parse_todays_message(std::string_view r) {
         m.id = body.substr(at::kAckWordLen);
         return m;
     }
-    size_t brace = body.rfind('{');
-    if (brace != std::string::npos && body.size() - brace - 1 >= 1 && body.size() - brace - 1 <= size_t(kMaxIdLen)) {
+    size_t brace = message_id_at(body);
+    if (brace != std::string::npos) {
         m.id = body.substr(brace + 1);
         body.resize(brace);
     }

@@ -114,6 +114,9 @@ struct TodaysMessage {
     Kind kind = Kind::Text;
     bool bulletin = false;  // addressee "BLN..." (BLN1, BLNX, ...)
 };
+// Where a message text's identifier begins: the last "{" with 1 to 5
+// characters after it; npos when the text carries none.
+size_t message_id_at(std::string_view text);
 // The report starts ":" with ":" at position 11.
 bool is_todays_message(std::string_view report);
 std::optional<TodaysMessage> parse_todays_message(std::string_view report);

@@ -185,19 +185,13 @@ void show_beacon_text(App& app) {
     frame_rows(app, kBeaconRow, kBeaconRow + 1, kYellow);
 }
 
-void new_beacon_text(App& app) {
-    show_beacon_text(app);
-    open_prompt_box(app);
-    app.plat.screen().print(kBeaconQuestion);
-    std::string text = app.plat.input_line();
-    close_prompt_box(app);
-    if (text.empty()) return;
-    app.tables.latest[0] =
-        fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/" + text, kLatestWidth);
+void set_beacon_text(App& app, std::string_view text) {
+    app.tables.latest[0] = fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped +
+                                   "/" + std::string(text),
+                               kLatestWidth);
     log_beacon(app, 0);
     app.xmit.beacon_interval = kNewTextInterval;
     app.xmit.next_beacon = app.plat.clock().seconds();
-    show_beacon_text(app);
 }
 
 void own_position_due_now(App& app, double interval) {

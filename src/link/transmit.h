@@ -80,8 +80,12 @@ void refresh_own_time_fields(App& app);
 
 // B: shows the beacon text on rows 24 and 25.
 void show_beacon_text(App& app);
-// Alt-B: shows the beacon text and asks for a new one.
-void new_beacon_text(App& app);
+// Characters of a beacon text: the LATEST record after the own key, the
+// times and the "/" (columns 26 to 128).
+constexpr int kBeaconTextLimit = 103;
+// A new beacon text (Alt-B asks, ui/link_keys.h): into the own LATEST
+// record and the ALL list, sent at once and then on a new text's intervals.
+void set_beacon_text(App& app, std::string_view text);
 // The own position report goes out at the next step, its interval
 // starting again at interval (a beam heading was entered).
 void own_position_due_now(App& app, double interval);

@@ -139,9 +139,13 @@ PlotEntry entry_at(const App& app, int k) {
     return unpack_entry(app.tables.posits[size_t(k)], app.tables.mark[size_t(k)]);
 }
 
+}  // namespace
+
 std::string call9(const App& app, int k) {
     return pad(PositsView(app.tables.posits[size_t(k)]).key(), kKeyLen);
 }
+
+namespace {
 
 // The hook circle's patch: the ring of radius 20 and a pixel round it.
 template <typename F>
@@ -319,7 +323,7 @@ void unhook_key(App& app) {
     unhook(app);
 }
 
-void step_station(App& app, int direction) {
+int step_station(App& app, int direction) {
     StationTables& t = app.tables;
     int last = posits_last(app);
     // The list may have shrunk since the last step.
@@ -333,26 +337,14 @@ void step_station(App& app, int direction) {
     // Kept: either coordinate 0 makes the position invalid here.
     if (e.lat == 0 || e.lon == 0) {
         write_at(app, kMessageRow, 1, " *** Next station, " + call9(app, k) + "has invalid position report.   *** ");
-        return;
+        return -1;
     }
     show_entry_unhooked(app);
     const Settings& s = app.settings;
-    if (std::fabs(s.map_lon - e.lon) > s.map_range / kOffScreenLon ||
-        std::fabs(s.map_lat - e.lat) > s.map_range / kOffScreenLat) {
-        banner(app, "*****|  THIS STATION " + call9(app, k) + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****",
-               kLightCyan);
-        // The old program polled the keyboard a bounded number of times;
-        // here the wait is a few seconds, and no key counts as "N".
-        if (key_wait_for(app, kOffScreenAnswerSeconds) == "Y") {
-            centre_on_entry(app, k);
-        } else {
-            write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
-        }
-    }
+    bool off = std::fabs(s.map_lon - e.lon) > s.map_range / kOffScreenLon ||
+               std::fabs(s.map_lat - e.lat) > s.map_range / kOffScreenLat;
+    return off ? k : -1;
 }
-
-void station_step_up(App& app) { step_station(app, 1); }
-void station_step_down(App& app) { step_station(app, -1); }
 
 void step_weather_station(App& app) {
     int& step = app.instruments.weather_step;

@@ -1,6 +1,8 @@
 #pragma once
 // The map cursor: its marker and read-out, hooking the station nearest it
 // and the hooked-station commands.
+#include <string>
+
 namespace kova {
 
 struct App;
@@ -41,16 +43,16 @@ void show_entry(App& app);
 void unhook(App& app);
 // U: "Cursr@", the alarm cleared, then unhook.
 void unhook_key(App& app);
-// "+" (direction 1) and "-" (-1): the next or previous POSITS entry, with
-// the question whether to redraw when it is off the screen.
-void step_station(App& app, int direction);
+// "+" (direction 1) and "-" (-1): shows the next or previous POSITS entry
+// at the bottom rows; its row when it lies off the window (the caller asks
+// whether to redraw there, ui/map_keys.h), else -1.
+int step_station(App& app, int direction);
+// The entry's call, its first 9 characters and a blank.
+std::string call9(const App& app, int k);
 // Alt-W: the next weather station, shown unhooked with its weather values.
 void step_weather_station(App& app);
 // Re-centres the map when the tracked station at slot nears the window's edge.
 void follow_tracked_station(App& app, int slot);
-// The map's own command keys around the cursor: "+", "-".
-void station_step_up(App& app);
-void station_step_down(App& app);
 
 // Tolerance of the hook in degrees for a window range: 8 pixels vertically
 // on the 640x350 screen at any range.

@@ -7,7 +7,6 @@
 #include "base/screen_areas.h"
 #include "map/draw.h"
 #include "map/plot.h"
-#include "map/symbol_menu.h"
 #include "stations/tables.h"
 #include "map/show.h"
 #include "map/map_state.h"

@@ -25,7 +25,6 @@ constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
 constexpr int kDupeWarnAfter = 4;
 constexpr int kWarningRow = kPanelRow;
 constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
-constexpr int kTextPromptRow = kPromptRow - 1;
 
 std::string ack_reply(const std::optional<char>& line, std::string_view word) {
     std::string r = ":" + std::string(word);
@@ -80,8 +79,11 @@ std::string acknowledgement_word(std::string_view report) {
 }
 
 std::string without_line_number(std::string_view text) {
-    if (text.size() >= 2 && text[text.size() - 2] == '{') return std::string(text.substr(0, text.size() - 2));
-    return std::string(text);
+    // Mended: only a one-character number went; today's identifiers of up to
+    // five ("{42") stayed in the shown text. The entry keeps it for the
+    // acknowledgement and the repeat test.
+    size_t id = message_id_at(text);
+    return std::string(id == std::string_view::npos ? text : text.substr(0, id));
 }
 
 // Mended: columns 14-15 reading "* " counted as the mark, so a typed text
@@ -299,49 +301,27 @@ void delete_queue_entry(App& app, int k) {
 
 // ------------------------------------------------------------ operator commands
 
-void compose_message(App& app) {
+int open_message_slot(App& app) {
     MessageState& m = app.messages;
     if (m.queue_count >= kQueueLimit) erase_done_entry(app);
-    if (m.queue_count >= kQueueLimit || m.queue_count + m.received_count > kReceivedSlots - 1) {
-        write_at(app, kWarningRow, 1, kBufferFull);
-        frame_rows(app, kWarningRow, kWarningRow, kLightRed);
-        return;
-    }
+    if (m.queue_count >= kQueueLimit || m.queue_count + m.received_count > kReceivedSlots - 1) return 0;
     m.queue_count += 1;
-    int slot = m.queue_count;
-    m.queue[size_t(slot)].clear();
-    banner(app, kRagChewNotice, kLightRed);
-    show_message_window(app);
-    if (call_unset(app.settings)) no_call_notice(app);
+    m.queue[size_t(m.queue_count)].clear();
+    return m.queue_count;
+}
 
-    std::string previous = slot > 1 ? std::string(MessageEntry(m.queue[size_t(slot - 1)]).addressee())
-                                    : m.last_addressee;
-    Framebuffer& s = app.plat.screen();
-    open_prompt_box(app);
-    s.print(std::string(kToPrompt) + (rtrim(previous).empty() ? " " : " (" + rtrim(previous) + ") "));
-    std::string to = app.plat.input_line(kAddresseeWidth + 1);
-    if (!to.empty() && to[0] == ' ') to.erase(0, 1);
-    std::string addressee = to.empty() ? previous : pad(upper(to), kAddresseeWidth);
-    std::string text;
-    // A message to nobody cannot be sent: it ends the command like an empty text.
-    if (!rtrim(addressee).empty()) {
-        // The prompt stands above the prompt box, so that the whole row
-        // takes the text: more than the 67 characters sent fit on it.
-        write_at(app, kTextPromptRow, 1, pad(kTextPrompt, kTextColumns));
-        open_prompt_box(app);
-        text = app.plat.input_line();
-        // Mended: the prompt stayed on row 22 after the text was in.
-        write_at(app, kTextPromptRow, 1, std::string(kTextColumns, ' '));
-    }
-    close_prompt_box(app);
-    if (text.empty()) {
-        delete_queue_entry(app, slot);
-        show_message_window(app);
-        return;
-    }
-    m.last_addressee = addressee;
+std::string offered_addressee(const App& app, int slot) {
+    const MessageState& m = app.messages;
+    return slot > 1 ? std::string(MessageEntry(m.queue[size_t(slot - 1)]).addressee()) : m.last_addressee;
+}
+
+void drop_message_slot(App& app, int slot) { delete_queue_entry(app, slot); }
+
+void queue_message(App& app, int slot, std::string_view addressee, std::string_view text) {
+    MessageState& m = app.messages;
+    m.last_addressee = std::string(addressee);
     m.line_number = m.line_number % 9 + 1;
-    std::string entry = addressee + ":" + text.substr(0, kTextLimit) + "{" + char('0' + m.line_number);
+    std::string entry = std::string(addressee) + ":" + std::string(text.substr(0, kTextLimit)) + "{" + char('0' + m.line_number);
     m.queue[size_t(slot)] = entry;
     m.next_time[size_t(slot)] = app.plat.clock().seconds() - 1;
     m.interval[size_t(slot)] = kMessageFirst;
@@ -391,7 +371,7 @@ void read_mail(App& app) {
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
-        write_at(app, i + 1, 1, first_chars(m.mail[size_t(k)], kTextColumns));
+        write_at(app, i + 1, 1, first_chars(without_line_number(m.mail[size_t(k)]), kTextColumns));
     }
     write_at(app, kPanelRow, 1, kMailBanner);
     frame_rows(app, kPanelRow, kPanelRow, kWindowColour);

@@ -74,7 +74,7 @@ std::string message_addressee(std::string_view report);
 std::optional<char> message_line_number(std::string_view report);
 // "ACK" or "REJ" (any case) at text positions 1-3, else "".
 std::string acknowledgement_word(std::string_view report);
-// The text without a trailing "{" and line number.
+// The text without a trailing "{" and its identifier (1 to 5 characters).
 std::string without_line_number(std::string_view text);
 
 // ---- reception (called by the receive step for a report whose 10th
@@ -108,7 +108,15 @@ void send_step_if_on_air(App& app);
 void delete_queue_entry(App& app, int k);
 
 // ---- operator commands
-void compose_message(App& app);   // S
+// Compose's steps (S asks, ui/message_keys.h): a queue slot for a new
+// message, a done entry purged when the queue is full, 0 when there is no
+// room; the addressee offered (the entry before's, else the last one used);
+// the slot given up again (no text); the text queued in the slot to the
+// addressee (padded to 9), numbered, due at once, shown and logged.
+int open_message_slot(App& app);
+std::string offered_addressee(const App& app, int slot);
+void drop_message_slot(App& app, int slot);
+void queue_message(App& app, int slot, std::string_view addressee, std::string_view text);
 void erase_message(App& app);     // E
 void kill_received(App& app);     // K
 void message_key(App& app);       // M

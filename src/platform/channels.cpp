@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "platform/errors.h"
 #include "platform/kiss_channel.h"
+#include "platform/net_channel.h"
 
 namespace kova {
 
@@ -28,7 +29,23 @@ bool split_host_port(std::string_view s, std::string& host, std::string& port) {
     return true;
 }
 
+NetConfig net_config(const Options& options, const std::string& target, InputNotify notify) {
+    NetConfig c;
+    if (!split_net(target, c.host, c.port)) throw PlatformError(kErrBadFileNumber, "\"" + target + "\": no server named");
+    c.version = options.program_version;
+    c.range_km = options.filter_range_km;
+    c.notify = std::move(notify);
+    return c;  // receive-only: no passcode
+}
+
 }  // namespace
+
+std::unique_ptr<SerialChannel> add_feed_channel(const Options& options, std::unique_ptr<SerialChannel> tnc,
+                                                InputNotify notify) {
+    if (options.feed.empty() || !tnc) return tnc;
+    auto feed = std::make_unique<ServerLink>(net_config(options, options.feed, std::move(notify)));
+    return std::make_unique<MergedChannel>(std::move(tnc), std::move(feed), "Feed " + options.feed.substr(4));
+}
 
 DeviceString parse_device_string(std::string_view s) {
     // COMn: then the speed digits, then the one line setting the program
@@ -73,7 +90,11 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
         return std::make_unique<KissChannel>(
             open_channel(inner, device_string, kKissDeviceBuffer, clock, std::move(notify), sim), buffer_size);
     }
-    if (is_net_device(target)) bad_device(device_string, "internet servers are not reached by this build yet");
+    if (is_net_device(target)) {
+        NetConfig c = net_config(options, target, std::move(notify));
+        c.passcode = options.passcode;
+        return std::make_unique<NetChannel>(std::move(c), buffer_size);
+    }
     std::string host, port;
     if (upper(target.substr(0, 5)) == "GPSD:" || upper(target) == "GPSD") {
         if (!split_gpsd(target, host, port)) bad_device(device_string, "gpsd takes gpsd[:HOST[:PORT]]");

@@ -23,4 +23,9 @@ std::unique_ptr<SerialChannel> open_channel(const Options& options, std::string_
                                             int buffer_size, Clock& clock, InputNotify notify = {},
                                             SimPorts* sim = nullptr);
 
+// The TNC's channel with the options' feed (an internet server heard
+// beside it) merged in; the channel as it was when there is no feed.
+std::unique_ptr<SerialChannel> add_feed_channel(const Options& options, std::unique_ptr<SerialChannel> tnc,
+                                                InputNotify notify = {});
+
 }  // namespace kova

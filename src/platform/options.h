@@ -50,6 +50,7 @@ struct Options {
     int stations = 60;              // POSITS entries; LATEST has 20 more
     std::string passcode_file;      // where the server passcode is kept
     uint64_t log_rotate_bytes = 0;  // 0: logs are never rotated by size
+    std::string program_version;    // in a server's login
     // The server passcode, from KOVA_PASSCODE or the passcode file: a
     // secret, never shown, logged or saved. "-1" receives only.
     std::string passcode = "-1";

@@ -211,8 +211,19 @@ namespace {
 
 // Line input at the text cursor; with escape_cancels, Esc gives nullopt,
 // else it clears what was typed.
-std::optional<std::string> read_line(Platform& p, Framebuffer& s, int max_len, bool escape_cancels) {
+std::optional<std::string> read_line(Platform& p, Framebuffer& s, int max_len, bool escape_cancels,
+                                     bool runs_on = false) {
     std::string text;
+    const int first_row = s.cursor_row();
+    // One character back, across the start of a row the answer ran on to.
+    auto back_one = [&] {
+        int row = s.cursor_row(), col = s.cursor_col() - 1;
+        if (col < 1 && runs_on && row > first_row) row -= 1, col = Framebuffer::kCols;
+        if (col < 1) return false;
+        s.put_char(row, col, ' ');
+        s.locate(row, col);
+        return true;
+    };
     for (;;) {
         std::string k = p.read_key();
         if (k.empty()) {
@@ -226,11 +237,7 @@ std::optional<std::string> read_line(Platform& p, Framebuffer& s, int max_len, b
         if (c == 8) {
             if (!text.empty()) {
                 text.pop_back();
-                int col = s.cursor_col() - 1;
-                if (col >= 1) {
-                    s.put_char(s.cursor_row(), col, ' ');
-                    s.locate(s.cursor_row(), col);
-                }
+                back_one();
             }
             continue;
         }
@@ -241,15 +248,17 @@ std::optional<std::string> read_line(Platform& p, Framebuffer& s, int max_len, b
         if (c == 27) {  // Esc clears what was typed
             while (!text.empty()) {
                 text.pop_back();
-                int col = s.cursor_col() - 1;
-                if (col < 1) break;
-                s.put_char(s.cursor_row(), col, ' ');
-                s.locate(s.cursor_row(), col);
+                if (!back_one()) break;
             }
             continue;
         }
         if (c < 32) continue;
-        if (int(text.size()) >= max_len || s.cursor_col() > Framebuffer::kCols) continue;
+        if (int(text.size()) >= max_len) continue;
+        if (s.cursor_col() > Framebuffer::kCols) {
+            // Never past the last row: the screen would scroll.
+            if (!runs_on || s.cursor_row() >= Framebuffer::kRows) continue;
+            s.locate(s.cursor_row() + 1, 1);
+        }
         text += char(c);
         s.print(std::string(1, char(c)));
     }
@@ -264,6 +273,8 @@ std::string Platform::input_line(int max_len) { return *read_line(*this, screen_
 std::optional<std::string> Platform::input_line_or_escape(int max_len) {
     return read_line(*this, screen_, max_len, true);
 }
+
+std::string Platform::input_long_line(int max_len) { return *read_line(*this, screen_, max_len, false, true); }
 
 std::optional<uint64_t> Platform::available_memory() {
     std::ifstream in("/proc/meminfo");

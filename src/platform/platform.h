@@ -50,6 +50,23 @@ struct PortStatus {
     // open would have thrown. The channel starts lost and is retried as
     // one that went away ("" when the first open found the device).
     std::string open_failure;
+    // The wait before the first try to reopen, and the longest one when the
+    // wait doubles after each failed try (0: it stays the same).
+    double retry_seconds = kPortRetrySeconds;
+    double retry_max_seconds = 0;
+    // Something the device side has to say once on row 25 (a server that
+    // takes nothing from a station without a passcode, a feed that went
+    // away); notices counts them, so each is said once.
+    uint64_t notices = 0;
+    std::string notice;
+};
+
+// Who and where the own station is, for a device that needs to know (an
+// internet server filters what it sends by the place). Latitude north
+// positive, longitude EAST positive, as the outside world writes them.
+struct StationPlace {
+    std::string call;
+    double lat_north = 0, lon_east = 0;
 };
 
 // One open serial channel with its receive buffer.
@@ -76,6 +93,9 @@ public:
     // TNC keeps its MYCALL from the last run, and says true; a real TNC
     // keeps its own.
     virtual bool start_as_tnc(std::string_view /*call*/) { return false; }
+    // The program says who and where the station is, at the start and
+    // whenever it changes; a device that has no use for it ignores it.
+    virtual void set_station(const StationPlace& place) { (void)place; }
 };
 
 // Parsed "COM1:9600,N,8,1,CS0,DS0,CD0".
@@ -185,6 +205,9 @@ public:
     std::string input_line(int max_len = 78);
     // The same, but Esc gives up the question: nullopt.
     std::optional<std::string> input_line_or_escape(int max_len = 78);
+    // A line input that runs on at the start of the next rows past column
+    // 80 (never past row 25), for answers longer than a row.
+    std::string input_long_line(int max_len);
 
     // Clock.
     virtual Clock& clock() = 0;
@@ -201,6 +224,9 @@ public:
     // Serial: opens the port of the device string with a receive buffer.
     virtual std::unique_ptr<SerialChannel> open_serial(std::string_view device_string,
                                                        int buffer_size) = 0;
+    // The internet server heard beside the TNC (--feed), merged into the
+    // TNC's channel; the TNC channel itself when there is no feed.
+    virtual std::unique_ptr<SerialChannel> add_feed(std::unique_ptr<SerialChannel> tnc) { return tnc; }
 
     // Files in the station directory; DOS names match without regard to case.
     std::unique_ptr<InFile> open_read(std::string_view name);

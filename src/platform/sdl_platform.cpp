@@ -75,6 +75,7 @@ public:
     std::optional<double> next_event_time() override { return inner_->next_event_time(); }
     // The device's coming and going, which the link shows on row 25.
     PortStatus status() override { return inner_->status(); }
+    void set_station(const StationPlace& place) override { inner_->set_station(place); }
     bool start_as_tnc(std::string_view call) override { return inner_->start_as_tnc(call); }
 
 private:
@@ -712,6 +713,13 @@ void SdlPlatform::beep() { impl_->speaker.play(800, 0.25 * kTicksPerSecond); }
 SdlPlatform::SpeakerState SdlPlatform::speaker_state() const {
     const Speaker& s = impl_->speaker;
     return s.device == 0 ? SpeakerState::Closed : s.paused ? SpeakerState::Paused : SpeakerState::Playing;
+}
+
+std::unique_ptr<SerialChannel> SdlPlatform::add_feed(std::unique_ptr<SerialChannel> tnc) {
+    std::weak_ptr<Waker> waker = impl_->waker;
+    return add_feed_channel(impl_->options, std::move(tnc), [waker] {
+        if (auto w = waker.lock()) w->notify();
+    });
 }
 
 std::unique_ptr<SerialChannel> SdlPlatform::open_serial(std::string_view device_string, int buffer_size) {

@@ -30,6 +30,7 @@ public:
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
     void tell_failure(std::string_view text) override;
     bool asks_before_start() const override;
+    std::unique_ptr<SerialChannel> add_feed(std::unique_ptr<SerialChannel> tnc) override;
 
     // The sound device: closed until a tone comes and again after a few
     // quiet seconds, paused once its tones have played.

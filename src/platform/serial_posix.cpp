@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -39,12 +40,17 @@ std::string errno_text() { return std::strerror(errno); }
 // control) instead of being thrown away. When the device goes away the
 // reader marks the break in the input, closes it and reopens it every
 // retry period, waiting on its wake pipe in between.
-class FdChannel : public SerialChannel {
+class FdChannel : public StreamChannel {
 public:
     FdChannel(std::string name, const StreamOptions& o)
         : name_(std::move(name)), buf_(size_t(std::max(o.buffer_size, 1))), notify_(o.notify),
           retry_seconds_(o.retry_seconds > 0 ? o.retry_seconds : kRetrySeconds), greeting_(o.greeting),
-          wait_for_device_(o.wait_for_device) {}
+          greeting_fn_(o.greeting_fn), retry_max_seconds_(std::max(o.retry_max_seconds, retry_seconds_)),
+          silence_seconds_(o.silence_seconds), wait_for_device_(o.wait_for_device) {
+        next_retry_ = retry_seconds_;
+        state_.retry_seconds = retry_seconds_;
+        state_.retry_max_seconds = o.retry_max_seconds > retry_seconds_ ? o.retry_max_seconds : 0;
+    }
     ~FdChannel() override { shut(); }
 
     int waiting() override {
@@ -82,6 +88,12 @@ public:
     }
 
     void close() override { shut(); }
+
+    void reconnect() override {
+        if (!open_) return;
+        relogin_ = true;
+        poke();
+    }
 
     PortStatus status() override {
         std::lock_guard<std::mutex> lock(mu_);
@@ -169,7 +181,9 @@ private:
     }
 
     void greet(int fd) {
-        if (!greeting_.empty()) write_all(fd, greeting_);
+        std::string g = greeting_fn_ ? greeting_fn_() : greeting_;
+        if (!g.empty()) write_all(fd, g);
+        connected_at_ = std::chrono::steady_clock::now();
     }
 
     void poke() {
@@ -206,6 +220,7 @@ private:
     // the channel is being closed.
     std::string read_until_lost(int fd) {
         std::vector<char> chunk(kReadChunk);
+        auto last_input = std::chrono::steady_clock::now();
         for (;;) {
             size_t room;
             {
@@ -218,7 +233,14 @@ private:
             // No room: only the wake pipe is watched (take() pokes it), so a
             // hang-up pending on the device cannot make poll spin.
             pollfd p[2] = {{room > 0 ? fd : -1, POLLIN, 0}, {wake_read_, POLLIN, 0}};
-            int r = ::poll(p, 2, -1);
+            int timeout = -1;
+            if (silence_seconds_ > 0 && room > 0) {
+                // A full buffer is the program's delay, not the device's silence.
+                double quiet = std::chrono::duration<double>(std::chrono::steady_clock::now() - last_input).count();
+                if (quiet >= silence_seconds_) return silence_text();
+                timeout = int((silence_seconds_ - quiet) * 1000) + 1;
+            }
+            int r = ::poll(p, 2, timeout);
             if (r < 0) {
                 if (errno == EINTR) continue;
                 return errno_text();
@@ -226,11 +248,16 @@ private:
             if (p[1].revents) {
                 drain_wake();
                 if (stopping_) return {};
+                if (relogin_) return kRelogin;
             }
-            if (room == 0) continue;
+            if (room == 0) {
+                last_input = std::chrono::steady_clock::now();
+                continue;
+            }
             if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 ssize_t n = ::read(fd, chunk.data(), std::min(room, chunk.size()));
                 if (n > 0) {
+                    last_input = std::chrono::steady_clock::now();
                     uint64_t lost = device_losses(fd);
                     {
                         std::lock_guard<std::mutex> lock(mu_);
@@ -256,7 +283,7 @@ private:
             fd = fd_;
         }
         // Started without its device: first wait for it to appear.
-        if (fd < 0 && (fd = reconnect()) < 0) return;
+        if (fd < 0 && (fd = reconnect_after_wait()) < 0) return;
         while (!stopping_) {
             std::string why = read_until_lost(fd);
             if (stopping_) return;
@@ -265,8 +292,20 @@ private:
                 ::close(fd_);
                 fd_ = -1;
             }
+            if (why == kRelogin) {
+                // Asked for: at once, and no loss unless it fails.
+                relogin_ = false;
+                {
+                    std::lock_guard<std::mutex> lock(mu_);
+                    buf_.mark_gap(0);
+                }
+                fd = connect_now(why);
+                if (fd >= 0) continue;
+            }
             // Mended: a lost device went unnoticed until a write; now it is
             // said at once and reopened every retry period.
+            double lasted = std::chrono::duration<double>(std::chrono::steady_clock::now() - connected_at_).count();
+            if (lasted >= retry_max_seconds_) next_retry_ = retry_seconds_;
             {
                 std::lock_guard<std::mutex> lock(mu_);
                 buf_.mark_gap(0);  // the line in progress is broken off
@@ -275,23 +314,59 @@ private:
                 state_.why = why;
             }
             tell();
-            fd = reconnect();
+            fd = reconnect_after_wait();
             if (fd < 0) return;
         }
     }
 
-    // Tries every retry period until the device is back; -1 when closing.
-    int reconnect() {
+    // One try; the descriptor, or -1 with why.
+    int connect_now(std::string& why) {
+        int fd = connect_fd(why, wake_read_);
+        if (fd < 0) return -1;
+        std::lock_guard<std::mutex> wlock(wmu_);
+        try {
+            greet(fd);
+        } catch (const PlatformError& e) {
+            why = e.what();
+            ::close(fd);
+            return -1;
+        }
+        fd_ = fd;
+        return fd;
+    }
+
+    std::string silence_text() const {
+        return "nothing heard for " + std::to_string(int(silence_seconds_)) + " s";
+    }
+
+    static constexpr const char* kRelogin = "\x01relogin";
+
+    // Tries after each retry wait (growing up to the longest one) until the
+    // device is back; -1 when closing.
+    int reconnect_after_wait() {
         for (;;) {
-            pollfd p{wake_read_, POLLIN, 0};
-            int r = ::poll(&p, 1, int(retry_seconds_ * 1000));
-            if (r > 0) drain_wake();
-            if (stopping_) return -1;
-            if (r != 0) continue;  // a poke from take() while down
+            double wait = next_retry_;
+            next_retry_ = std::min(next_retry_ * 2, retry_max_seconds_);
+            auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait);
+            for (;;) {
+                // A poke from take() while down, or a reconnect asked for,
+                // does not shorten the wait.
+                auto left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+                if (left <= 0) break;
+                pollfd p{wake_read_, POLLIN, 0};
+                int r = ::poll(&p, 1, int(left * 1000) + 1);
+                if (r > 0) drain_wake();
+                if (stopping_) return -1;
+            }
+            relogin_ = false;
             std::string why;
-            int fd = connect_fd(why, wake_read_);
+            int fd = connect_now(why);
             if (stopping_) {
-                if (fd >= 0) ::close(fd);
+                if (fd >= 0) {
+                    std::lock_guard<std::mutex> wlock(wmu_);
+                    ::close(fd_);
+                    fd_ = -1;
+                }
                 return -1;
             }
             if (fd < 0) {
@@ -299,14 +374,6 @@ private:
                 state_.why = why;
                 continue;
             }
-            std::lock_guard<std::mutex> wlock(wmu_);
-            try {
-                greet(fd);
-            } catch (const PlatformError&) {
-                ::close(fd);
-                continue;
-            }
-            fd_ = fd;
             {
                 std::lock_guard<std::mutex> lock(mu_);
                 state_.up = true;
@@ -334,6 +401,12 @@ private:
     InputNotify notify_;
     double retry_seconds_;
     std::string greeting_;
+    std::function<std::string()> greeting_fn_;
+    double retry_max_seconds_;
+    double silence_seconds_;
+    double next_retry_;
+    std::atomic<bool> relogin_{false};
+    std::chrono::steady_clock::time_point connected_at_ = std::chrono::steady_clock::now();
     bool wait_for_device_;
 };
 
@@ -457,6 +530,15 @@ protected:
             if (r == 0) {
                 int one = 1;
                 ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                // Mended: a peer that vanished without closing (a pulled
+                // network cable, a machine switched off) was never noticed.
+                int idle = kKeepIdleSeconds, interval = kKeepIntervalSeconds, probes = kKeepProbes;
+                unsigned int unacked_ms = unsigned(kKeepIdleSeconds + kKeepIntervalSeconds * kKeepProbes) * 1000u;
+                ::setsockopt(s, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+                ::setsockopt(s, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+                ::setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+                ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+                ::setsockopt(s, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacked_ms, sizeof unacked_ms);
                 fd = s;
             } else {
                 // Nobody listening yet, or the host not reachable yet.
@@ -489,6 +571,11 @@ std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int spe
 
 std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
                                                 const StreamOptions& o) {
+    return std::make_unique<TcpChannel>(host, port, o);
+}
+
+std::unique_ptr<StreamChannel> open_tcp_stream(const std::string& host, const std::string& port,
+                                               const StreamOptions& o) {
     return std::make_unique<TcpChannel>(host, port, o);
 }
 

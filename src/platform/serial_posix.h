@@ -24,11 +24,33 @@ struct StreamOptions {
     InputNotify notify;                 // input arrived, or the device went or came back
     double retry_seconds = kRetrySeconds;
     std::string greeting;               // written at every connection (a gpsd WATCH)
+    // Asked at every connection instead (a server's login, which follows
+    // the station); "" writes nothing. Called from the reader thread.
+    std::function<std::string()> greeting_fn;
+    // The wait before each try to reopen doubles from retry_seconds up to
+    // this (0: it stays retry_seconds); it starts again from retry_seconds
+    // after a connection that lasted this long.
+    double retry_max_seconds = 0;
+    // Nothing read for this long ends the connection as a loss (0: never).
+    double silence_seconds = 0;
     // A device that is missing at the first open (no such device node, no
     // listener yet) does not throw: the channel starts lost and the reader
     // retries it as it would a device that went away (see open_failure in
     // PortStatus). A device that is there but unusable still throws.
     bool wait_for_device = false;
+};
+
+// TCP streams keep their connection alive: a peer that stops answering
+// without closing is noticed within about a minute (keepalive probes after
+// this idle time, then every interval, this many times), and so is one that
+// stops taking what is written.
+constexpr int kKeepIdleSeconds = 20, kKeepIntervalSeconds = 5, kKeepProbes = 4;
+
+// A stream channel that can be told to connect again at once, quietly: the
+// line in progress breaks, but no loss is counted (a login with new values).
+class StreamChannel : public SerialChannel {
+public:
+    virtual void reconnect() = 0;
 };
 
 // Opens a serial device (a tty or pseudo-terminal) raw at the speed, 8N1,
@@ -46,5 +68,7 @@ std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const s
 std::unique_ptr<SerialChannel> open_tty_channel(const std::string& path, int speed, const StreamOptions& o);
 std::unique_ptr<SerialChannel> open_tcp_channel(const std::string& host, const std::string& port,
                                                 const StreamOptions& o);
+std::unique_ptr<StreamChannel> open_tcp_stream(const std::string& host, const std::string& port,
+                                               const StreamOptions& o);
 
 }  // namespace kova

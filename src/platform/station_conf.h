@@ -1,5 +1,6 @@
 #pragma once
-// KOVA.CONF: the station directory's settings that the configuration file
+// Beyond the original (docs/QUIRKS.md): KOVA.CONF, the station directory's
+// settings that the configuration file
 // (CFIG308.KOV, whose format stays as it is) has no line for. One setting a
 // line, "key = value"; blank lines and lines starting with "#" are skipped.
 // An option on the command line wins over the same setting here.

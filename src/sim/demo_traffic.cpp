@@ -416,10 +416,12 @@ std::string DemoTraffic::take_line() {
 
 void DemoTraffic::hear_program() {
     if (!tnc_) return;
-    const auto& sent = tnc_->packets();
-    if (packets_heard_ > sent.size()) packets_heard_ = 0;
-    for (; packets_heard_ < sent.size(); ++packets_heard_) {
-        const std::string& p = sent[packets_heard_];
+    const auto& sent = tnc_->packet_log();
+    // Numbered over the run, so the log's dropping its oldest moves nothing.
+    if (packets_heard_ > sent.total()) packets_heard_ = 0;
+    if (packets_heard_ < sent.dropped()) packets_heard_ = sent.dropped();
+    for (; packets_heard_ < sent.total(); ++packets_heard_) {
+        const std::string& p = sent.at_number(packets_heard_);
         if (starts_with_nocase(p, "?KOVA?")) answer_query(clock_.monotonic(), false);
         else if (p.compare(0, 4, "?WX?") == 0) answer_query(clock_.monotonic(), true);
         else if (operator_number_ > 0 && p.size() == 14 && p[13] == char('0' + operator_number_) &&

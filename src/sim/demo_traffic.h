@@ -164,7 +164,7 @@ private:
     std::vector<Station> stations_;
     std::multimap<double, Event> events_;
     const SimTnc* tnc_ = nullptr;
-    size_t packets_heard_ = 0;
+    uint64_t packets_heard_ = 0;
     // Messages: the mail's line number, the last message to the operator
     // and whether the program acknowledged it.
     int mail_number_ = 0;

@@ -84,17 +84,12 @@ void SimDevice::receive(std::string_view bytes) {
     double now = clock_.monotonic();
     for (char c : bytes) {
         if (c == '\r') {
-            lines_.push_back(std::move(partial_));
-            line_times_.push_back(now);
+            written_.push({std::move(partial_), now});
             partial_.clear();
         } else if (c == '\x03') {
-            if (!partial_.empty()) {
-                lines_.push_back(std::move(partial_));
-                line_times_.push_back(now);
-            }
+            if (!partial_.empty()) written_.push({std::move(partial_), now});
             partial_.clear();
-            lines_.emplace_back(1, '\x03');
-            line_times_.push_back(now);
+            written_.push({std::string(1, '\x03'), now});
         } else {
             partial_ += c;
         }
@@ -143,13 +138,15 @@ std::optional<double> SimDevice::next_output_time() {
 }
 
 std::vector<std::string> SimDevice::transcript() const {
-    std::vector<std::string> out = lines_;
+    std::vector<std::string> out;
+    for (const Written& w : written_.items()) out.push_back(w.line);
     if (!partial_.empty()) out.push_back(partial_);
     return out;
 }
 
 std::vector<double> SimDevice::transcript_times() const {
-    std::vector<double> out = line_times_;
+    std::vector<double> out;
+    for (const Written& w : written_.items()) out.push_back(w.at);
     if (!partial_.empty()) out.push_back(clock_.monotonic());
     return out;
 }

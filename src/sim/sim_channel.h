@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kept_tail.h"
 #include "platform/platform.h"
 #include "platform/receive_buffer.h"
 
@@ -80,6 +81,11 @@ public:
     Clock& clock() { return clock_; }
 
 protected:
+    // A line the program wrote and when.
+    struct Written {
+        std::string line;
+        double at;
+    };
     // Reacts to what the program wrote.
     virtual void on_bytes(std::string_view bytes) = 0;
     // A traffic line fell due at time t; the default puts it on the line
@@ -92,8 +98,9 @@ private:
     Clock& clock_;
     std::multimap<double, std::string> queue_;
     std::vector<std::unique_ptr<TrafficSource>> traffic_;
-    std::vector<std::string> lines_;
-    std::vector<double> line_times_;
+    // What the program wrote, the last kKeptRecord lines (a month of the
+    // demo would keep growing otherwise).
+    KeptTail<Written> written_;
     std::string partial_;
 };
 

@@ -19,9 +19,20 @@ void SimKiss::on_bytes(std::string_view bytes) {
             kiss::Decoded d = kiss::decode_ax25(f.data);
             what = d.fault == kiss::Fault::None ? kiss::monitor_line(d.frame) : std::string(kiss::fault_tag(d.fault));
         }
-        frames_.push_back(std::move(what));
-        times_.push_back(clock().monotonic());
+        frames_.push({std::move(what), clock().monotonic()});
     }
+}
+
+std::vector<std::string> SimKiss::transcript() const {
+    std::vector<std::string> out;
+    for (const Written& w : frames_.items()) out.push_back(w.line);
+    return out;
+}
+
+std::vector<double> SimKiss::transcript_times() const {
+    std::vector<double> out;
+    for (const Written& w : frames_.items()) out.push_back(w.at);
+    return out;
 }
 
 }  // namespace kova::sim

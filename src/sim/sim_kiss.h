@@ -24,8 +24,8 @@ public:
 
     // The frames the program sent, as monitor lines (or the decoder's tag),
     // and when each came.
-    std::vector<std::string> transcript() const override { return frames_; }
-    std::vector<double> transcript_times() const override { return times_; }
+    std::vector<std::string> transcript() const override;
+    std::vector<double> transcript_times() const override;
 
 protected:
     void on_bytes(std::string_view bytes) override;
@@ -33,8 +33,7 @@ protected:
 
 private:
     kiss::Unframer unframer_;
-    std::vector<std::string> frames_;
-    std::vector<double> times_;
+    KeptTail<Written> frames_;  // the last kKeptRecord
 };
 
 }  // namespace kova::sim

@@ -163,7 +163,7 @@ void SimTnc::send_packet(const std::string& text) {
     if (paclen == 0) paclen = 256;
     for (size_t at = 0; at < text.size(); at += paclen) {
         std::string part = text.substr(at, paclen);
-        packets_.push_back(part);
+        packets_.push(part);
         answer_message(part);
         if (config_.echo_own && !digis_.empty() && on("MONITOR")) {
             std::string heard = settings_["MYCALL"] + ">" + unproto_dest_ + "," + digis_[0] + "*";

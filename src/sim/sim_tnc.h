@@ -37,7 +37,9 @@ public:
     // The UNPROTO setting: "KOVA VIA RELAY,WIDE", or the bare destination.
     std::string unproto() const;
     // Packets sent in converse mode, in order.
-    const std::vector<std::string>& packets() const { return packets_; }
+    // The packets sent, the last kKeptRecord of them.
+    std::vector<std::string> packets() const { return packets_.copy(); }
+    const KeptTail<std::string>& packet_log() const { return packets_; }
 
     // The station call acknowledges every numbered message sent to it,
     // delay seconds after hearing it, ignoring the first drop copies of
@@ -75,7 +77,7 @@ private:
     std::map<std::string, std::string, std::less<>> settings_;
     std::string unproto_dest_ = "CQ";
     std::vector<std::string> digis_;
-    std::vector<std::string> packets_;
+    KeptTail<std::string> packets_;
 };
 
 }  // namespace kova::sim

@@ -26,6 +26,7 @@
 #include "ui/help.h"
 #include "ui/instrument_keys.h"
 #include "ui/link_keys.h"
+#include "ui/message_keys.h"
 #include "ui/lists.h"
 #include "ui/replay.h"
 #include "link/link_state.h"

@@ -13,7 +13,7 @@
 #include "map/cursor.h"
 #include "map/draw.h"
 #include "map/map_state.h"
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/lists.h"
 
@@ -22,6 +22,14 @@ namespace kova {
 namespace pcol = posits_col;
 
 namespace {
+
+// Question on the prompt box, answered by a line; nullopt on Esc.
+std::optional<std::string> ask_line_or_escape(App& app, std::string_view question) {
+    open_prompt_box(app);
+    app.plat.screen().print(std::string(question) + "? ");
+    return app.plat.input_line_or_escape();
+}
+
 
 constexpr int kNoticeRow = 22;
 constexpr int kPreviewRow = 24;
@@ -162,6 +170,28 @@ void add_at(App& app, const std::string& position) {
 }
 
 }  // namespace
+
+bool enter_position(App& app) {
+    std::string& text = app.coords.current_position_text;
+    for (;;) {
+        std::optional<std::string> lat = ask_line_or_escape(app, "Latitude (DDmm.xxN)");
+        std::optional<std::string> lon = lat ? ask_line_or_escape(app, "Longitude (DDDmm.xxW)") : std::nullopt;
+        if (!lon) {  // Esc gives up the whole entry
+            text.clear();
+            close_prompt_box(app);
+            return false;
+        }
+        text = "/" + *lat + "/" + *lon;
+        // Only the length is tested; the characters are taken as typed.
+        if (text.size() == size_t(postext::kLength)) return true;
+        if (text.size() == 2) {
+            close_prompt_box(app);
+            return false;
+        }
+        app.plat.screen().locate(22, 1);
+        app.plat.screen().print("Redo from start...");
+    }
+}
 
 // ------------------------------------------------------------ pure parts
 

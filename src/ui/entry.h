@@ -27,6 +27,12 @@ struct EntryState {
 
 enum class EntryMode { Add, Fix, Change };
 
+// Asks for a latitude and a longitude and leaves "/" + lat + "/" + lon in
+// current_position_text. True when it has 19 characters; false when both
+// answers were empty (the text is then "//") or Esc gave up (it is then
+// empty).
+bool enter_position(App& app);
+
 inline constexpr std::string_view kNameQuestion = "Enter callsign or object name to add";
 inline constexpr std::string_view kCommentQuestion = "Enter new or modified comments ";
 inline constexpr std::string_view kCommentSame = "(or hit CR if same)? ";

@@ -1,5 +1,6 @@
 #include "ui/instrument_keys.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "instruments/df.h"
+#include "instruments/weather.h"
 #include "link/transmit.h"
 
 namespace kova {
@@ -48,6 +50,35 @@ void enter_beam_heading(App& app) {
         key_wait(app);
         close_prompt_box(app);
     }
+}
+
+void enter_weather(App& app) {
+    const struct {
+        WxValue what;
+        const char* question;
+        const char* name;
+    } asks[] = {
+        {WxValue::Direction, "Enter Wind direction", "dir"},
+        {WxValue::Speed, "Enter Wind speed", "speed"},
+        {WxValue::Temperature, "Enter Temperature", "temp"},
+        {WxValue::Rain, "Enter Rainfall in the last hour", "rain"},
+    };
+    std::array<std::string, 4> value;
+    std::string refused;
+    for (size_t i = 0; i < value.size(); ++i) {
+        open_prompt_box(app);
+        app.plat.screen().print(std::string(asks[i].question) + "? ");
+        std::string answer = app.plat.input_line();
+        bool not_taken = false;
+        value[i] = manual_weather_answer(app, answer, asks[i].what, not_taken);
+        if (not_taken) {
+            if (!refused.empty()) refused += ", ";
+            refused += std::string(asks[i].name) + " " + trim(answer).substr(0, 6);
+        }
+    }
+    close_prompt_box(app);
+    store_manual_weather(app, value);
+    if (!refused.empty()) row25_message(app, 1, " Not taken, kept as before: " + refused + " ");
 }
 
 }  // namespace kova

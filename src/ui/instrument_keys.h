@@ -1,5 +1,6 @@
 #pragma once
-// The instrument keys that ask: the beam heading (Ctrl-B).
+// The instrument keys that ask: the beam heading (Ctrl-B) and the weather
+// typed in by hand (Alt-E).
 
 namespace kova {
 
@@ -9,5 +10,8 @@ struct App;
 // stores them); the own report is due at once; weather reporting ends for
 // the run.
 void enter_beam_heading(App& app);
+// Alt-E: wind direction, speed, temperature and rain into the own record
+// (instruments/weather.h); row 25 names the answers not taken.
+void enter_weather(App& app);
 
 }  // namespace kova

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/tnc.h"
+#include "link/transmit.h"
 #include "ui/help.h"
 
 namespace kova {
@@ -20,6 +21,31 @@ void change_path(App& app) {
     std::string answer = trim(app.plat.input_line());
     set_unproto_path(app, answer, in_command_mode);
     control_panel(app);
+}
+
+void new_beacon_text(App& app) {
+    show_beacon_text(app);
+    open_prompt_box(app);
+    app.plat.screen().print(kBeaconQuestion);
+    // Mended: the answer stopped at column 80, 54 characters; it runs on to
+    // row 24 up to what the record holds.
+    std::string text = app.plat.input_long_line(kBeaconTextLimit);
+    close_prompt_box(app);
+    if (text.empty()) return;
+    set_beacon_text(app, text);
+    show_beacon_text(app);
+}
+
+void talk_command(App& app) {
+    open_prompt_box(app);
+    app.plat.screen().print(kTalkPortQuestion);
+    std::string answer = key_wait(app);
+    close_prompt_box(app);
+    if (answer != "G") {
+        talk_to_tnc(app, "");
+        return;
+    }
+    talk_to_instrument(app);
 }
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #pragma once
-// The link keys that ask: the digipeater path (Ctrl-V).
+// The link keys that ask: the digipeater path (Ctrl-V), the port to talk
+// to (Ctrl-T) and the beacon text (Alt-B).
 
 namespace kova {
 
@@ -8,5 +9,11 @@ struct App;
 // Ctrl-V: the path notes, the TNC's present path, and the question for a
 // new one (link/tnc.h sets it).
 void change_path(App& app);
+// Ctrl-T: asks which port, then talks to the instrument port or the TNC
+// (link/tnc.h).
+void talk_command(App& app);
+// Alt-B: shows the beacon text and asks for a new one (link/transmit.h
+// sets it).
+void new_beacon_text(App& app);
 
 }  // namespace kova

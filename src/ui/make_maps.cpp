@@ -1,5 +1,6 @@
 #include "ui/make_maps.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,7 +17,6 @@ namespace kova {
 namespace {
 
 constexpr double kDefaultRange = 256;
-constexpr int kFirstOutputRow = 11;
 constexpr int kOutputRows = 10;
 
 std::string number_word(double v) { return trim(number_to_text(float(v))); }
@@ -68,9 +68,9 @@ void make_maps_first(App& app) {
     int row = write_wrapped(app, 2, "KOVA needs maps of your area to start, and there is no MAPLIST.map in " + where +
                                         ". It can make them now from the coastline, river and border data that "
                                         "Debian's GMT packages hold.");
-    write_wrapped(app, row + 1,
-                  "Give the centre of your area as latitude,longitude in degrees, north and east positive (e.g. "
-                  "47.6,-122.3), and the range of the largest map in nautical miles. Esc ends KOVA.");
+    row = write_wrapped(app, row + 1,
+                        "Give the centre of your area as latitude,longitude in degrees, north and east positive "
+                        "(e.g. 47.6,-122.3), and the range of the largest map in nautical miles. Esc ends KOVA.");
     app.plat.present();
 
     MapCentre centre;
@@ -101,7 +101,10 @@ void make_maps_first(App& app) {
                                      "--range", number_word(range), "--out", dir.empty() ? std::string(".") : dir};
     std::string command;
     for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
-    line_at(app, kFirstOutputRow - 2, "Making the maps: " + command);
+    // The command in full, then the generator's last lines below it; the
+    // prompt box's rows stay free.
+    int first = write_wrapped(app, row + 1, "Making the maps: " + command);
+    int rows = std::clamp(kPromptRow - 2 - first, 1, kOutputRows);
     app.plat.present();
 
     std::deque<std::string> shown;
@@ -111,17 +114,16 @@ void make_maps_first(App& app) {
         if (line.substr(0, 16) == "start KOVA there") return;
         last = std::string(line);
         shown.push_back(last);
-        if (int(shown.size()) > kOutputRows) shown.pop_front();
-        for (int i = 0; i < kOutputRows; ++i)
-            line_at(app, kFirstOutputRow + i, i < int(shown.size()) ? shown[size_t(i)] : "");
+        if (int(shown.size()) > rows) shown.pop_front();
+        for (int i = 0; i < rows; ++i) line_at(app, first + i, i < int(shown.size()) ? shown[size_t(i)] : "");
         app.plat.present();
     });
     if (code != 0 || !app.plat.file_exists(kMapListName)) {
-        line_at(app, kFirstOutputRow + kOutputRows + 1, "The map generator failed.");
+        line_at(app, first + rows, "The map generator failed.");
         give_up(app, "The map generator failed (" + (last.empty() ? "exit status " + std::to_string(code) : last) +
                          "). ");
     }
-    line_at(app, kFirstOutputRow + kOutputRows + 1, "The maps are made.");
+    line_at(app, first + rows, "The maps are made.");
     app.plat.present();
 }
 

@@ -8,12 +8,13 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
+#include "map/cursor.h"
 #include "map/draw.h"
 #include "map/map_state.h"
 #include "map/plot.h"
 #include "map/select_menu.h"
 #include "map/show.h"
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/lists.h"
 
@@ -75,5 +76,23 @@ void symbol_filter(App& app) {
     select_and_draw_map(app);
     if (!app.map.show_all) show_filter_caption(app);
 }
+
+namespace {
+void step_and_ask(App& app, int direction) {
+    int k = step_station(app, direction);
+    if (k < 0) return;
+    banner(app, "*****|  THIS STATION " + call9(app, k) + "IS OFF SCREEN.  REDRAW MAP (CR=N or Y)?  |*****", kLightCyan);
+    // The old program polled the keyboard a bounded number of times;
+    // here the wait is a few seconds, and no key counts as "N".
+    if (key_wait_for(app, kOffScreenAnswerSeconds) == "Y") {
+        centre_on_entry(app, k);
+    } else {
+        write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
+    }
+}
+}  // namespace
+
+void station_step_up(App& app) { step_and_ask(app, 1); }
+void station_step_down(App& app) { step_and_ask(app, -1); }
 
 }  // namespace kova

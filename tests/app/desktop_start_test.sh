@@ -90,6 +90,22 @@ await_exit "$pid" || fail "still running 10 s after being told to end"
 pid=
 echo "desktop start test: maps made, first run followed"
 
+# box_ends NAME CODE: the failure window is there (a screenshot kept as
+# BUILD/desktop_start_NAME.png); Return closes it and the program, $pid, ends
+# with CODE.
+box_ends() {
+    local box rc
+    box=$(message_box)
+    [ -n "$box" ] || fail "$1: no message window ($(cat "$tmp/$1.log"))"
+    import -window "$box" "$build/desktop_start_$1.png" 2>/dev/null
+    xdotool key --window "$box" Return 2>/dev/null
+    await_exit "$pid" || fail "$1: still running after the message window was closed"
+    wait "$pid"
+    rc=$?
+    pid=
+    [ "$rc" -eq "$2" ] || fail "$1: exit code $rc, not $2"
+}
+
 # 2. Esc at the centre question: the reason in a message window and on
 # standard error, exit code 1.
 empty=$tmp/empty
@@ -100,33 +116,22 @@ id=$(kova_window)
 [ -n "$id" ] || fail "esc: no window ($(cat "$tmp/esc.log"))"
 sleep 0.5
 xdotool key --window "$id" Escape
-box=$(message_box)
-[ -n "$box" ] || fail "esc: no message window ($(cat "$tmp/esc.log"))"
-import -window "$box" "$build/desktop_start_failure.png" 2>/dev/null
-xdotool key --window "$box" Return
-await_exit "$pid" || fail "esc: still running after the message window was closed"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 1 ] || fail "esc: exit code $rc, not 1"
+box_ends esc 1
 grep -qF "MAPLIST.map is not in the station directory $empty" "$tmp/esc.log" || fail "esc: stderr: $(cat "$tmp/esc.log")"
 [ ! -f "$empty/MAPLIST.map" ] || fail "esc: maps were made"
 echo "desktop start test: Esc ends with the reason in a window"
 
-# 3. Another reason (no screen font), from the desktop: the window too.
+# 3. Other reasons from the desktop: no screen font, a bad command line.
 mkdir -p "$tmp/nofonts"
 "$kova" --dir "$station" --font-dir "$tmp/nofonts" </dev/null >"$tmp/font.log" 2>&1 &
 pid=$!
-box=$(message_box)
-[ -n "$box" ] || fail "no font: no message window ($(cat "$tmp/font.log"))"
-xdotool key --window "$box" Return
-await_exit "$pid" || fail "no font: still running after the message window was closed"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" -eq 1 ] || fail "no font: exit code $rc, not 1"
-grep -qF "cannot load the screen font" "$tmp/font.log" || fail "no font: stderr: $(cat "$tmp/font.log")"
-echo "desktop start test: a failure from the desktop in a window"
+box_ends font 1
+grep -qF "cannot load the screen font" "$tmp/font.log" || fail "font: stderr: $(cat "$tmp/font.log")"
+"$kova" --dir "$station" --colour </dev/null >"$tmp/option.log" 2>&1 &
+pid=$!
+box_ends option 2
+grep -qF "unknown option --colour" "$tmp/option.log" || fail "option: stderr: $(cat "$tmp/option.log")"
+echo "desktop start test: failures from the desktop in a window"
 
 # 4. From a terminal (a pty on standard input): no question, no window; the
 # generator's command on standard error at once.

@@ -8,6 +8,8 @@
 
 #include "app/app.h"
 #include "base/numbers.h"
+#include "base/screen_areas.h"
+#include "ui/entry.h"
 #include "support/fake_platform.h"
 
 namespace kova {
@@ -204,6 +206,34 @@ TEST_F(CoordsTest, NextFieldOutsideItsRangeComplainsAndRestarts) {
         EXPECT_EQ(cur, 1) << start;
         EXPECT_TRUE(failed) << start;
         EXPECT_EQ(plat.screen().row_text(5).substr(9, 18), " Can't find comma ") << start;
+    }
+}
+
+// The complaint is cut at column 80: it never runs on to the next row, and
+// on row 25 never scrolls the screen (the map readout and the control
+// panel would leave their rows).
+TEST_F(CoordsTest, TheCommaComplaintNeverScrollsTheScreen) {
+    const struct {
+        int row, col;
+        const char* shown;
+    } cases[] = {
+        {5, 10, " Can't find comma "},
+        {25, 70, " Can't find"},
+        {25, 80, " "},
+        {24, 75, " Can't"},
+    };
+    for (const auto& c : cases) {
+        plat.screen().clear(0);
+        write_at(app, 1, 1, " Rng   8 Miles");
+        plat.screen().locate(c.row, c.col);
+        int cur = 100;
+        bool failed = false;
+        next_field(app, "$GPGLL,1,2", cur, failed);
+        EXPECT_EQ(plat.screen().row_text(c.row).substr(size_t(c.col - 1), std::string_view(c.shown).size()), c.shown) << c.row << "," << c.col;
+        EXPECT_EQ(rtrim(plat.screen().row_text(1)), " Rng   8 Miles") << c.row << "," << c.col;
+        if (c.row < 25) {
+            EXPECT_EQ(rtrim(plat.screen().row_text(c.row + 1)), "") << c.row << "," << c.col;
+        }
     }
 }
 

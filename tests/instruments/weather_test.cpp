@@ -1,4 +1,5 @@
 #include "instruments/weather.h"
+#include "ui/instrument_keys.h"
 
 #include <gtest/gtest.h>
 

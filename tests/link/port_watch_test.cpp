@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ports.h"
+#include "app/scheduler.h"
+#include "base/screen_areas.h"
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/tnc.h"
@@ -99,6 +101,52 @@ TEST_F(PortWatchTest, TheInstrumentPortSaysSoToo) {
     EXPECT_FALSE(initialized());  // the TNC was never away
 }
 
+// The instrument's notices have one writer, which names the instrument,
+// and each text fills row 25 alone, whatever stood there before.
+TEST_F(PortWatchTest, TheInstrumentPortIsToldOnceInOneText) {
+    auto ch = std::make_unique<StatusChannel>();
+    StatusChannel* inst = ch.get();
+    rig.app.channels.inst = std::move(ch);
+    struct Case { bool Settings::*which; const char* name; } cases[] = {
+        {&Settings::gps_present, "GPS"}, {&Settings::satnav_present, "SATNAV"},
+        {&Settings::wx_present, "WX"}, {&Settings::df_present, "DF"},
+    };
+    for (const auto& c : cases) {
+        rig.app.settings.gps_present = rig.app.settings.satnav_present = false;
+        rig.app.settings.wx_present = rig.app.settings.df_present = false;
+        rig.app.settings.*c.which = true;
+        write_at(rig.app, 25, 1, std::string(80, '#'));
+        inst->st.up = false;
+        ++inst->st.losses;
+        inst->st.why = "end of stream";
+        for (int pass = 0; pass < 3; ++pass) main_loop_pass(rig.app);
+        EXPECT_EQ(rtrim(rig.plat.row(25)), std::string(c.name) + " port lost (end of stream).  Reopening it every 3 secs...");
+        write_at(rig.app, 25, 1, std::string(80, '#'));
+        inst->st.up = true;
+        ++inst->st.returns;
+        for (int pass = 0; pass < 3; ++pass) main_loop_pass(rig.app);
+        EXPECT_EQ(rtrim(rig.plat.row(25)), std::string(c.name) + " port back.");
+    }
+}
+
+TEST_F(PortWatchTest, ANoticeOfTheTncsDeviceIsSaidOnce) {
+    port->st.notices = 1;
+    port->st.notice = "Internet server: receive-only (no passcode), nothing is sent to it";
+    watch_ports(rig.app);
+    EXPECT_EQ(row25(), port->st.notice);
+    write_at(rig.app, 25, 1, std::string(80, ' '));
+    watch_ports(rig.app);
+    EXPECT_EQ(row25(), "");  // not again
+    // A growing retry says so.
+    port->st.up = false;
+    port->st.losses = 1;
+    port->st.why = "nothing heard for 60 s";
+    port->st.retry_seconds = 1;
+    port->st.retry_max_seconds = 60;
+    watch_ports(rig.app);
+    EXPECT_EQ(row25(), "TNC port lost (nothing heard for 60 s).  Retrying: 1 s doubling to 60 s...");
+}
+
 // A device not plugged in when the program starts: told once as a port that
 // did not open (error 52, the terminal, row 25), then it comes back like a
 // pulled cable. A pty pair made after the start stands in for the device.
@@ -142,7 +190,7 @@ TEST_F(LateDevice, TheInstrumentPortComesWhenItIsPluggedIn) {
     test::SocatPair device(path);
     ASSERT_TRUE(notices.wait_until([&] { return rig.app.channels.inst->status().up; }, 20000));
     watch_ports(rig.app);
-    EXPECT_EQ(row25(), "GPS/LORAN/WX/DF port back.");
+    EXPECT_EQ(row25(), "GPS port back.");  // the instrument named
     int peer = device.open_b();
     test::write_fd(peer, "$GPGLL,4736.00,N,12220.00,W*00\r\n");
     ASSERT_TRUE(notices.wait_until([&] { return inst_waiting(rig.app) > 0; }));

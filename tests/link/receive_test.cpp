@@ -3,6 +3,8 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/link_platform.h"
+#include "base/screen_areas.h"
+#include "base/trap.h"
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "stations/tables.h"
@@ -167,6 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{"KissFrameDropped", "KISS: bad address, frame dropped", true, "Adr?"},
         Rejection{"KissFrameInfoTooBig", "KISS: frame over the AX.25 limits, frame dropped", true, "Big?"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A station's raw sentence whose fields lie past the decoder's reach (a
+// long path): the complaint is cut at column 80, and the screen does not
+// scroll, so the map readout and the control panel keep their rows.
+TEST_F(ReceiveTest, ASentenceBeyondReachNeverScrollsTheScreen) {
+    choose_screen_mode(app);
+    write_at(app, 1, 1, " Rng   8 Miles");
+    control_panel(app);
+    std::string panel = rig.plat.row(24);
+    std::string path = "KOVA";
+    for (int i = 1; i <= 7; ++i) path += ",WIDE" + std::to_string(i) + "-" + std::to_string(i);
+    std::string line = "W1AW>" + path + ":$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394";
+    ASSERT_LE(line.size(), 128u);
+    process_monitor_line(app, line);
+    EXPECT_EQ(rtrim(rig.plat.row(1)).substr(0, 14), " Rng   8 Miles");
+    EXPECT_EQ(rig.plat.row(24), panel);
+}
 
 TEST_F(ReceiveTest, ALongLineIsTaggedAtOneHundredAndTwentyNine) {
     std::string at128 = "W1AW>KOVA:" + std::string(118, 'x');

@@ -13,6 +13,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
+#include "messages/messages.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -63,9 +64,10 @@ FormContext context_of(const std::string& line, std::string& dest_store) {
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 18u);
+    ASSERT_EQ(vectors.size(), 21u);
     for (const Vector& v : vectors) {
-        if (v.refused) continue;
+        // Refused ones, those passed on by a gateway and messages are for reception.
+        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ")) continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -129,6 +131,20 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
     for (const Vector& v : load_vectors()) {
         SCOPED_TRACE(v.line);
         LinkRig rig;
+        if (v.note.starts_with("message ")) {
+            // "message TEXT|ACK": to this station, shown as TEXT, answered with ACK.
+            rig.app.settings.own_call = rtrim(v.report().substr(1, 9));
+            process_monitor_line(rig.app, v.line);
+            size_t bar = v.note.find('|');
+            const MessageState& m = rig.app.messages;
+            ASSERT_EQ(m.received_count, 1);
+            EXPECT_TRUE(without_line_number(m.received[1]).ends_with(":" + v.note.substr(8, bar - 8)));
+            std::string sent;
+            for (const std::string& l : rig.sent()) sent += l + "\n";
+            EXPECT_NE(sent.find(":" + v.note.substr(bar + 1) + "\n"), std::string::npos) << sent;
+            EXPECT_EQ(rig.app.tables.posits_count, 0);
+            continue;
+        }
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
         if (v.refused) {
@@ -142,6 +158,12 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
         EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
         EXPECT_EQ(t.latest_count, 1);  // the sender
         if (v.note.starts_with("weather ")) expect_weather(t.posits[1], v.note.substr(8));
+        // A gateway's packet is filed under the station that sent it.
+        if (size_t at = v.note.find("station "); at != std::string::npos) {
+            std::string call = v.note.substr(at + 8);
+            EXPECT_EQ(rtrim(columns(t.posits[1], 1, 9)), call);
+            EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), call);
+        }
     }
 }
 
@@ -231,6 +253,49 @@ TEST(TodaysWeather, PositionlessWeatherUpdatesTheStationsEntry) {
     EXPECT_EQ(w.rain_hour, 1);
     // The text stays the first report's comment.
     EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), "090/002t050 club station");
+}
+
+// Third-party packets: the inner packet as if heard from its own source.
+TEST(ThirdParty, TheInnerPacketIsHeardFromItsOwnSourceOnce) {
+    struct Case {
+        std::string line;
+        std::string tag;     // status tag after it
+        int posits, latest;  // entries made
+        std::string latest_text;  // the station's LATEST text, "" for none
+    } cases[] = {
+        // The inner station's status text, under its own call.
+        {"G9IIA>APZ001:}M0XYZ>APRS,TCPIP*:>On the air", "New:", 0, 1, ">On the air"},
+        // A message to this station, passed on by a gateway, is a message.
+        {"G9IIA>APZ001:}M0XYZ>APRS,TCPIP*::N0TST    :hello{7", "Msg:", 0, 1, ""},
+        // The destination filter applies to the inner packet.
+        {"G9IIA>APZ001:}M0XYZ>TEST,TCPIP*:>filtered", "To?:", 0, 0, ""},
+        // The own packet passed back: tagged as the own are, nothing kept.
+        {"G9IIA>APZ001:}W1ABC>APRS,TCPIP*:!5134.00N/00001.00E-me", "My:", 0, 0, ""},
+        // Nested deeper than one: dropped.
+        {"G9IIA>APZ001:}G8XXX>APZ001:}M0XYZ>APZ001:!5134.00N/00001.00E-deep", "}}?:", 0, 0, ""},
+        // An inner packet that is no packet.
+        {"G9IIA>APZ001:}no header here", "No>:", 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LinkRig rig;
+        rig.app.settings.own_call = "W1ABC";
+        const StationTables& t = rig.app.tables;
+        process_monitor_line(rig.app, c.line);
+        EXPECT_EQ(t.status_tag, c.tag);
+        EXPECT_EQ(t.posits_count, c.posits);
+        EXPECT_EQ(t.latest_count, c.latest);
+        for (int j = 1; j <= t.latest_count; ++j) EXPECT_NE(rtrim(columns(t.latest[size_t(j)], 1, 9)), "G9IIA");
+        if (!c.latest_text.empty()) {
+            EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), "M0XYZ");
+            EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), c.latest_text);
+        }
+    }
+    // A Mic-E report passed on keeps its data bytes.
+    LinkRig mic;
+    process_monitor_line(mic.app, "G9IIA>APZ001:}N0MC5>U1SPTR,TCPIP*:`\x1c_]m0t>/low bytes");
+    ASSERT_EQ(mic.app.tables.posits_count, 1) << mic.app.tables.status_tag;
+    EXPECT_EQ(std::string(columns(mic.app.tables.posits[1], 35, 9)), "10007.65W");
 }
 
 // ------------------------------------------------------------ objects and items

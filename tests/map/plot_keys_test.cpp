@@ -10,7 +10,7 @@
 #include "base/numbers.h"
 #include "map/plot.h"
 #include "map/plot_fixture.h"
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 #include "stations/tables.h"
 #include "ui/dispatcher.h"
 #include "support/app_setup.h"

@@ -7,6 +7,7 @@
 #include "link/receive.h"
 #include "base/screen_areas.h"
 #include "messages/messages.h"
+#include "ui/message_keys.h"
 #include "stations/tables.h"
 
 namespace kova {
@@ -229,6 +230,34 @@ TEST_F(MessagesTest, TodaysFormIsAnsweredAndMatchedByItsId) {
     hear("W1AW>APRS::BLN1     :Net at 8");
     EXPECT_EQ(m.received_count, 1);
     EXPECT_EQ(m.mail[size_t(m.mail_newest)].substr(0, 18), "W1AW>BLN1:Net at 8");
+}
+
+// The identifier is no part of the text shown; the entry keeps it for the
+// acknowledgement and the repeat test.
+TEST_F(MessagesTest, IdentifiersAreNotShown) {
+    hear("W1AW>APRS::N0CALL   :Hello from the channel{42");
+    ASSERT_EQ(m.received_count, 1);
+    EXPECT_EQ(sent_count(":W1AW     :ack42"), 1u);
+    std::string row = rig.plat.screen().row_text(23);
+    EXPECT_NE(row.find("Hello from the channel"), std::string::npos) << row;
+    EXPECT_EQ(row.find("{42"), std::string::npos) << row;
+    hear("W1AW>APRS::N0CALL   :Hello from the channel{42");
+    EXPECT_EQ(m.received_count, 1);  // the same message again
+    hear("W1AW>APRS::N0CALL   :Hello from the channel{43");
+    EXPECT_EQ(m.received_count, 2);  // another one with the same text
+
+    EXPECT_EQ(without_line_number("Hi{1"), "Hi");
+    EXPECT_EQ(without_line_number("Hi{ab123"), "Hi");
+    EXPECT_EQ(without_line_number("Hi{abc123"), "Hi{abc123");  // 6: no identifier
+    EXPECT_EQ(without_line_number("Hi{"), "Hi{");
+    EXPECT_EQ(without_line_number("Hi"), "Hi");
+    // Mail between others is shown without it too.
+    hear("KA1AAA>APRS::KB2BBB   :See you{77");
+    read_mail(app);
+    std::string mail;
+    for (int r = 1; r <= 23; ++r) mail += rig.plat.screen().row_text(r) + "\n";
+    EXPECT_NE(mail.find("1AAA>2BBB:See you"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("{77"), std::string::npos) << mail;
 }
 
 TEST_F(MessagesTest, MailIsStoredOnceAndAcksBetweenOthersAreNot) {

@@ -84,6 +84,35 @@ TEST_F(FilesTest, LineInputEchoesAndEditsWithBackspace) {
     EXPECT_EQ(p.screen().row_text(23).substr(9, 4), "acd ");
 }
 
+// A long answer runs on at the start of the next row; Backspace and Esc
+// go back across it; it never goes past row 25.
+TEST_F(FilesTest, ALongLineInputRunsOnToTheNextRow) {
+    const struct {
+        int row, col;
+        std::vector<std::string> keys;
+        const char* answer;
+        const char* row_after;  // the next row's start
+    } cases[] = {
+        {23, 78, {"a", "b", "c", "d", "e", "\r"}, "abcde", "de"},
+        {23, 78, {"a", "b", "c", "d", "\x08", "\x08", "\x08", "x", "\r"}, "ax", ""},
+        {23, 78, {"a", "b", "c", "\x1b", "z", "\r"}, "z", ""},
+        {25, 79, {"a", "b", "c", "\r"}, "ab", nullptr},  // no row after the last
+    };
+    for (const auto& c : cases) {
+        p.screen().clear(0);
+        p.screen().locate(c.row, c.col);
+        for (const auto& k : c.keys) p.press(k);
+        EXPECT_EQ(p.input_long_line(103), c.answer);
+        if (c.row_after) {
+            EXPECT_EQ(rtrim(p.screen().row_text(c.row + 1)), c.row_after) << c.answer;
+        }
+    }
+    p.screen().locate(23, 27);
+    for (int i = 0; i < 110; ++i) p.press(std::string(1, char('a' + i % 26)));
+    p.press("\r");
+    EXPECT_EQ(p.input_long_line(103).size(), 103u);
+}
+
 TEST(Keys, NamesOfTheScripts) {
     struct Case { const char* name; std::string code; } cases[] = {
         {"x", "x"}, {"Enter", "\r"}, {"Esc", "\x1b"}, {"Space", " "}, {"Backspace", "\x08"},

@@ -162,7 +162,9 @@ TEST(Options, GpsdAndSimulatedGpsForms) {
 TEST(Options, UsageListsEveryDeviceForm) {
     std::string u = usage_text();
     for (const char* form : {"/dev/tty", "tcp:HOST:PORT", "HOST:PORT", "sim:tnc ", "sim:tnc:FILE", "sim:tnc:demo ",
-                             "sim:tnc:demo@LAT,LON", "sim:aux", "none", "kiss:", "--keys", "--version", "dialout"})
+                             "sim:tnc:demo@LAT,LON", "sim:aux", "none", "kiss:", "--keys", "--version", "dialout",
+                             "net:HOST[:PORT]", "--feed", "--stations", "--filter-range", "--passcode-file",
+                             "--log-rotate", "KOVA.CONF", "KOVA_PASSCODE"})
         EXPECT_NE(u.find(form), std::string::npos) << form;
 }
 

@@ -16,41 +16,10 @@
 namespace kova {
 namespace {
 
+using test::Listener;
 using test::Notices;
 using test::read_fd;
 using test::write_fd;
-
-class Listener {
-public:
-    explicit Listener(int at = 0) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(at));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 4);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { stop(); }
-    int accept_one() {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1) return -1;
-        return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    }
-    void stop() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int port = 0;
-
-private:
-    int fd_ = -1;
-};
 
 class SerialTcp : public ::testing::TestWithParam<std::string> {
 protected:

@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the serial tests: a socat pseudo-terminal pair and a channel
 // notice that tests can wait on.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -135,6 +138,39 @@ inline void write_fd(int fd, const std::string& s) {
         done += size_t(k);
     }
 }
+
+// A listening TCP socket on loopback (port 0: any free one).
+class Listener {
+public:
+    explicit Listener(int at = 0) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(at));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd_, 4);
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener() { stop(); }
+    int accept_one(int timeout_ms = 5000) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, timeout_ms) != 1) return -1;
+        return accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    void stop() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    int port = 0;
+
+private:
+    int fd_ = -1;
+};
 
 // Counts the channel's input notices so a test can wait for input without
 // sleeping.

@@ -125,6 +125,24 @@ TEST_F(SimTncTest, ConverseLinesArePacketsAndAllIsInTheTranscript) {
     EXPECT_EQ(tail, (std::vector<std::string>{"!4530.00N/12230.00W>hello", "", "\x03", "MYCALL", "K", ">status"}));
 }
 
+// A month-long run keeps its memory: the transcript and the packet log
+// keep their last kKeptRecord lines, the newest always among them.
+TEST_F(SimTncTest, TheTranscriptKeepsItsLastLinesOnly) {
+    init();
+    const size_t n = kKeptRecord + 500;
+    for (size_t i = 0; i < n; ++i) send("line " + std::to_string(i));
+    auto t = tnc_->transcript();
+    ASSERT_EQ(t.size(), kKeptRecord);
+    EXPECT_EQ(t.front(), "line 500");
+    EXPECT_EQ(t.back(), "line " + std::to_string(n - 1));
+    EXPECT_EQ(tnc_->transcript_times().size(), kKeptRecord);
+    const KeptTail<std::string>& log = tnc_->packet_log();
+    EXPECT_EQ(log.size(), kKeptRecord);
+    EXPECT_EQ(log.total(), n);
+    EXPECT_EQ(log.at_number(n - 1), "line " + std::to_string(n - 1));
+    EXPECT_EQ(log.at_number(log.dropped()), "line 500");
+}
+
 TEST_F(SimTncTest, LongLinesGoOutInPaclenPieces) {
     init();
     ch_->write("\x03", false);

@@ -218,6 +218,26 @@ TEST_F(DispatcherTest, AltSAsksThePeriods) {
     EXPECT_EQ(app.settings.posit_period, 600);
 }
 
+// Alt-B takes a text up to what the LATEST record holds (103 characters
+// after column 25), running on from row 23 to row 24; the record keeps it
+// whole for the beacon, and rows 24-25 show it as B does.
+TEST_F(DispatcherTest, AltBTakesABeaconTextAsLongAsTheRecordHolds) {
+    const struct {
+        size_t typed, kept;
+    } cases[] = {{20, 20}, {54, 54}, {55, 55}, {103, 103}, {110, 103}};
+    for (const auto& c : cases) {
+        std::string text;
+        for (size_t i = 0; i < c.typed; ++i) text += char('A' + i % 26);
+        plat.press(ext(48));  // Alt-B
+        plat.type_line(text);
+        ASSERT_TRUE(dispatch_key(app));
+        const std::string& rec = app.tables.latest[0];
+        EXPECT_EQ(rtrim(columns_from(rec, 26)), text.substr(0, c.kept)) << c.typed;
+        EXPECT_EQ(plat.row(24), pad(" Beacon Text is: " + std::string(columns(rec, 18, 63)), 80)) << c.typed;
+        EXPECT_EQ(rtrim(plat.row(25)), rtrim(columns(rec, 81, 79))) << c.typed;
+    }
+}
+
 TEST_F(DispatcherTest, CtrlIInitializesAndQueriesTheNetTwice) {
     app.settings.query_repeats = 0;
     plat.press("\t");

@@ -185,17 +185,17 @@ void HeadlessPlatform::tone(double frequency, double ticks) {
     if (!(ticks > 0) || !std::isfinite(ticks) || !std::isfinite(frequency)) return;
     double start = std::max(clk_->monotonic(), speaker_free_);
     double duration = ticks / kTicksPerSecond;
-    tones_.push_back({start, frequency, duration});
+    tones_.push({start, frequency, duration});
     speaker_free_ = start + duration;
 }
 
 void HeadlessPlatform::beep() { tone(800, 0.25 * kTicksPerSecond); }
 
 void HeadlessPlatform::save_wav(const std::string& path) const {
-    write_wav(path, render_tones(tones_, kSampleRate), kSampleRate);
+    write_wav(path, render_tones(tones_.copy(), kSampleRate), kSampleRate);
 }
 
-std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
+InputNotify HeadlessPlatform::real_device_notify() {
     // Real devices work too. On the virtual clock nothing wakes a wait for
     // them (their input is seen when the program next looks); in real time
     // their notices end the wait.
@@ -206,7 +206,15 @@ std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view de
             if (auto k = w.lock()) k->notify();
         };
     }
-    return open_channel(options_, device_string, buffer_size, *clk_, std::move(notify), sim_.get());
+    return notify;
+}
+
+std::unique_ptr<SerialChannel> HeadlessPlatform::open_serial(std::string_view device_string, int buffer_size) {
+    return open_channel(options_, device_string, buffer_size, *clk_, real_device_notify(), sim_.get());
+}
+
+std::unique_ptr<SerialChannel> HeadlessPlatform::add_feed(std::unique_ptr<SerialChannel> tnc) {
+    return add_feed_channel(options_, std::move(tnc), real_device_notify());
 }
 
 std::vector<std::string> HeadlessPlatform::tnc_transcript() const {

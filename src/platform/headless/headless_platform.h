@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/kept_tail.h"
 #include "platform/options.h"
+#include "platform/serial_posix.h"
 #include "platform/platform.h"
 #include "platform/headless/script.h"
 #include "platform/sim_ports.h"
@@ -47,6 +49,7 @@ public:
     // so that a scenario's screens are the same on every run, as its clock is.
     std::optional<uint64_t> available_memory() override { return 655360; }
     std::unique_ptr<SerialChannel> open_serial(std::string_view device_string, int buffer_size) override;
+    std::unique_ptr<SerialChannel> add_feed(std::unique_ptr<SerialChannel> tnc) override;
     void attach_probe(Probe* p) override { probe_ = p; }
 
     // After the program returned (or ProgramExit was caught): the process
@@ -65,7 +68,8 @@ public:
     void push_key(const std::string& code) { keys_.push_back(Input{code, std::nullopt}); }
     void push_mouse(const MouseEvent& m) { keys_.push_back(Input{{}, m}); }
     // The tones as played: each starts when the one before it ended.
-    const std::vector<TimedTone>& tones() const { return tones_; }
+    // The last kKeptRecord of them.
+    std::vector<TimedTone> tones() const { return tones_.copy(); }
     void save_wav(const std::string& path) const;
     // Every line written to a simulated TNC since the start.
     std::vector<std::string> tnc_transcript() const;
@@ -76,6 +80,7 @@ private:
     class Host;
 
     void pump_lines();
+    InputNotify real_device_notify();
 
     struct Waker;  // real devices' input notices, for real-time waits
 
@@ -95,7 +100,7 @@ private:
         std::optional<MouseEvent> mouse;
     };
     std::deque<Input> keys_;
-    std::vector<TimedTone> tones_;
+    KeptTail<TimedTone> tones_;
     double speaker_free_ = 0;  // when the queued tones have played
     std::map<int, Font> fonts_;
     Probe* probe_ = nullptr;

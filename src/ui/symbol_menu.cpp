@@ -1,4 +1,4 @@
-#include "map/symbol_menu.h"
+#include "ui/symbol_menu.h"
 
 #include "base/app.h"
 #include "base/screen_areas.h"
