@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "../tests/support/table_rows.h"
 #include "app/app.h"
 #include "base/geometry.h"
 #include "base/numbers.h"
@@ -114,19 +115,20 @@ inline void fill_map(App& app) {
 // 60 entries around the centre, heard at 231130: every symbol in turn, half
 // of them moving (dead-reckoned, with course vectors), every tenth a DF
 // report. The present stamp is set to 231200.
-inline void fill_posits(App& app) {
+inline void fill_posits(App& app, int stations = kDefaultSize.posits_full()) {
     const std::string symbols = "][&}x;#=>'Y~o)u!,+-@H`pT(:%zw$ag*eO\"/._W";
     StationTables& t = app.tables;
-    for (int i = 0; i <= kPositsFull - 1; ++i) {
+    if (stations > t.size.stations) set_table_size(t, stations);
+    for (int i = 0; i <= stations - 1; ++i) {
         char lat[16], lon[16];
         std::snprintf(lat, sizeof lat, "38%02d.%02dN", 40 + i % 40, i % 100);
         std::snprintf(lon, sizeof lon, "076%02d.%02dW", 5 + (i * 7) % 50, i % 100);
         std::string tail = std::string("@231100/") + lat + "/" + lon;
         if (i % 10 == 9) tail += "\\045/107/DF";
         else tail += std::string(1, symbols[size_t(i) % symbols.size()]) + (i % 2 ? "090/030/moving" : "Fixed");
-        t.posits[size_t(i)] = fit(station_key("ST" + std::to_string(i)) + "231130 " + tail, kPositsWidth);
+        set_row(t.posits, i, fit(station_key("ST" + std::to_string(i)) + "231130 " + tail, kPositsWidth));
     }
-    t.posits_count = kPositsFull - 1;
+    t.posits.resize(stations - 1);
     app.time.dtg = "231200";
 }
 

@@ -10,11 +10,11 @@ namespace {
 
 using kova::bench::BenchRig;
 
-void redraw_at(benchmark::State& st, double range, bool stations) {
+void redraw_at(benchmark::State& st, double range, bool stations, int count = 60) {
     BenchRig rig(36000);
     kova::App& app = rig.app;
     kova::bench::fill_map(app);
-    if (stations) kova::bench::fill_posits(app);
+    if (stations) kova::bench::fill_posits(app, count);
     for (auto _ : st) {
         app.settings.map_range = range;
         kova::choose_and_show(app);
@@ -35,6 +35,10 @@ BENCHMARK(BM_MapRedraw_Range1)->Unit(benchmark::kMicrosecond);
 // a full POSITS list plotted over it (the redraw plots all entries).
 void BM_MapRedraw_Range64_60Stations(benchmark::State& st) { redraw_at(st, 64, true); }
 BENCHMARK(BM_MapRedraw_Range64_60Stations)->Unit(benchmark::kMicrosecond);
+
+// A busy area: 2000 stations in view (--stations 2000), labels decluttered.
+void BM_MapRedraw_Range64_2000Stations(benchmark::State& st) { redraw_at(st, 64, true, 2000); }
+BENCHMARK(BM_MapRedraw_Range64_2000Stations)->Unit(benchmark::kMicrosecond);
 
 // The vector drawing alone with the factors of the last redraw.
 void BM_DrawVectors(benchmark::State& st) {

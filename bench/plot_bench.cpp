@@ -21,7 +21,7 @@ void BM_PlotAllEntries(benchmark::State& st) {
         kova::plot_all_entries(app);
         benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
     }
-    st.SetItemsProcessed(st.iterations() * kova::kPositsFull);
+    st.SetItemsProcessed(st.iterations() * kova::kDefaultSize.posits_full());
 }
 BENCHMARK(BM_PlotAllEntries)->Unit(benchmark::kMicrosecond);
 

@@ -6,15 +6,18 @@
 // 10, 100 or 1000 distinct stations.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../tests/support/table_rows.h"
 #include "bench_support.h"
 #include "link/receive.h"
 #include "map/show.h"
+#include "stations/tables.h"
 
 #include <unistd.h>
 
@@ -130,9 +133,56 @@ void BM_ReceiveDecodeStore(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
     st.SetItemsProcessed(st.iterations());
-    st.counters["posits"] = app.tables.posits_count;
-    st.counters["latest"] = app.tables.latest_count;
+    st.counters["posits"] = app.tables.posits.count();
+    st.counters["latest"] = app.tables.latest.count();
 }
 BENCHMARK(BM_ReceiveDecodeStore)->ArgName("stations")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same with the tables of a busy area (--stations 20000): N distinct
+// stations heard, the tables filled by one pass over the corpus before the
+// timing, so that the cost per line is measured with full tables (and, past
+// 20 000 stations, with the oldest dropped at every new one).
+void BM_ReceiveBusyArea(benchmark::State& st) {
+    int stations = int(st.range(0));
+    ScratchDir dir;
+    BenchRig rig(43200);
+    rig.plat.set_station_dir(dir.path.string());
+    kova::App& app = rig.app;
+    kova::set_table_size(app.tables, 20000);
+    app.settings.own_call = "N0DEMO   ";
+    app.time.dtg = "231200";
+    app.time.dtg_blank = "231200 ";
+    app.time.dtg_stamped = "@231200";
+    kova::bench::fill_map(app);
+    app.settings.map_range = 64;
+    kova::choose_and_show(app);
+    const std::vector<std::string> corpus = make_corpus(stations, std::max(8192, 4 * stations));
+    for (const std::string& line : corpus) kova::process_monitor_line(app, line, true);
+    dir.empty();
+    size_t n = 0;
+    for (auto _ : st) {
+        kova::process_monitor_line(app, corpus[n], true);
+        // The logs emptied as often as in BM_ReceiveDecodeStore, so that the
+        // figures differ only by the tables.
+        if (++n % 8192 == 0 || n == corpus.size()) {
+            if (n == corpus.size()) n = 0;
+            st.PauseTiming();
+            dir.empty();
+            st.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
+    st.SetItemsProcessed(st.iterations());
+    st.counters["posits"] = app.tables.posits.count();
+    st.counters["latest"] = app.tables.latest.count();
+}
+BENCHMARK(BM_ReceiveBusyArea)
+    ->ArgName("stations")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,30 +19,28 @@ namespace {
 
 void check(const kova::StationTables& t) {
     using namespace kova;
-    for (const auto& r : t.latest)
-        if (r.size() != size_t(kLatestWidth)) __builtin_trap();
-    for (const auto& r : t.raw_header)
-        if (r.size() != size_t(kHeaderWidth)) __builtin_trap();
-    for (const auto& r : t.posits)
-        if (r.size() != size_t(kPositsWidth)) __builtin_trap();
+    for (int j = 0; j <= t.latest.count(); ++j) {
+        if (t.latest.record(j).size() != size_t(kLatestWidth)) __builtin_trap();
+        if (t.latest[j].raw_header.size() != size_t(kHeaderWidth)) __builtin_trap();
+    }
+    for (int i = 0; i <= t.posits.count(); ++i)
+        if (t.posits.record(i).size() != size_t(kPositsWidth)) __builtin_trap();
     for (const auto& r : t.all)
         if (r.size() != size_t(kAllWidth)) __builtin_trap();
-    if (t.latest_count < 0 || t.latest_count > kLatestFull) __builtin_trap();
-    if (t.posits_count < 0 || t.posits_count > kPositsFull) __builtin_trap();
+    if (t.latest.count() < 0 || t.latest.count() > kova::kDefaultStations + 20) __builtin_trap();
+    if (t.posits.count() < 0 || t.posits.count() > kova::kDefaultStations) __builtin_trap();
     if (t.all_index < 0 || t.all_index >= kAllLast) __builtin_trap();
     if (t.hour_slot < 0 || t.hour_slot > kHourSlotsKept) __builtin_trap();
-    for (int i = 1; i <= t.posits_count; ++i)
-        if (t.posits[size_t(i)][17] == '+') __builtin_trap();  // never sent again unasked
+    for (int i = 1; i <= t.posits.count(); ++i)
+        if (t.posits.record(i)[17] == '+') __builtin_trap();  // never sent again unasked
     for (int idx : {t.tracked, t.alarm_station, t.hooked, t.current_posits})
-        if (idx < -1 || idx > t.posits_count) __builtin_trap();
+        if (idx < -1 || idx > t.posits.count()) __builtin_trap();
 }
 
 void prefill(kova::StationTables& t, int latest, int posits) {
-    for (int j = 1; j <= latest; ++j) t.latest[size_t(j)] = kova::fit("L" + std::to_string(j) + "        241200 /x", 128);
+    for (int j = 1; j <= latest; ++j) t.latest.push_back(kova::LatestRow(kova::fit("L" + std::to_string(j) + "        241200 /x", 128)));
     for (int i = 1; i <= posits; ++i)
-        t.posits[size_t(i)] = kova::fit(kova::pad("P" + std::to_string(i), 10) + "241200 !241200/4000.00N/07400.00W-", 80);
-    t.latest_count = latest;
-    t.posits_count = posits;
+        t.posits.push_back(kova::PositsRow(kova::fit(kova::pad("P" + std::to_string(i), 10) + "241200 !241200/4000.00N/07400.00W-", 80)));
     if (posits > 0) t.tracked = posits;
 }
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const kova::ProgramExit&) {
         __builtin_trap();  // reading never ends the program
     }
-    check(app.settings, app.tables.posits[0]);
+    check(app.settings, app.tables.posits.record(0));
 
     // A file read whole, saved and read back: the same settings. (A short
     // one is followed by the first-run questions, which fill the rest.)

@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(s.posit_period) || s.posit_period < 20) __builtin_trap();
     if (!(s.utc_offset > -12 && s.utc_offset < 12)) __builtin_trap();
     if (!s.tnc_present && s.xmt) __builtin_trap();
-    if (app.tables.posits[0].size() != size_t(kova::kPositsWidth)) __builtin_trap();
+    if (app.tables.posits.record(0).size() != size_t(kova::kPositsWidth)) __builtin_trap();
     return 0;
 }

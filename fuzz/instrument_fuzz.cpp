@@ -45,7 +45,7 @@ void check_df_text(std::string_view t) {
 }
 
 void check_own(kova::App& app, const std::string& row2) {
-    const std::string& own = app.tables.posits[0];
+    const std::string& own = app.tables.posits.record(0);
     if (own.size() != size_t(kova::kPositsWidth)) __builtin_trap();
     std::string_view tail = kova::columns(own, 44, 37);
     if (tail[0] == '_') check_weather_field(tail, true);
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app.settings.refresh_period = 4 + ((data[0] >> 2) & 7) * 3;
     auto device = std::make_shared<kova::sim::AuxDevice>(rig.plat.clk);
     app.channels.inst = rig.plat.channel_to(device, 1024);
-    app.tables.posits[0] = kova::pad("N0FZ      151200 z151200/3900.00N/07700.00W-Fuzz", 80);
+    app.tables.posits.set_record(0, kova::pad("N0FZ      151200 z151200/3900.00N/07700.00W-Fuzz", 80));
     std::string row2 = app.plat.screen().row_text(2);
     double at = 0;
     size_t start = 0;

@@ -24,16 +24,17 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void check(const kova::App& app) {
     const kova::StationTables& t = app.tables;
-    for (const auto& r : t.posits) {
+    for (int i = 0; i <= t.posits.count(); ++i) {
+        const std::string& r = t.posits.record(i);
         if (r.size() != size_t(kova::kPositsWidth)) __builtin_trap();
         for (char c : r)
             if ((unsigned char)c < ' ' || (unsigned char)c > '~') __builtin_trap();
     }
     for (const auto& r : t.track)
         if (r.size() != size_t(kova::kTrackWidth)) __builtin_trap();
-    if (t.posits_count < 0 || t.posits_count > kova::kPositsKeep) __builtin_trap();
+    if (t.posits.count() < 0 || t.posits.count() > kova::kDefaultStations - 1) __builtin_trap();
     // The own position: digits of degrees and whole minutes, hemispheres.
-    const std::string& own = t.posits[0];
+    const std::string& own = t.posits.record(0);
     for (int c : {26, 27, 28, 29, 35, 36, 37, 38, 39})
         if (!is_digit(own[size_t(c - 1)])) __builtin_trap();
     char ns = own[32], ew = own[42];
@@ -60,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* calls[] = {"N0CALL", "N0CAL-7", "N0CAL-8", "N0CAL-9"};
     std::string call = calls[(sw >> 4) & 3];
     app.settings.own_call = kova::pad(call, 9);
-    app.tables.posits[0] = kova::fit(kova::pad(call, 10) + "311200 z311200/3830.00N/07700.00W/Start", kova::kPositsWidth);
+    app.tables.posits.set_record(0, kova::fit(kova::pad(call, 10) + "311200 z311200/3830.00N/07700.00W/Start", kova::kPositsWidth));
     kova::test::set_time_group(app, "312359");
-    std::string key(kova::columns(app.tables.posits[0], 1, 10));
+    std::string key(kova::columns(app.tables.posits.record(0), 1, 10));
     std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     try {

@@ -18,20 +18,21 @@ namespace {
 
 void check_tables(const kova::StationTables& t) {
     // Every record keeps its width and every count its bounds.
-    for (const auto& r : t.latest)
-        if (r.size() != size_t(kova::kLatestWidth)) __builtin_trap();
-    for (const auto& r : t.raw_header)
-        if (r.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
+    for (int j = 0; j <= t.latest.count(); ++j) {
+        if (t.latest.record(j).size() != size_t(kova::kLatestWidth)) __builtin_trap();
+        if (t.latest[j].raw_header.size() != size_t(kova::kHeaderWidth)) __builtin_trap();
+    }
     for (const auto& r : t.all)
         if (r.size() != size_t(kova::kAllWidth)) __builtin_trap();
     // The position decoders, today's forms among them, write whole records
     // without control characters.
-    for (const auto& r : t.posits) {
+    for (int i = 0; i <= t.posits.count(); ++i) {
+        const std::string& r = t.posits.record(i);
         if (r.size() != size_t(kova::kPositsWidth)) __builtin_trap();
         for (char c : r)
             if ((unsigned char)c < ' ') __builtin_trap();
     }
-    if (t.latest_count < 0 || t.latest_count > kova::kLatestKeep) __builtin_trap();
+    if (t.latest.count() < 0 || t.latest.count() > kova::kDefaultStations + 19) __builtin_trap();
     if (t.all_index < 0 || t.all_index > kova::kAllLast) __builtin_trap();
 }
 
@@ -39,9 +40,9 @@ void check_messages(const kova::MessageState& m) {
     if (m.queue_count < 0 || m.queue_count > kova::kQueueSlots) __builtin_trap();
     if (m.received_count < 0 || m.received_count > kova::kReceivedSlots - m.queue_count) __builtin_trap();
     for (int k = 1; k <= m.received_count; ++k) {
-        if (m.received[size_t(k)].size() > size_t(kova::kReceivedWidth)) __builtin_trap();
+        if (m.received[k].text.size() > size_t(kova::kReceivedWidth)) __builtin_trap();
         for (int j = 1; j < k; ++j)
-            if (m.received[size_t(j)] == m.received[size_t(k)]) __builtin_trap();  // stored twice
+            if (m.received[j].text == m.received[k].text) __builtin_trap();  // stored twice
     }
     if (m.mail_newest < 0 || m.mail_newest > kova::kMailSlots) __builtin_trap();
     for (const auto& e : m.mail)
@@ -67,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* e : queued) {
             kova::MessageState& m = app.messages;
             m.queue_count += 1;
-            m.queue[size_t(m.queue_count)] = e;
-            m.interval[size_t(m.queue_count)] = 8;
+            m.queue[m.queue_count].text = e;
+            m.queue[m.queue_count].interval = 8;
         }
     }
     if (sw & 128) app.screen.mode = kova::DisplayMode::Mail;

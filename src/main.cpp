@@ -11,6 +11,7 @@
 #include "ui/dispatcher.h"
 #include "files/files_state.h"
 #include "platform/station_conf.h"
+#include "stations/tables.h"
 
 namespace {
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
         app.settings.tidy_map = !options.original_map;
         app.files.traffic_record = options.record;
         app.settings.standard_reports = options.standard_reports;
+        // --stations or KOVA.CONF's stations: the tables' size before anything is loaded.
+        kova::set_table_size(app.tables, options.stations);
         code = kova::run_program(app, kova::platform_program_args(*platform, options));
     } catch (const kova::ProgramExit& e) {
         code = e.code;

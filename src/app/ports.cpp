@@ -81,7 +81,7 @@ void tell_station(App& app) {
     if (!app.channels.tnc) return;
     StationPlace p;
     p.call = rtrim(app.settings.own_call);
-    PlotEntry own = unpack_entry(app.tables.posits[0], 0);
+    PlotEntry own = unpack_entry(app.tables.posits.record(0), 0);
     p.lat_north = own.lat;
     p.lon_east = -own.lon;  // the program's longitudes are west positive
     app.channels.tnc->set_station(p);

@@ -71,7 +71,7 @@ void scheduler(App& app) {
     update_dtg(app);
     tell_station(app);
     StationTables& t = app.tables;
-    if (app.time.hour != t.when[size_t(t.hour_slot)][0]) hour_rollover(app);
+    if (app.time.hour != when_count(t, t.hour_slot, 0)) hour_rollover(app);
     if (t.alarm) {
         for (int i = 0; i < 10; ++i) {
             app.plat.tone(2000, 1);

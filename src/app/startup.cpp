@@ -79,15 +79,15 @@ void start_up(App& app, const std::vector<std::string>& args) {
         select_and_draw_map(app);
     }
 
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     app.settings.own_position = rtrim(PositsView(own).tail());
     app.xmit.last_report = app.settings.own_position;
     if (call_unset(s)) s.xmt = false;
     if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(PositsView(own).key());
 
-    app.tables.latest[0] = fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
+    app.tables.latest.set_record(0, fit(pad(s.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped + "/KOVA " +
                                    s.version + " on line.",
-                               kLatestWidth);
+                               kLatestWidth));
 
     app.map.home_lat = s.map_lat;
     app.map.home_lon = s.map_lon;

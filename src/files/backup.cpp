@@ -27,60 +27,55 @@ constexpr size_t kNoticeWidth = 79;
 
 // ---- applying what was read
 
-// The file holds no headers: a loaded entry starts without the slot's old one.
-void put_latest(StationTables& t, int j, const std::string& rec) {
-    t.latest[size_t(j)] = rec;
-    t.raw_header[size_t(j)] = blanks(kHeaderWidth);
+// A loaded entry starts without a header (the file holds none) and, until
+// the WHEN counts are read, without counts.
+LatestRow loaded_latest(const std::string& rec) { return LatestRow(rec); }
+
+PositsRow loaded_posits(const std::string& rec) {
+    PositsRow row(rec);
+    row.send_interval = 8;
+    return row;
 }
 
-// An appended entry is a station new to this run: no counts yet.
-void append_latest(StationTables& t, int j, const std::string& rec) {
-    put_latest(t, j, rec);
-    for (auto& slot : t.when) slot[size_t(j)] = 0;
-}
-
-void put_posits(StationTables& t, int i, const std::string& rec) {
-    t.posits[size_t(i)] = rec;
-    t.send_time[size_t(i)] = 0;
-    t.send_interval[size_t(i)] = 8;
-    t.mark[size_t(i)] = 0;
-}
-
-// Replacing a list: the file's entries from slot 1, the rest blank.
+// Replacing a list: the file's entries from slot 1.
+// The WHEN counts stay by slot until the file's own are read (a file cut
+// short before them leaves the table as it was).
 void replace_latest(StationTables& t, const std::vector<std::string>& recs) {
-    int n = int(recs.size());
-    for (int j = 1; j <= n; ++j) put_latest(t, j, recs[size_t(j - 1)]);
-    for (int j = n + 1; j <= kLatestLast; ++j) {
-        t.latest[size_t(j)] = blanks(kLatestWidth);
-        t.raw_header[size_t(j)] = blanks(kHeaderWidth);
+    std::vector<Numbered<int16_t, kHourSlotLast>> counts;
+    for (const LatestRow& row : t.latest) counts.push_back(row.when);
+    t.latest.resize(0);
+    auto kept = counts.begin();
+    for (const std::string& rec : recs) {
+        LatestRow& row = t.latest.push_back(loaded_latest(rec));
+        if (kept != counts.end()) row.when = *kept++;
     }
-    t.latest_count = n;
     t.current_latest = -1;
 }
 
 void replace_posits(StationTables& t, const std::vector<std::string>& recs) {
-    int n = int(recs.size());
-    for (int i = 1; i <= n; ++i) put_posits(t, i, recs[size_t(i - 1)]);
-    for (int i = n + 1; i <= kPositsLast; ++i) {
-        t.posits[size_t(i)] = blanks(kPositsWidth);
-        t.mark[size_t(i)] = 0;
-    }
-    t.posits_count = n;
+    t.posits.resize(0);
+    for (const std::string& rec : recs) t.posits.push_back(loaded_posits(rec));
     // The old entries are gone: nothing may point at their slots.
     for (int* index : {&t.current_posits, &t.hooked, &t.tracked, &t.alarm_station})
         if (*index > 0) *index = -1;
 }
 
 void replace_all(StationTables& t, const std::vector<std::string>& recs) {
-    int n = int(recs.size());
-    for (int i = 1; i <= n; ++i) t.all[size_t(i)] = recs[size_t(i - 1)];
-    for (int i = n + 1; i <= kAllLast; ++i) t.all[size_t(i)] = blanks(kAllWidth);
-    t.all_index = n;
+    t.all.fill(blanks(kAllWidth));
+    t.all_index = 0;
+    for (const std::string& rec : recs) t.all[++t.all_index] = rec;
 }
 
 void replace_when(StationTables& t, const BackupImage& img) {
-    for (size_t s = 1; s < t.when.size(); ++s) t.when[s].fill(0);
-    for (size_t s = 0; s < img.when.size(); ++s) t.when[s + 1] = img.when[s];
+    t.slot_hour.fill(0);
+    for (LatestRow& row : t.latest) row.when.fill(0);
+    for (size_t s = 0; s < img.when.size(); ++s) {
+        const std::vector<int16_t>& counts = img.when[s];
+        for (size_t j = 0; j < counts.size(); ++j) {
+            if (j == 0) t.slot_hour[int(s) + 1] = counts[0];
+            else if (int(j) <= t.latest.count()) t.latest[int(j)].when[int(s) + 1] = counts[j];
+        }
+    }
     t.hour_slot = int(img.when.size());
 }
 
@@ -89,27 +84,15 @@ void replace_when(StationTables& t, const BackupImage& img) {
 void replace_messages(App& app, const MessageImage& mi) {
     MessageState& m = app.messages;
     double now = app.plat.clock().seconds();
-    for (size_t k = 1; k < m.queue.size(); ++k) {
-        m.queue[k].clear();
-        m.next_time[k] = 0;
-        m.interval[k] = 0;
-    }
-    m.queue_count = int(mi.queue.size());
-    for (size_t k = 0; k < mi.queue.size(); ++k) {
-        m.queue[k + 1] = mi.queue[k];
-        m.next_time[k + 1] = now - 1;
-        m.interval[k + 1] = kMessageFirst;
-    }
-    for (size_t k = 1; k < m.received.size(); ++k) {
-        m.received[k].clear();
-        m.dupes[k] = 0;
-    }
-    m.received_count = int(mi.received.size());
-    for (size_t k = 0; k < mi.received.size(); ++k) {
-        m.received[k + 1] = mi.received[k];
-        m.dupes[k + 1] = mi.dupes[k];
-    }
-    for (size_t k = 1; k < m.mail.size(); ++k) m.mail[k] = k <= mi.mail.size() ? mi.mail[k - 1] : std::string();
+    m.queue.fill({});
+    m.queue_count = 0;
+    for (const std::string& text : mi.queue) m.queue[++m.queue_count] = {text, now - 1, kMessageFirst};
+    m.received.fill({});
+    m.received_count = 0;
+    for (size_t k = 0; k < mi.received.size(); ++k) m.received[++m.received_count] = {mi.received.at(k), mi.dupes.at(k)};
+    m.mail.fill({});
+    int n = 0;
+    for (const std::string& e : mi.mail) m.mail[++n] = e;
     m.mail_newest = mi.mail_newest;
     m.line_number = mi.line_number;
     m.last_addressee = mi.last_addressee;
@@ -261,15 +244,15 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
     if (is_frequency_file(name)) app.files.frequency_file_name = name;
 
     StationTables& t = app.tables;
-    int old_nb = std::clamp(t.latest_count, 0, kLatestLast);
-    int old_np = std::clamp(t.posits_count, 0, kPositsLast);
+    int old_nb = t.latest.count();
+    int old_np = t.posits.count();
     // Appending needs both lists in use; into an empty one the file
     // replaces everything, its log lines and WHEN counts included.
     bool append = mode == LoadMode::Append && old_nb >= 1 && old_np >= 1;
-    BackupRoom room;
+    BackupRoom room(t.size);
     if (append) {
-        room.latest = std::max(0, kLatestKeep - old_nb);
-        room.posits = std::max(0, kPositsKeep - old_np);
+        room.latest = std::max(0, t.size.latest_keep() - old_nb);
+        room.posits = std::max(0, t.size.posits_keep() - old_np);
         room.log_and_when = false;
     }
 
@@ -293,12 +276,11 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
     }
     if (append) {
         if (img.latest_reached) {
-            for (size_t k = 0; k < img.latest.size(); ++k) append_latest(t, old_nb + 1 + int(k), img.latest[k]);
-            t.latest_count = old_nb + int(img.latest.size());
+            // An appended entry is a station new to this run: no counts yet.
+            for (const std::string& rec : img.latest) t.latest.push_back(loaded_latest(rec));
         }
         if (img.posits_reached) {
-            for (size_t k = 0; k < img.posits.size(); ++k) put_posits(t, old_np + 1 + int(k), img.posits[k]);
-            t.posits_count = old_np + int(img.posits.size());
+            for (const std::string& rec : img.posits) t.posits.push_back(loaded_posits(rec));
         }
     } else {
         if (img.latest_reached) replace_latest(t, img.latest);

@@ -170,11 +170,11 @@ std::string format_messages(const MessageState& m) {
                       number_display(kMailSlots) + number_display(m.line_number) + number_display(m.mail_newest);
     out += kLineEnd;
     (out += entry_line(m.last_addressee)) += kLineEnd;
-    for (int k = 1; k <= q; ++k) (out += entry_line(m.queue[size_t(k)])) += kLineEnd;
-    for (int k = 1; k <= r; ++k) (out += entry_line(m.received[size_t(k)])) += kLineEnd;
-    for (int k = 1; k <= r; ++k) out += number_display(m.dupes[size_t(k)]);
+    for (int k = 1; k <= q; ++k) (out += entry_line(m.queue[k].text)) += kLineEnd;
+    for (int k = 1; k <= r; ++k) (out += entry_line(m.received[k].text)) += kLineEnd;
+    for (int k = 1; k <= r; ++k) out += number_display(m.received[k].dupes);
     out += kLineEnd;
-    for (int k = 1; k <= kMailSlots; ++k) (out += entry_line(m.mail[size_t(k)])) += kLineEnd;
+    for (int k = 1; k <= kMailSlots; ++k) (out += entry_line(m.mail[k])) += kLineEnd;
     return out;
 }
 
@@ -248,12 +248,14 @@ void read_messages(Reader& r, Stop& stop, BackupImage& img) {
 
 }  // namespace
 
+constexpr long long kWhenNumbersPerLine = 1000;
+
 std::string format_backup(const StationTables& t, const MapWindow& w, const MessageState* m) {
-    int nb = clamped(t.latest_count, 0, kLatestLast);
-    int np = clamped(t.posits_count, 0, kPositsLast);
+    int nb = t.latest.count();
+    int np = t.posits.count();
     int nl = clamped(t.all_index, 0, kAllLast);
     int nh = clamped(t.hour_slot, 0, kHourSlotLast);
-    nb = std::min(nb, kWhenStationLast);  // the WHEN table has no column beyond 80
+    nb = std::min(nb, t.size.when_last());  // the WHEN table has no column beyond N + 20
 
     std::string out;
     // Line 1: print zones, the last count without its fill.
@@ -269,11 +271,20 @@ std::string format_backup(const StationTables& t, const MapWindow& w, const Mess
     out += kLineEnd;
     out += number_display(w.lat) + number_display(w.lon) + number_display(w.range);
     out += kLineEnd;
-    for (int j = 1; j <= nb; ++j) (out += file_line(t.latest[size_t(j)])) += kLineEnd;
-    for (int i = 1; i <= np; ++i) (out += file_line(t.posits[size_t(i)])) += kLineEnd;
-    for (int i = 1; i <= nl; ++i) (out += file_line(t.all[size_t(i)])) += kLineEnd;
+    for (int j = 1; j <= nb; ++j) (out += file_line(t.latest.record(j))) += kLineEnd;
+    for (int i = 1; i <= np; ++i) (out += file_line(t.posits.record(i))) += kLineEnd;
+    for (int i = 1; i <= nl; ++i) (out += file_line(t.all[i])) += kLineEnd;
+    // The counts run on in one line as they always did; tables larger than
+    // the default size break them 1000 to a line, since a line is read
+    // only up to 16 KB.
+    const bool large = nb > TableSizes{}.when_last();
+    long long written = 0;
     for (int s = 1; s <= nh; ++s)
-        for (int j = 0; j <= nb; ++j) out += number_display(t.when[size_t(s)][size_t(j)]);
+        for (int j = 0; j <= nb; ++j) {
+            if (large && written > 0 && written % kWhenNumbersPerLine == 0) out += kLineEnd;
+            out += number_display(when_count(t, s, j));
+            ++written;
+        }
     if (m && has_messages(*m)) {
         if (nh > 0) out += kLineEnd;  // the counts end without one
         out += format_messages(*m);
@@ -332,7 +343,7 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
     img.when_reached = true;
     long long hours_kept = std::min<long long>(img.nh, std::max(room.hours, 0));
     long long entries_kept = std::min<long long>(img.nb + 1, std::max(room.when_entries, 0));
-    img.when.assign(size_t(hours_kept), {});
+    img.when.assign(size_t(hours_kept), std::vector<int16_t>(size_t(entries_kept), 0));
     for (long long s = 0; s < img.nh; ++s) {
         for (long long j = 0; j <= img.nb; ++j) {
             Reader::Got g = r.number(v);
@@ -340,7 +351,7 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
                 stop.at(g);
                 return img;
             }
-            if (s < hours_kept && j < entries_kept) img.when[size_t(s)][size_t(j)] = as_int16(v);
+            if (s < hours_kept && j < entries_kept) img.when.at(size_t(s)).at(size_t(j)) = as_int16(v);
         }
     }
     read_messages(r, stop, img);

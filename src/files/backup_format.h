@@ -51,11 +51,14 @@ struct MessageImage {
 
 // How many lines of each section the tables can take; the rest are skipped.
 struct BackupRoom {
-    int latest = kLatestFull;
-    int posits = kPositsFull;
+    explicit BackupRoom(const TableSizes& s = {})
+        : latest(s.latest_full()), posits(s.posits_full()), when_entries(s.when_last() + 1) {}
+    int latest;
+    int posits;
     int all = kAllLast - 1;        // one below the cut-back point
     int hours = kHourSlotsKept;
-    int when_entries = kWhenStationLast + 1;  // entries 0..80
+    int when_entries;              // entries 0..N+20
+
     bool log_and_when = true;      // only a replacing load reads them
 };
 
@@ -70,7 +73,7 @@ struct BackupImage {
     int latest_dropped = 0, posits_dropped = 0, all_dropped = 0;  // lines beyond the room
     std::vector<int> posits_refused_lines;  // file lines of records left out for their position
     // when[s - 1][j]: hour slot s, entry j (j = 0 the slot's hour).
-    std::vector<std::array<int16_t, kWhenStationLast + 1>> when;
+    std::vector<std::vector<int16_t>> when;
     std::optional<MessageImage> messages;  // the section, when the file has one
     int stopped_line = 0;     // line where reading stopped early; 0 when it read all
     std::string stopped_why;  // "ends early", "no number"

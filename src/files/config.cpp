@@ -69,7 +69,7 @@ std::string field_of(std::string_view line) {
     return trim(line.substr(0, comma));
 }
 
-std::string& own_row(App& app) { return app.tables.posits[0]; }
+std::string& own_row(App& app) { return app.tables.posits.own_record(); }
 
 // Question text and "? ", answered by a line at the cursor.
 std::string ask(App& app, std::string_view question) {
@@ -96,7 +96,7 @@ std::string config_name_from_args(const std::vector<std::string>& args) {
 std::vector<std::string> config_lines(const App& app) {
     const Settings& s = app.settings;
     std::vector<std::string> lines;
-    lines.push_back(rtrim(app.tables.posits[0]));
+    lines.push_back(rtrim(app.tables.posits.record(0)));
     for (const LineRule& rule : kLineRules) {
         switch (rule.form) {
         case LineForm::Number: lines.push_back(number_display(s.*rule.number)); break;

@@ -169,7 +169,7 @@ void write_track_history(App& app) {
     }
     reseed_track_history(t);
     log.kept = std::clamp(t.track_index, 0, kTrackLast);
-    log.kept_tail = t.track[size_t(log.kept)];
+    log.kept_tail = t.track[log.kept];
     app.plat.beep();
 }
 
@@ -190,7 +190,7 @@ void write_beacon_log(App& app) {
     keep_last_log_lines(t);
     // The rows left were handed over with this flush (none when logging is off).
     log.kept = wanted ? std::clamp(t.all_index, 0, kAllLast) : 0;
-    log.kept_tail = t.all[size_t(log.kept)];
+    log.kept_tail = t.all[log.kept];
     app.plat.beep();
 }
 
@@ -251,27 +251,6 @@ std::string track_choice_name(std::string_view answer) {
     std::string name(answer);
     if (name.find('.', 1) == std::string::npos) name += ".HST";
     return name;
-}
-
-std::string choose_track_file(App& app) {
-    Framebuffer& s = app.plat.screen();
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Other;
-    s.locate(1, 1);
-    for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",
-                          "is performed, or periodically whenever 100 position reports have been logged.",
-                          "Track history files are named TKddhhmm.HST where ddhhmm is the day, hour and",
-                          "minute that the file was saved. If several files result from one event, they",
-                          "can be concatenated together using any editor and renamed for easy recall.", "",
-                          "The following TRACK HISTORY files are in this directory:", ""})
-        s.print(l, true);
-    print_file_names(app, "*.hst");
-    open_prompt_box(app);
-    s.print("Enter Filename desired? ");
-    std::string answer = app.plat.input_line();
-    // Nothing typed chooses nothing, rather than a file named ".HST".
-    if (trim(answer).empty()) return {};
-    return track_choice_name(answer);
 }
 
 }  // namespace kova

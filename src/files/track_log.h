@@ -44,9 +44,6 @@ std::vector<std::string> finish_logs(App& app);
 // the safe writer's temporary files removed.
 void tidy_station_files(App& app);
 
-// The track history file choice of the replay: the explanation, the
-// listing of "*.hst" and the question. "" when nothing was typed.
-std::string choose_track_file(App& app);
 // The typed name with ".HST" added when it has no "." after its first
 // character; otherwise as typed.
 std::string track_choice_name(std::string_view answer);

@@ -106,7 +106,7 @@ void poll_df(App& app) {
     if (n > 0) guarded(app, [&] { samples = inst_channel(app).take(n); });
     std::optional<DfBearing> r = df_bearing(df_sums(samples), app.settings.refresh_period);
     if (!r) return;
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     own = with_tail(own, df_col::kSymbol, "\\" + r->text + std::string(kDopplerTail));
     Framebuffer& s = app.plat.screen();
     s.locate(kDisplayRow, kDisplayCol);
@@ -119,7 +119,7 @@ void store_beam_heading(App& app, std::string_view heading, std::string_view qua
     std::string quality = quality_key.size() == 1 && quality_key[0] >= '1' && quality_key[0] <= '8'
                               ? "90" + std::string(quality_key)
                               : "000";
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     own = with_tail(own, df_col::kSymbol, "\\" + std::string(heading) + "/" + quality + std::string(kBeamTail));
 }
 
@@ -145,7 +145,7 @@ void cancel_old_heading(App& app) {
     // next hour change; the time is counted across midnight.
     if (elapsed_since(armed, app.plat.clock().seconds()) <= kHeadingLifetime) return;
     armed = 0;
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     // Mended: a record rewritten since (a position entered, a GPS fix) lost
     // its comment to the cancel text; only a heading still there goes.
     if (holds_beam_heading(own)) own = with_tail(own, df_col::kBearing, kHeadingCancelled);

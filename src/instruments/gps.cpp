@@ -151,8 +151,8 @@ std::string choose_symbol(App& app, const Sentence& s) {
     const StationTables& t = app.tables;
     // The station handled, not the last packet heard: the own fix took
     // the symbol of whichever station had been heard last.
-    if (s.latest_slot >= 0 && s.latest_slot <= t.latest_count && s.latest_slot <= kLatestLast) {
-        LatestView rec(t.latest[size_t(s.latest_slot)]);
+    if (s.latest_slot >= 0 && s.latest_slot <= t.latest.count()) {
+        LatestView rec(t.latest.record(s.latest_slot));
         if (rec.has_text_symbol()) sym = std::string(1, rec.text_symbol());
     }
     if (sym != "'") gps(app).extra.clear();
@@ -437,7 +437,7 @@ bool poll_gps(App& app) {
     }
     g.fix_received = g.fix_complete = false;
     double start = clock.seconds();
-    std::string own = fit(PositsView(app.tables.posits[0]).key_field(), kKeyWidth);
+    std::string own = fit(PositsView(app.tables.posits.record(0)).key_field(), kKeyWidth);
     std::string line;
     while (!g.fix_complete && std::fabs(clock.seconds() - start) <= kPollLimit && gps_waiting(app) >= kPollMinimum) {
         if (!read_inst_line(app, start + kPollLimit, line)) break;
@@ -480,7 +480,7 @@ void read_satnav_line(App& app, std::string_view text) {
     double v = text_to_number(speed);
     if (v > 9.9) speed = speed.substr(0, 3);
     if (v < 10) speed = speed.substr(speed.size() - 3);
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     std::string rec = std::string(PositsView(own).key_field()) + app.time.dtg_blank + app.time.dtg_stamped +
                       g.satnav_lat + g.satnav_lon;
     // Up to the longitude's hemisphere; "/" takes the symbol's column.

@@ -34,9 +34,7 @@ constexpr size_t kSpread1 = 0, kSpread2 = 1, kSpread3 = 2, kSpreadLast = 8, kSpr
 
 // Character code at position k + i of the field (1-based), 0 outside it.
 int code_at(std::string_view field, int k, int i) {
-    long long p = (long long)k + i;
-    if (p < 1 || p > (long long)field.size()) return 0;
-    return static_cast<unsigned char>(field[size_t(p - 1)]);
+    return static_cast<unsigned char>(char_at(field, (long long)k + i));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ int hex_digit_value(char c) {
 }
 
 std::string weather_field_of_line(std::string_view line, bool rain_gauge) {
-    auto digit = [&](int position) { return position <= int(line.size()) ? hex_digit_value(line[size_t(position - 1)]) : 0; };
+    auto digit = [&](int position) { return position <= int(line.size()) ? hex_digit_value(char_at(line, position)) : 0; };
     // The direction in sixteenths; "000" would read as no course, north is 360.
     std::string direction = zero_filled(long(std::floor(digit(3) * 22.5)), 3);
     if (direction == "000") direction = "360";
@@ -248,7 +248,7 @@ void poll_weather(App& app) {
     }
     if (!read || last.empty()) return;
     if (last.size() == size_t(kWxLineLength)) {
-        std::string& own = app.tables.posits[0];
+        std::string& own = app.tables.posits.own_record();
         own = with_tail(own, col::kSymbol, weather_field_of_line(last, app.settings.rain_present));
         show_weather(app, 0);
         return;
@@ -267,11 +267,11 @@ std::string manual_weather_answer(const App& app, std::string_view answer, WxVal
     // the air as weather; such an answer keeps the value before it.
     std::optional<std::string> t = manual_weather_text(answer, what);
     refused = !t;
-    return t ? *t : previous_value(app.tables.posits[0], what);
+    return t ? *t : previous_value(app.tables.posits.record(0), what);
 }
 
 void store_manual_weather(App& app, const std::array<std::string, 4>& v) {
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     own = with_tail(own, col::kSymbol, "_" + v[0] + "/" + v[1] + "/T" + v[2] + "/R" + v[3] + std::string(kWxManualTail));
     app.tables.current_posits = 0;
 }
@@ -298,8 +298,8 @@ std::string shown_rain(int hundredths) {
 }  // namespace
 
 void show_weather(App& app, int slot) {
-    if (slot < 0 || slot > kPositsLast) return;
-    const std::string& rec = app.tables.posits[size_t(slot)];
+    if (slot < 0 || slot > app.tables.size.posits_last()) return;
+    const std::string& rec = app.tables.posits.record(slot);
     WeatherReading w = read_record_weather(rec);
     // Mended: the values were cut from fixed columns, which in today's
     // tagged fields hold the gust and other values ("08t" degrees).
@@ -315,7 +315,7 @@ void show_weather(App& app, int slot) {
 void refresh_weather_display(App& app, int slot) {
     // Only over the map: a list screen has its own first row.
     if (slot != app.instruments.weather_step || app.screen.mode != DisplayMode::Map) return;
-    if (slot < 0 || slot > kPositsLast || columns(app.tables.posits[size_t(slot)], col::kSymbol, 1) != "_") return;
+    if (slot < 0 || slot > app.tables.size.posits_last() || columns(app.tables.posits.record(slot), col::kSymbol, 1) != "_") return;
     show_weather(app, slot);
 }
 

@@ -12,12 +12,6 @@ namespace kova {
 
 namespace {
 
-// The character at a 1-based position, 0 outside the text.
-char at(std::string_view s, int pos) {
-    if (pos < 1 || size_t(pos) > s.size()) return '\0';
-    return s[size_t(pos - 1)];
-}
-
 // Key and receive time: the first 17 columns of every record built here.
 std::string record_head(const App& app, std::string_view key) {
     return station_key(first_chars(key, kKeyLen)) + app.time.dtg_blank;
@@ -26,22 +20,22 @@ std::string record_head(const App& app, std::string_view key) {
 }  // namespace
 
 bool decode_timed(App& app, const Report& r, DecodeResult& result) {
-    char live = at(r.text, timed_pos::kLiveMark);
-    if (at(r.text, timed_pos::kTimeSlash) != '/' || (live != '/' && live != '_')) return false;
+    char live = char_at(r.text, timed_pos::kLiveMark);
+    if (char_at(r.text, timed_pos::kTimeSlash) != '/' || (live != '/' && live != '_')) return false;
 
     // The whole report goes into the record from column 18: type, time,
     // position and whatever follows, as received.
     std::string record = record_head(app, r.key) + std::string(r.text);
     std::string prefix = std::string(columns(r.text, timed_pos::kType, timed_pos::kPrefixLen)) + "/";
-    int start = at(r.text, timed_pos::kCourseSlash) == '/' ? timed_pos::kCommentAfterCourse
+    int start = char_at(r.text, timed_pos::kCourseSlash) == '/' ? timed_pos::kCommentAfterCourse
                                                             : timed_pos::kCommentPlain;
     store_decoded_position(app, r, record, prefix, start, result);
     return true;
 }
 
 bool decode_untimed(App& app, const Report& r, int bang, DecodeResult& result) {
-    if (at(r.text, bang) != '!' || at(r.text, bang + untimed_pos::kPointAfterBang) != '.' ||
-        at(r.text, bang + untimed_pos::kSlashAfterBang) != '/')
+    if (char_at(r.text, bang) != '!' || char_at(r.text, bang + untimed_pos::kPointAfterBang) != '.' ||
+        char_at(r.text, bang + untimed_pos::kSlashAfterBang) != '/')
         return false;
     int start = bang == 1 ? untimed_pos::kComment : 1;
     std::string record = record_head(app, r.key) + std::string(kUntimedTail) +
@@ -86,8 +80,8 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
     result.new_record = rec;
 
     int j = r.latest_slot;
-    if (j < 0 || j > t.latest_count || j > kLatestLast) return;
-    std::string& latest = t.latest[size_t(j)];
+    if (j < 0 || j > t.latest.count()) return;
+    const std::string& latest = t.latest.record(j);
     if (latest_is_new(latest)) {
         // A station that sends only positions still gets a text: the
         // status-text step stores the comment in its LATEST entry.
@@ -95,7 +89,7 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
         result.new_record.clear();
     } else if (last_chars(rtrim(latest), comment_len) == last_chars(comment_text, comment_len)) {
         // Same comment as the stored text: the station counts as heard now.
-        LatestRecord(latest).set_recv_time(app.time.dtg_blank);
+        t.latest.edit_record(j, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg_blank); });
     }
 }
 

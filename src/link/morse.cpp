@@ -95,7 +95,7 @@ std::vector<Tone> morse_tones(std::string_view text, double cw_speed) {
 void morse_readout(App& app, int all_index) {
     if (!app.settings.cw) return;
     if (all_index < 1 || all_index > kAllLast) return;
-    const std::string& entry = app.tables.all[size_t(all_index)];
+    const std::string& entry = app.tables.all[all_index];
     row25_message(app, 5, entry);
     write_at(app, 1, 60, " Sending CW         ");
     app.plat.screen().box(8 * 59 - 1, 0, kRightEdge, app.geo.cell, kYellow);

@@ -97,18 +97,13 @@ int find_from(std::string_view s, char ch, int from) {
     return at == std::string_view::npos ? 0 : int(at) + 1;
 }
 
-// The character at a 1-based position, 0 outside the text.
-char at(std::string_view s, int pos) {
-    if (pos < 1 || size_t(pos) > s.size()) return '\0';
-    return s[size_t(pos - 1)];
-}
 
 // Info position of an untimed position's "!": the first "!" from column 7
 // of the line, when it stands after the header with "." 5 and "/" 9
 // places after it; 0 for none.
 int untimed_bang(std::string_view line, int colon) {
     int bang = find_from(line, '!', kHeaderSearchFrom);
-    if (bang <= colon || at(line, bang + kBangDot) != '.' || at(line, bang + kBangSlash) != '/') return 0;
+    if (bang <= colon || char_at(line, bang + kBangDot) != '.' || char_at(line, bang + kBangSlash) != '/') return 0;
     return bang - colon;
 }
 
@@ -119,7 +114,7 @@ void dispatch_packet(App& app, Packet& p, bool inner);
 // its "}", or "" when the line is none.
 std::string_view third_party_inner(std::string_view line) {
     int colon = find_from(line, ':', kHeaderSearchFrom);
-    if (colon == 0 || at(line, colon + 1) != kThirdPartyMark) return {};
+    if (colon == 0 || char_at(line, colon + 1) != kThirdPartyMark) return {};
     return line.substr(size_t(colon) + 1);
 }
 
@@ -147,7 +142,7 @@ std::string_view line_rejection(App& app, const Packet& p) {
 bool tnc_sentence(App& app, Packet& p) {
     StationTables& t = app.tables;
     const Settings& s = app.settings;
-    if (s.spm && p.line.starts_with("$") && at(p.line, kGgaComma) == ',') {
+    if (s.spm && p.line.starts_with("$") && char_at(p.line, kGgaComma) == ',') {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
@@ -168,7 +163,7 @@ void note_sender(App& app, Packet& p) {
     StationTables& t = app.tables;
     p.slot = find_beacon_station(t, p.key);
     if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
-    t.raw_header[size_t(p.slot)] = fit(p.header(), kHeaderWidth);
+    t.latest[p.slot].raw_header = fit(p.header(), kHeaderWidth);
     if (p.slot > 0) count_packet(t, p.slot);
     app.link.nmea_call = p.key;
 }
@@ -281,6 +276,7 @@ void dispatch_packet(App& app, Packet& p, bool inner) {
         return;
     }
     if (take_positionless_weather(app, p)) return;
+    place_status_locator(app, p);
     if (query(app, p)) return;
     status_text(app, p);
 }
@@ -288,7 +284,7 @@ void dispatch_packet(App& app, Packet& p, bool inner) {
 // The station's text: stored, logged when new, shown on row 24 or the LATEST screen.
 void status_text(App& app, Packet& p) {
     StationTables& t = app.tables;
-    std::string& rec = t.latest[size_t(p.slot)];
+    const std::string& rec = t.latest.record(p.slot);
     // The same text when the stored text and the report, as the record would
     // hold it, agree. Comparing only the record's last characters took a new
     // text that ends like the old one for the old one, and never matched a
@@ -300,7 +296,7 @@ void status_text(App& app, Packet& p) {
         t.status_tag = kTagBeacon;
         // The slot is the real sender's; a relayed object that no decoder took
         // must not rename it to the object.
-        rec = latest_record(LatestView(rec).key_field(), app.time.dtg_blank, p.info);
+        t.latest.set_record(p.slot, latest_record(LatestView(rec).key_field(), app.time.dtg_blank, p.info));
         if (app.settings.bcns && !p.same_text) {
             log_beacon(app, p.slot);
             if (app.settings.cw) morse_readout(app, t.all_index);
@@ -364,15 +360,15 @@ std::string_view split_header(const App& app, Packet& p) {
 
 ReportKind report_kind(Packet& p) {
     p.bang = untimed_bang(p.line, p.colon);
-    if (at(p.info, kMessageMark) == ':' || is_todays_message(p.info)) return ReportKind::Message;
-    if (at(p.info, kMessageMark) == '*') return ReportKind::RelayedObject;
+    if (char_at(p.info, kMessageMark) == ':' || is_todays_message(p.info)) return ReportKind::Message;
+    if (char_at(p.info, kMessageMark) == '*') return ReportKind::RelayedObject;
     return position_kind(p);
 }
 
 ReportKind position_kind(const Packet& p) {
     char type = p.type();
     if (type == '$') return ReportKind::Nmea;
-    if (at(p.info, kGgaComma) == ',' && bare_gga_body(p.info)) return ReportKind::BareGga;
+    if (char_at(p.info, kGgaComma) == ',' && bare_gga_body(p.info)) return ReportKind::BareGga;
     if (type == '@' || type == '*' || type == 'z') return ReportKind::Timed;
     if (type == '[') return ReportKind::Grid;
     if (p.bang > 0) return ReportKind::Untimed;
@@ -463,7 +459,7 @@ void schedule_replies(App& app, double factor) {
     app.xmit.next_beacon = when;
     app.xmit.next_posit = when;
     StationTables& t = app.tables;
-    for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = when;
+    for (int i = 1; i <= t.posits.count(); ++i) t.posits[i].send_time = when;
     app.up.messages_due_at(app, when);
 }
 

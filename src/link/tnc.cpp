@@ -186,7 +186,7 @@ void initialize_tnc(App& app) {
     send_line(app, "conv");
     delay(app, kCommandWait);
     banner(app, std::string(kBannerWidth, ' '));
-    drop_wide_claim(app.tables.posits[0]);
+    drop_wide_claim(app.tables.posits.own_record());
 }
 
 void announce_send(App& app) {

@@ -1,9 +1,8 @@
 #include "link/todays_forms.h"
 
-#include "instruments/weather.h"
-
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -366,14 +365,6 @@ std::string record_tail(char kind, std::string_view time, const FormPosition& p,
     return t;
 }
 
-// A report without a time of its own that carries course and speed takes
-// the time it was heard: "******" would make the plotting dead-reckon it
-// from two days back, off the map.
-std::string untimed_stamp(const FormPosition& p, const FormContext& ctx) {
-    if (p.course >= 0 && ctx.received.size() >= at::kTimeLen) return std::string(ctx.received.substr(0, at::kTimeLen));
-    return kUntimedStamp;
-}
-
 TodaysReport station_report(char kind, std::string_view time, const FormPosition& p, std::string_view comment,
                             bool timed) {
     TodaysReport out;
@@ -408,7 +399,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
     case '=': {
         auto p = decode_any_position(r.substr(at::kAfterType));
         if (!p) return std::nullopt;
-        std::string stamp = untimed_stamp(*p, ctx);
+        std::string stamp = kUntimedStamp;
         return station_report('!', stamp, *p, rest(r, at::kAfterType + p->length), false);
     }
     case '/':
@@ -434,7 +425,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
             return std::nullopt;
         auto p = decode_any_position(r.substr(mark + 1));
         if (!p) return std::nullopt;
-        return object_report(r.substr(at::kAfterType, mark - 1), untimed_stamp(*p, ctx), *p, r[mark] == '_',
+        return object_report(r.substr(at::kAfterType, mark - 1), kUntimedStamp, *p, r[mark] == '_',
                              rest(r, mark + 1 + p->length), ctx);
     }
     case '`':
@@ -444,7 +435,7 @@ std::optional<TodaysReport> decode_todays_report(std::string_view r, const FormC
         std::string comment = m->message;
         if (m->has_altitude) comment += " alt " + std::to_string(m->altitude) + "m";
         if (!m->status.empty()) comment += " " + m->status;
-        return station_report('!', untimed_stamp(m->pos, ctx), m->pos, comment, false);
+        return station_report('!', kUntimedStamp, m->pos, comment, false);
     }
     default:
         return std::nullopt;
@@ -607,7 +598,7 @@ namespace {
 std::optional<TodaysReport> todays_report_of(const App& app, const Packet& p) {
     if (p.gt <= 0 || !p.destination_ended) return std::nullopt;
     std::string day = utc_day(app);
-    FormContext ctx{p.destination, day, app.time.dtg, p.source};
+    FormContext ctx{p.destination, day, p.source};
     return decode_todays_report(p.info, ctx);
 }
 
@@ -651,14 +642,46 @@ bool take_positionless_weather(App& app, Packet& p) {
     // The own station's weather is its own; a station without a place
     // keeps the report as its text.
     if (slot <= 0) return false;
-    std::string rec = with_tail(t.posits[size_t(slot)], posits_col::kSymbol, *field);
+    std::string rec = with_tail(t.posits.record(slot), posits_col::kSymbol, *field);
     PositsRecord(rec).set_recv_time(app.time.dtg);
     t.status_tag = kTagPos;
     store_position(app, slot, rec);
     refresh_weather_display(app, slot);
-    if (p.slot > 0 && p.slot <= t.latest_count)
-        LatestRecord(t.latest[size_t(p.slot)]).set_recv_time(app.time.dtg);
+    if (p.slot > 0 && p.slot <= t.latest.count())
+        t.latest.edit_record(p.slot, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg); });
     return true;
+}
+
+namespace {
+
+// A status report that opens with a locator: ">" + 4 or 6 locator
+// characters + a symbol table and symbol. The locator as a grid-square
+// report ("[IO91wm]"), or "" for another report.
+std::string status_locator_field(std::string_view info) {
+    auto letter = [&](size_t i, char hi) {
+        char c = i < info.size() ? char(std::toupper((unsigned char)info[i])) : '\0';
+        return c >= 'A' && c <= hi;
+    };
+    auto digit_at = [&](size_t i) { return i < info.size() && digit(info[i]); };
+    if (info.empty() || info[0] != '>' || !letter(1, 'R') || !letter(2, 'R') || !digit_at(3) || !digit_at(4))
+        return {};
+    size_t len = letter(5, 'X') && letter(6, 'X') ? 6 : 4;
+    if (info.size() < 1 + len + 2 || !table_char(info[1 + len])) return {};
+    std::string loc(info.substr(1, len));
+    for (size_t i = 0; i < loc.size(); ++i)
+        loc[i] = char(i < 4 ? std::toupper((unsigned char)loc[i]) : std::tolower((unsigned char)loc[i]));
+    return "[" + loc + "]";
+}
+
+}  // namespace
+
+void place_status_locator(App& app, const Packet& p) {
+    // Added: a status naming its grid locator places the station as a
+    // grid-square report does; the status stays its text.
+    std::string field = status_locator_field(p.info);
+    if (field.empty()) return;
+    DecodeResult ignored;
+    decode_grid(app, Report{field, p.key, p.slot}, ignored);
 }
 
 }  // namespace kova

@@ -85,7 +85,6 @@ bool is_mic_e_type(char c);
 struct FormContext {
     std::string_view destination;  // the whole destination call
     std::string_view utc_day;      // "DD" of today in UTC
-    std::string_view received;     // DDHHMM now, local (the date-time group)
     std::string_view sender;       // the sending station's call
 };
 
@@ -165,6 +164,11 @@ bool decode_todays_form(App& app, Packet& p);
 // the station counts as heard now. False (the report stays a text) for
 // another report or a station without an entry.
 bool take_positionless_weather(App& app, Packet& p);
+// A status that opens with a grid locator (">IO91wm/-QRV from here": ">",
+// 4 or 6 locator characters, symbol table and symbol) stores the station's
+// position as a grid-square report would (spread by call, symbol "G" or
+// "?"); the report itself is left for the status-text step.
+void place_status_locator(App& app, const Packet& p);
 // True when the report is one of today's forms that the program's own forms
 // do not share (compressed, Mic-E, the alternate table or an overlay, the
 // "z" and "h" times, objects, items), so that it goes to decode_todays_form

@@ -44,7 +44,7 @@ bool position_set(std::string_view own) {
 
 bool object_qualifies(const App& app, int i) {
     if (!app.settings.up) return false;
-    return PositsView(app.tables.posits[size_t(i)]).own_object() || app.link.netcon;
+    return PositsView(app.tables.posits.record(i)).own_object() || app.link.netcon;
 }
 
 // One line on the air in converse mode, after the announcement.
@@ -66,7 +66,7 @@ std::string object_report(std::string_view record) {
 }
 
 void refresh_own_time_fields(App& app) {
-    std::string& own = app.tables.posits[0];
+    std::string& own = app.tables.posits.own_record();
     if (rtrim(own).ends_with(kManualMark) || instrument_stamps_position(app.settings)) return;
     PositsRecord r(own);
     r.set_recv_time(app.time.dtg);
@@ -78,7 +78,7 @@ void restart_schedules_at_midnight(App& app) {
     app.xmit.next_beacon = x.beacon_interval;
     app.xmit.next_posit = x.posit_interval;
     StationTables& t = app.tables;
-    for (int i = 1; i <= t.posits_count; ++i) t.send_time[size_t(i)] = t.send_interval[size_t(i)];
+    for (int i = 1; i <= t.posits.count(); ++i) t.posits[i].send_time = t.posits[i].send_interval;
 }
 
 void beacon_step(App& app) {
@@ -87,7 +87,7 @@ void beacon_step(App& app) {
     bool forced = x.forced;
     if (!(now >= app.xmit.next_beacon || forced)) return;
     command_mode_exchange(app);
-    send_report(app, rtrim(LatestView(app.tables.latest[0]).text_field()));
+    send_report(app, rtrim(LatestView(app.tables.latest.record(0)).text_field()));
     if (!forced) {
         x.beacon_interval = next_beacon_interval(x.beacon_interval);
         app.xmit.next_beacon = app.plat.clock().seconds() + x.beacon_interval;
@@ -101,7 +101,7 @@ void own_position_step(App& app) {
     bool forced = x.forced;
     if (!(now >= app.xmit.next_posit || forced)) return;
     refresh_own_time_fields(app);
-    const std::string& own = app.tables.posits[0];
+    const std::string& own = app.tables.posits.own_record();
     // --standard-reports: today's position form, understood by today's stations.
     std::string report = s.standard_reports ? standard_position(own) : rtrim(PositsView(own).tail());
     app.settings.own_position = report;
@@ -127,17 +127,17 @@ void objects_step(App& app) {
     bool forced = x.forced;
     double now = app.plat.clock().seconds();
     app.xmit.next_object = now + kObjectCap;
-    for (int i = 1; i <= t.posits_count; ++i) {
+    for (int i = 1; i <= t.posits.count(); ++i) {
         if (!object_qualifies(app, i)) continue;
-        double& when = t.send_time[size_t(i)];
-        double& interval = t.send_interval[size_t(i)];
+        double& when = t.posits[i].send_time;
+        double& interval = t.posits[i].send_interval;
         now = app.plat.clock().seconds();
         bool due = (when <= now && app.settings.xmt) || forced;
         if (due) {
             if (map_is_shown(app.screen)) app.up.entry_changed(app, i, EntryChange::Sent);
             announce_send(app);
             delay(app, kObjectWait * band_factor(app.settings));
-            const std::string& rec = t.posits[size_t(i)];
+            const std::string& rec = t.posits.record(i);
             send_report(app, app.settings.standard_reports
                                  ? standard_object(rec, app.time.dtg, app.settings.utc_offset == 0)
                                  : object_report(rec));
@@ -151,7 +151,7 @@ void objects_step(App& app) {
 }
 
 bool objects_waiting(App& app) {
-    for (int i = 1; i <= app.tables.posits_count; ++i)
+    for (int i = 1; i <= app.tables.posits.count(); ++i)
         if (object_qualifies(app, i)) return true;
     return false;
 }
@@ -176,7 +176,7 @@ TransmitPass transmit_step(App& app) {
 }
 
 void show_beacon_text(App& app) {
-    const std::string& rec = app.tables.latest[0];
+    const std::string& rec = app.tables.latest.record(0);
     write_at(app, kBeaconRow, 1, std::string(80, ' '));
     write_at(app, kBeaconRow + 1, 1, std::string(80, ' '));
     write_at(app, kBeaconRow, 1, kBeaconShown);
@@ -186,9 +186,9 @@ void show_beacon_text(App& app) {
 }
 
 void set_beacon_text(App& app, std::string_view text) {
-    app.tables.latest[0] = fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped +
+    app.tables.latest.set_record(0, fit(pad(app.settings.own_call, kKeyLen) + " " + app.time.dtg_blank + app.time.dtg_stamped +
                                    "/" + std::string(text),
-                               kLatestWidth);
+                               kLatestWidth));
     log_beacon(app, 0);
     app.xmit.beacon_interval = kNewTextInterval;
     app.xmit.next_beacon = app.plat.clock().seconds();

@@ -131,18 +131,18 @@ constexpr double kFollowDivisor = 75, kFollowLatShare = 0.7, kFollowBack = 0.8;
 constexpr std::string_view kHookedBanner =
     "*****|  Move cursor then INS key to re-position   |   DEL key to delete  |*****";
 
-int posits_last(const App& app) { return std::clamp(app.tables.posits_count, 0, kPositsLast); }
+int posits_last(const App& app) { return app.tables.posits.count(); }
 
 bool live_row(const App& app, int k) { return k >= 0 && k <= posits_last(app); }
 
 PlotEntry entry_at(const App& app, int k) {
-    return unpack_entry(app.tables.posits[size_t(k)], app.tables.mark[size_t(k)]);
+    return unpack_entry(app.tables.posits.record(k), app.tables.posits[k].mark);
 }
 
 }  // namespace
 
 std::string call9(const App& app, int k) {
-    return pad(PositsView(app.tables.posits[size_t(k)]).key(), kKeyLen);
+    return pad(PositsView(app.tables.posits.record(k)).key(), kKeyLen);
 }
 
 namespace {
@@ -200,9 +200,9 @@ void draw_hook_ring(App& app, int x, int y, int colour) {
 // current LATEST row stays what reception left.
 int latest_row_of(const App& app, std::string_view record) {
     const StationTables& t = app.tables;
-    int n = std::clamp(t.latest_count, 0, kLatestLast);
+    int n = t.latest.count();
     for (int j = 0; j <= n; ++j)
-        if (same_key(t.latest[size_t(j)], record)) return j;
+        if (same_key(t.latest.record(j), record)) return j;
     return -1;
 }
 
@@ -242,7 +242,7 @@ void show_entry(App& app) {
     Framebuffer& s = app.plat.screen();
     int k = t.current_posits;
     if (!live_row(app, k)) return;
-    const std::string& rec = t.posits[size_t(k)];
+    const std::string& rec = t.posits.record(k);
     PlotEntry e = entry_at(app, k);
 
     CoordState& cs = app.coords;
@@ -275,7 +275,7 @@ void show_entry(App& app) {
     write_at(app, kPosRow, 1, "Pos:" + std::string(first_chars(PositsView(rec).tail(), kPosShown)));
     int j = latest_row_of(app, rec);
     if (j >= 0)
-        write_at(app, kBcnRow, 1, "Bcn:" + std::string(first_chars(LatestView(t.latest[size_t(j)]).text_field(), kBcnShown)));
+        write_at(app, kBcnRow, 1, "Bcn:" + std::string(first_chars(LatestView(t.latest.record(j)).text_field(), kBcnShown)));
     else  // Mended: the row kept the station shown before.
         write_at(app, kBcnRow, 1, std::string(4 + kBcnShown, ' '));
     s.box(0, g.row_top(kPosRow), kRightEdge, g.row_top(kMessageRow) - 1, colour);
@@ -350,7 +350,7 @@ void step_weather_station(App& app) {
     int& step = app.instruments.weather_step;
     int found = -1;
     for (int i = std::max(step + 1, 0); i <= posits_last(app); ++i) {
-        if (PositsView(app.tables.posits[size_t(i)]).symbol() == PositsView::kWeatherSymbol) {
+        if (PositsView(app.tables.posits.record(i)).symbol() == PositsView::kWeatherSymbol) {
             found = i;
             break;
         }

@@ -29,7 +29,7 @@ bool road_colour(int c) { return c == kLightRed || c == kRed || c == kLightGrey;
 const MapSlot* current_slot(const App& app) {
     int s = app.map.current_slot;
     if (s < 0 || s >= kMapSlots) return nullptr;
-    return &app.map.slots[size_t(s)];
+    return &app.map.slots[s];
 }
 
 // A vertical place given in 640x350 pixels, on the present screen.
@@ -129,7 +129,7 @@ void draw_map_labels(App& app) {
     Framebuffer& scr = app.plat.screen();
     const bool on = app.map.flags.label;
     for (int k = 1; k <= slot->label_count && k <= kMaxLabels; ++k) {
-        const MapLabel& lb = slot->labels[size_t(k)];
+        const MapLabel& lb = slot->labels[k];
         ScreenPoint p = project(app, lb.lat, lb.lon);
         auto place = label_place(lb.text, lb.max_range, app.settings.map_range, p.x, p.y, app.geo.vscale, on);
         if (!place) continue;
@@ -151,8 +151,8 @@ void draw_vectors(App& app) {
     const bool borders = app.screen.borders;
     const int n = std::min(slot->record_count, kMaxRecords);
     for (int i = 0; i < n; ++i) {
-        const MapRecord& a = slot->records[size_t(i)];
-        const MapRecord& b = slot->records[size_t(i + 1)];
+        const MapRecord& a = slot->records[i];
+        const MapRecord& b = slot->records[i + 1];
         if (b.x == 0) {
             pen = attribute_pen(b.y, flags, borders);
             ++i;  // the next line starts at the record after the attribute
@@ -213,7 +213,7 @@ void redraw_map_window(App& app) {
     forget_drawn(m.plot);
     m.rings_shown = m.grid_shown = false;
 
-    MapSlot* slot = m.current_slot >= 0 && m.current_slot < kMapSlots ? &m.slots[size_t(m.current_slot)] : nullptr;
+    MapSlot* slot = m.current_slot >= 0 && m.current_slot < kMapSlots ? &m.slots[m.current_slot] : nullptr;
     // A slot that never held a map (the first map file was missing) has no
     // scale: the window is drawn without vectors instead of dividing by 0.
     const bool drawable = slot && slot_drawable(*slot);
@@ -222,7 +222,7 @@ void redraw_map_window(App& app) {
                              drawable ? slot->ref_lat : 0, drawable ? slot->ref_lon : 0);
 
     std::string name;
-    if (m.current_map >= 1 && m.current_map <= kMaxMaps) name = m.list[size_t(m.current_map)].name;
+    if (m.current_map >= 1 && m.current_map <= kMaxMaps) name = m.list[m.current_map].name;
     scr.locate(1, 1);
     scr.print(" ReDrawing ", true);
     scr.print(" " + name);

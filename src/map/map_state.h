@@ -6,6 +6,8 @@
 #include "map/plot.h"
 #include "map/projection.h"
 #include <array>
+
+#include "base/numbered.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,14 +52,14 @@ struct MapSlot {
     double spare = 0;    // header line 7, kept
     double usage = 0;    // redraws since the last eviction
     int record_count = 0;
-    std::array<MapRecord, kMaxRecords + 1> records{};  // [0] stays (0, 0)
+    Numbered<MapRecord, kMaxRecords> records;  // [0] stays (0, 0)
     int label_count = 0;
-    std::array<MapLabel, kMaxLabels + 1> labels{};     // [0] unused
+    Numbered<MapLabel, kMaxLabels> labels;     // [0] unused
 };
 
 struct MapState {
     // ---- the map list
-    std::array<MapListEntry, kMaxMaps + 1> list{};  // [0] never used
+    Numbered<MapListEntry, kMaxMaps> list;  // [0] never used
     int last_map = 0;
     double default_lat = 0, default_lon = 0, default_range = 0;  // as read
 
@@ -68,7 +70,7 @@ struct MapState {
     int current_slot = -1;
 
     // ---- the store
-    std::array<MapSlot, kMapSlots> slots{};
+    Numbered<MapSlot, kMapSlots - 1> slots;  // 0..kMapSlots-1
     int next_slot = 0;
 
     // ---- the projection of the last redraw, the display flags and the

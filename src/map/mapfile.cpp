@@ -97,7 +97,7 @@ void read_labels(MapSlot& slot, const std::vector<std::string>& lines, size_t fi
             ++r.labels_dropped;  // no room left: the map is cut
             continue;
         }
-        MapLabel& lb = slot.labels[size_t(++slot.label_count)];
+        MapLabel& lb = slot.labels[++slot.label_count];
         lb.text = pad(f.text(), kLabelWidth);
         lb.lat = f.number();
         lb.lon = f.number();
@@ -129,7 +129,7 @@ MapFileRead parse_map_file(MapSlot& slot, const std::vector<std::string>& lines,
             ++r.records_dropped;
             return;
         }
-        slot.records[size_t(++k)] = MapRecord{x, y};
+        slot.records[++k] = MapRecord{x, y};
     };
     while (in.has_data()) {
         double xv = in.next();
@@ -164,7 +164,7 @@ int find_slot(const MapState& m, std::string_view name) {
     int found = -1;
     // A slot that never held a map has the empty name too; it holds nothing.
     for (int s = 0; s < kMapSlots; ++s)
-        if (m.slots[size_t(s)].holds_map && m.slots[size_t(s)].loaded_name == name) found = s;
+        if (m.slots[s].holds_map && m.slots[s].loaded_name == name) found = s;
     return found;
 }
 
@@ -173,8 +173,8 @@ void make_room(MapState& m) {
     double least = 9999;
     int candidate = 0;
     for (int s = 0; s < kMapSlots; ++s) {
-        if (m.slots[size_t(s)].usage < least) {
-            least = m.slots[size_t(s)].usage;
+        if (m.slots[s].usage < least) {
+            least = m.slots[s].usage;
             candidate = s;
         }
     }
@@ -209,7 +209,7 @@ void load_current_map(App& app) {
         m.current_slot = 0;
         return;
     }
-    const std::string name = m.list[size_t(m.current_map)].name;
+    const std::string name = m.list[m.current_map].name;
     make_room(m);
     write_at(app, kMessageRow, 1, loading_text(name));
     frame_rows(app, kMessageRow, kMessageRow, kLoadingFrameColour);
@@ -226,7 +226,7 @@ void load_current_map(App& app) {
     app.trap.file3.reset();
 
     int s = m.next_slot;
-    MapSlot& slot = m.slots[size_t(s)];
+    MapSlot& slot = m.slots[s];
     MapFileRead r = parse_map_file(slot, lines, app.geo.vscale);
     slot.loaded_name = name;
     slot.holds_map = true;
@@ -246,7 +246,7 @@ void load_current_map(App& app) {
 int bring_in_current_map(App& app) {
     MapState& m = app.map;
     std::string_view name;
-    if (m.current_map >= 1 && m.current_map <= m.last_map) name = m.list[size_t(m.current_map)].name;
+    if (m.current_map >= 1 && m.current_map <= m.last_map) name = m.list[m.current_map].name;
     m.current_slot = name.empty() ? -1 : find_slot(m, name);
     if (m.current_slot == -1) load_current_map(app);
     app.settings.map_range = clamp_window_range(app.settings.map_range);

@@ -57,7 +57,7 @@ MapListRead parse_map_list(MapState& m, const std::vector<std::string>& lines) {
         e.lon = f.number();
         e.range = f.number();
         if (e.name.empty() || e.name[0] == '*') continue;  // disabled: takes no number
-        m.list[size_t(n)] = e;
+        m.list[n] = e;
         m.last_map = n;
         ++n;
     }
@@ -79,7 +79,7 @@ void choose_map(MapState& m, double centre_lat, double centre_lon, double window
     m.current_map = 1;
     m.centre_cos = std::cos(centre_lat / 57.296);
     for (int i = 1; i <= m.last_map; ++i) {
-        const MapListEntry& e = m.list[size_t(i)];
+        const MapListEntry& e = m.list[i];
         if (std::fabs(centre_lon - e.lon) * 60 * m.centre_cos + window_range < e.range &&
             std::fabs(centre_lat - e.lat) * 60 + window_range < e.range) {
             m.previous_map = m.current_map;

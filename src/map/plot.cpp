@@ -143,7 +143,7 @@ void reserve_symbol_cells(App& app, const PlotEntry& e, double X, double Y) {
     int c0 = int(std::floor((X - kHalfWidth) / 8)) + 1, c1 = int(std::floor((X + kHalfWidth) / 8)) + 1;
     for (int r = std::max(r0, 1); r <= std::min(r1, PlotState::kRows); ++r)
         for (int c = std::max(c0, 1); c <= std::min(c1, PlotState::kCols); ++c) {
-            int16_t& cell = ps.label_owner[size_t((r - 1) * PlotState::kCols + (c - 1))];
+            int16_t& cell = ps.label_cell(r, c);
             if (cell == 0) cell = int16_t(owner);
         }
 }
@@ -156,7 +156,7 @@ void note_drawn(App& app, int x, int y, const PlotEntry& e) {
     int slot = ps.plotting_slot;
     if (!app.settings.tidy_map || slot < 0) return;
     if (size_t(slot) >= ps.drawn.size()) ps.drawn.resize(size_t(slot) + 1);
-    PlotState::Drawn& d = ps.drawn[size_t(slot)];
+    PlotState::Drawn& d = ps.drawn.at(size_t(slot));
     double course = e.symbol == '\\' ? e.course : 0, code = e.symbol == '\\' ? e.speed : 0;
     if (d.valid && (d.x != x || d.y != y || d.symbol != e.symbol || d.df_course != course || d.df_code != code))
         ps.moved = true;
@@ -227,7 +227,11 @@ void plot_one_entry(App& app, const PlotEntry& e) {
     const std::string& now = app.time.dtg;
     double utc = app.settings.utc_offset;
     int colour = station_colour(e, age_hours(now, e.heard, utc));
-    double report_age = age_hours(now, e.report_time, utc);
+    // Mended: a report without a time ("******") counted as 48 hours old, so
+    // a moving station heard a moment ago was drawn four ranges away; it is
+    // dead-reckoned from when it was heard.
+    bool untimed = !all_digits(std::string_view(e.report_time).substr(std::min<size_t>(1, e.report_time.size())));
+    double report_age = age_hours(now, untimed ? e.heard : e.report_time, utc);
     if (!passes_filter(app, e)) return;
 
     LatLon pos{e.lat, e.lon};
@@ -255,13 +259,13 @@ namespace {
 void plot_slot(App& app, int slot) {
     PlotState& ps = app.map.plot;
     ps.plotting_slot = slot;
-    plot_one_entry(app, unpack_entry(app.tables.posits[size_t(slot)], app.tables.mark[size_t(slot)]));
+    plot_one_entry(app, unpack_entry(app.tables.posits.record(slot), app.tables.posits[slot].mark));
     ps.plotting_slot = -1;
 }
 }  // namespace
 
 void plot_entry(App& app, int slot) {
-    if (slot < 0 || slot > kPositsLast) return;
+    if (slot < 0 || slot > app.tables.size.posits_last()) return;
     // On the tidy map the cursor marker stays on top of what is plotted.
     bool marker = app.settings.tidy_map && app.coords.marker_drawn;
     if (marker) erase_cursor_marker(app);
@@ -270,7 +274,7 @@ void plot_entry(App& app, int slot) {
 }
 
 void plot_all_entries(App& app) {
-    int last = std::min(app.tables.posits_count, kPositsLast);
+    int last = app.tables.posits.count();
     bool tidy = app.settings.tidy_map;
     bool marker = tidy && app.coords.marker_drawn;
     if (marker) erase_cursor_marker(app);
@@ -298,7 +302,7 @@ void forget_drawn(PlotState& ps) {
 
 bool claim_label_cells(PlotState& ps, int row, int col, int len, int owner) {
     if (row < 1 || row > PlotState::kRows || col < 1 || len <= 0 || col + len - 1 > PlotState::kCols) return false;
-    int16_t* cells = &ps.label_owner[size_t((row - 1) * PlotState::kCols + (col - 1))];
+    int16_t* cells = &ps.label_cell(row, col);
     // A blank column on each side too: labels that touch read as one.
     int from = col > 1 ? -1 : 0, to = col + len - 1 < PlotState::kCols ? len : len - 1;
     for (int i = from; i <= to; ++i)

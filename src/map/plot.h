@@ -42,6 +42,8 @@ struct PlotState {
     // an entry drawn outside the list, else the POSITS slot + 1.
     static constexpr int kRows = 25, kCols = 80;
     std::array<int16_t, kRows * kCols> label_owner{};
+    // The cell of text row 1..25, column 1..80.
+    int16_t& label_cell(int row, int col) { return label_owner.at(size_t((row - 1) * kCols + (col - 1))); }
     int plotting_slot = -1;  // the slot plot_entry is drawing, -1 for none
     // What plotting draws: the tidy map plots all symbols, then all calls.
     bool shapes = true, labels = true;

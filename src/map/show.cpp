@@ -111,7 +111,7 @@ void border_overview(App& app) {
 
     if (m.min_border_range < kMinBorderFloor) m.min_border_range = kMinBorderFloor;
     for (int i = 1; i <= m.last_map && i <= kMaxMaps; ++i) {
-        const MapListEntry& e = m.list[size_t(i)];
+        const MapListEntry& e = m.list[i];
         double x = (p.centre_lon - e.lon) * p.e * p.f + kScreenCentreX;
         double y = (p.centre_lat - e.lat) * p.e * v + p.y0;
         double h = e.range * p.e * v / 60;

@@ -42,7 +42,7 @@ int window_first_row(const MessageState& m) { return 24 - (m.received_count + m.
 bool erase_done_entry(App& app) {
     MessageState& m = app.messages;
     for (int k = 1; k <= m.queue_count; ++k) {
-        if (message_done(m.queue[size_t(k)])) {
+        if (message_done(m.queue[k].text)) {
             delete_queue_entry(app, k);
             return true;
         }
@@ -112,9 +112,9 @@ void take_message(App& app, Packet& p, const Incoming& in) {
     std::string reply = in.ack;
     int dupe = 0;
     for (int k = 1; k <= m.received_count; ++k)
-        if (m.received[size_t(k)] == in.key) dupe = k;
+        if (m.received[k].text == in.key) dupe = k;
     if (dupe > 0) {
-        int& n = m.dupes[size_t(dupe)];
+        int& n = m.received[dupe].dupes;
         n += 1;
         t.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(first_chars(p.line, kDupeShown));
         if (n > kDupeWarnAfter) {
@@ -130,8 +130,8 @@ void take_message(App& app, Packet& p, const Incoming& in) {
             m.received_count -= 1;
             reply = in.rej;
         } else {
-            m.received[size_t(m.received_count)] = in.key;
-            m.dupes[size_t(m.received_count)] = 0;
+            m.received[m.received_count].text = in.key;
+            m.received[m.received_count].dupes = 0;
             show_message_window(app);
             log_line(app, in.logged);
             if (app.settings.cw) morse_readout(app, t.all_index);
@@ -200,16 +200,16 @@ void acknowledgement_received(App& app, std::string_view sender, std::string_vie
     if (digit.empty()) return;  // "ack" alone names no message
     std::string tail = "{" + std::string(digit);
     for (int k = 1; k <= m.queue_count; ++k) {
-        std::string& e = m.queue[size_t(k)];
+        std::string& e = m.queue[k].text;
         if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
         // The mark takes the first characters of the text (all of a short one).
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
         show_message_window(app);
         if (!app.settings.beeps_off) app.plat.tone(500, 2);
         for (int j = k + 1; j <= m.queue_count; ++j) {
-            if (!same_addressee(m.queue[size_t(j)], sender)) continue;
-            m.next_time[size_t(j)] = app.plat.clock().seconds() - 1;
-            m.interval[size_t(j)] = kMessageFirst;
+            if (!same_addressee(m.queue[j].text, sender)) continue;
+            m.queue[j].next_time = app.plat.clock().seconds() - 1;
+            m.queue[j].interval = kMessageFirst;
             send_step_if_on_air(app);
             break;
         }
@@ -227,10 +227,10 @@ void store_mail_entry(App& app, std::string_view source, std::string_view addres
     MessageState& m = app.messages;
     std::string body(first_chars(report, kMailReportWidth));
     for (int k = 1; k <= kMailSlots; ++k)
-        if (!m.mail[size_t(k)].empty() && MailEntry(m.mail[size_t(k)]).report() == body) return;
+        if (!m.mail[k].empty() && MailEntry(m.mail[k]).report() == body) return;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
     std::string head = std::string(last_chars(source, kMailEnd)) + ">" + std::string(last_chars(addressee, kMailEnd));
-    m.mail[size_t(m.mail_newest)] = pad(head, kAddresseeWidth) + body;
+    m.mail[m.mail_newest] = pad(head, kAddresseeWidth) + body;
     // The mail screen scrolls the new entry in above its banner.
     if (app.screen.mode == DisplayMode::Mail) read_mail(app);
 }
@@ -239,18 +239,18 @@ void store_mail_entry(App& app, std::string_view source, std::string_view addres
 
 void reschedule_messages(App& app, double when) {
     MessageState& m = app.messages;
-    for (int k = 1; k <= m.queue_count; ++k) m.next_time[size_t(k)] = when;
+    for (int k = 1; k <= m.queue_count; ++k) m.queue[k].next_time = when;
 }
 
 void restart_messages_at_midnight(App& app) {
     MessageState& m = app.messages;
-    for (int k = 1; k <= m.queue_count; ++k) m.next_time[size_t(k)] = m.interval[size_t(k)];
+    for (int k = 1; k <= m.queue_count; ++k) m.queue[k].next_time = m.queue[k].interval;
 }
 
 bool messages_waiting(App& app) {
     const MessageState& m = app.messages;
     for (int k = 1; k <= m.queue_count; ++k)
-        if (!m.queue[size_t(k)].empty() && !message_done(m.queue[size_t(k)])) return true;
+        if (!m.queue[k].text.empty() && !message_done(m.queue[k].text)) return true;
     return false;
 }
 
@@ -258,15 +258,15 @@ void message_send_step(App& app, char force) {
     MessageState& m = app.messages;
     app.xmit.next_message = app.plat.clock().seconds() + kMessageCap;
     for (int k = 1; k <= m.queue_count; ++k) {
-        const std::string& e = m.queue[size_t(k)];
+        const std::string& e = m.queue[k].text;
         if (e.empty() || message_done(e)) continue;
         // Only the first entry not done of each addressee is active.
         bool earlier = false;
         for (int j = 1; j < k && !earlier; ++j)
-            earlier = !m.queue[size_t(j)].empty() && !message_done(m.queue[size_t(j)]) && same_addressee(m.queue[size_t(j)], e);
+            earlier = !m.queue[j].text.empty() && !message_done(m.queue[j].text) && same_addressee(m.queue[j].text, e);
         if (earlier) continue;
-        double& when = m.next_time[size_t(k)];
-        double& interval = m.interval[size_t(k)];
+        double& when = m.queue[k].next_time;
+        double& interval = m.queue[k].interval;
         double now = app.plat.clock().seconds();
         if (when <= now || force != 0) {
             send_message_line(app, app.settings.standard_reports ? standard_form_of_message(e) : e);
@@ -289,13 +289,13 @@ void delete_queue_entry(App& app, int k) {
     MessageState& m = app.messages;
     if (k < 1 || k > m.queue_count) return;
     for (int j = k; j < m.queue_count; ++j) {
-        m.queue[size_t(j)] = m.queue[size_t(j + 1)];
-        m.next_time[size_t(j)] = m.next_time[size_t(j + 1)];
-        m.interval[size_t(j)] = m.interval[size_t(j + 1)];
+        m.queue[j].text = m.queue[j + 1].text;
+        m.queue[j].next_time = m.queue[j + 1].next_time;
+        m.queue[j].interval = m.queue[j + 1].interval;
     }
-    m.queue[size_t(m.queue_count)].clear();
-    m.next_time[size_t(m.queue_count)] = 0;
-    m.interval[size_t(m.queue_count)] = 0;
+    m.queue[m.queue_count].text.clear();
+    m.queue[m.queue_count].next_time = 0;
+    m.queue[m.queue_count].interval = 0;
     m.queue_count -= 1;
 }
 
@@ -306,13 +306,13 @@ int open_message_slot(App& app) {
     if (m.queue_count >= kQueueLimit) erase_done_entry(app);
     if (m.queue_count >= kQueueLimit || m.queue_count + m.received_count > kReceivedSlots - 1) return 0;
     m.queue_count += 1;
-    m.queue[size_t(m.queue_count)].clear();
+    m.queue[m.queue_count].text.clear();
     return m.queue_count;
 }
 
 std::string offered_addressee(const App& app, int slot) {
     const MessageState& m = app.messages;
-    return slot > 1 ? std::string(MessageEntry(m.queue[size_t(slot - 1)]).addressee()) : m.last_addressee;
+    return slot > 1 ? std::string(MessageEntry(m.queue[slot - 1].text).addressee()) : m.last_addressee;
 }
 
 void drop_message_slot(App& app, int slot) { delete_queue_entry(app, slot); }
@@ -322,9 +322,9 @@ void queue_message(App& app, int slot, std::string_view addressee, std::string_v
     m.last_addressee = std::string(addressee);
     m.line_number = m.line_number % 9 + 1;
     std::string entry = std::string(addressee) + ":" + std::string(text.substr(0, kTextLimit)) + "{" + char('0' + m.line_number);
-    m.queue[size_t(slot)] = entry;
-    m.next_time[size_t(slot)] = app.plat.clock().seconds() - 1;
-    m.interval[size_t(slot)] = kMessageFirst;
+    m.queue[slot].text = entry;
+    m.queue[slot].next_time = app.plat.clock().seconds() - 1;
+    m.queue[slot].interval = kMessageFirst;
     send_step_if_on_air(app);
     show_message_window(app);
     log_line(app, ">" + entry);
@@ -336,8 +336,8 @@ void erase_message(App& app) {
     if (!erase_done_entry(app) && m.queue_count > 0) {
         delete_queue_entry(app, 1);
         if (m.queue_count > 0) {
-            m.next_time[1] = app.plat.clock().seconds() - 1;
-            m.interval[1] = kMessageFirst;
+            m.queue[1].next_time = app.plat.clock().seconds() - 1;
+            m.queue[1].interval = kMessageFirst;
             send_step_if_on_air(app);
         }
     }
@@ -348,11 +348,11 @@ void kill_received(App& app) {
     MessageState& m = app.messages;
     if (!message_window_shown(app) || m.received_count == 0) return;
     for (int k = 1; k < m.received_count; ++k) {
-        m.received[size_t(k)] = m.received[size_t(k + 1)];
-        m.dupes[size_t(k)] = m.dupes[size_t(k + 1)];
+        m.received[k].text = m.received[k + 1].text;
+        m.received[k].dupes = m.received[k + 1].dupes;
     }
-    m.received[size_t(m.received_count)].clear();
-    m.dupes[size_t(m.received_count)] = 0;
+    m.received[m.received_count].text.clear();
+    m.received[m.received_count].dupes = 0;
     m.received_count -= 1;
     show_message_window(app);
 }
@@ -371,7 +371,7 @@ void read_mail(App& app) {
     m.window_rows = 0;
     for (int i = 0; i < kMailSlots; ++i) {
         int k = (m.mail_newest + i) % kMailSlots + 1;
-        write_at(app, i + 1, 1, first_chars(without_line_number(m.mail[size_t(k)]), kTextColumns));
+        write_at(app, i + 1, 1, first_chars(without_line_number(m.mail[k]), kTextColumns));
     }
     write_at(app, kPanelRow, 1, kMailBanner);
     frame_rows(app, kPanelRow, kPanelRow, kWindowColour);
@@ -394,9 +394,9 @@ void show_message_window(App& app) {
     for (int row = 24 - m.window_rows; row < first; ++row) write_at(app, row, 1, std::string(80, ' '));
     int row = first;
     for (int k = 1; k <= m.queue_count; ++k)
-        write_at(app, row++, 1, pad("To " + without_line_number(m.queue[size_t(k)]), kWindowWidth));
+        write_at(app, row++, 1, pad("To " + without_line_number(m.queue[k].text), kWindowWidth));
     for (int k = 1; k <= m.received_count; ++k)
-        write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[size_t(k)]), kWindowWidth));
+        write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[k].text), kWindowWidth));
     m.window_rows = m.queue_count + m.received_count;
     app.screen.message_window_top = m.window_rows > 0 ? first : 0;
     if (m.window_rows > 0) frame_rows(app, first, 23, kWindowColour);

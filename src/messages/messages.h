@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include "base/colours.h"
+#include "base/numbered.h"
 #include "base/records.h"
 
 namespace kova {
@@ -49,19 +50,29 @@ inline constexpr std::string_view kMailBanner =
 
 // The messaging state, one member of App. Lists count from 1, as the
 // window shows them.
+// An outgoing message and its repeat schedule.
+struct QueuedMessage {
+    std::string text;        // addressee, ":", text, "{", digit
+    double next_time = 0;    // next send
+    double interval = 0;     // the current repeat interval
+};
+
+// A received message and how many times it came again.
+struct ReceivedMessage {
+    std::string text;        // sender (9), ":", text
+    int dupes = 0;
+};
+
 struct MessageState {
-    std::array<std::string, kQueueSlots + 1> queue;   // addressee, ":", text, "{", digit
-    std::array<double, kQueueSlots + 1> next_time{};
-    std::array<double, kQueueSlots + 1> interval{};
+    Numbered<QueuedMessage, kQueueSlots> queue;
     int queue_count = 0;
     int line_number = 0;                               // the last one given, 1-9
     std::string last_addressee = std::string(kAddresseeWidth, ' ');
 
-    std::array<std::string, kReceivedSlots + 1> received;  // sender (9), ":", text
-    std::array<int, kReceivedSlots + 1> dupes{};
+    Numbered<ReceivedMessage, kReceivedSlots> received;
     int received_count = 0;
 
-    std::array<std::string, kMailSlots + 1> mail;      // "FROM>TO  " (9) and the report from ":"
+    Numbered<std::string, kMailSlots> mail;            // "FROM>TO  " (9) and the report from ":"
     int mail_newest = 0;
 
     int window_rows = 0;  // rows the message window covered when last shown

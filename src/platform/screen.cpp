@@ -137,12 +137,19 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
     long long err = dx + dy;
     long long x = x1, y = y1;
     unsigned bit = 0;
+    // The walk never turns back: once past an edge in the direction it
+    // goes (or along it), no later point is on the screen.
+    auto gone = [&] {
+        return (x < 0 && (sx < 0 || dx == 0)) || (x >= kWidth && (sx > 0 || dx == 0)) ||
+               (y < 0 && (sy < 0 || dy == 0)) || (y >= height_ && (sy > 0 || dy == 0));
+    };
     for (;;) {
         bool on = (style >> (bit & 15)) & 1;
         ++bit;
         if (on && x >= 0 && y >= 0 && x < kWidth && y < height_)
             pix_[size_t(y) * kWidth + size_t(x)] = c;
         if (x == x2 && y == y2) break;
+        if (gone()) break;
         long long e2 = 2 * err;
         if (e2 >= dy) { err += dy; x += sx; }
         if (e2 <= dx) { err += dx; y += sy; }

@@ -458,10 +458,10 @@ struct SdlPlatform::Impl {
                                                             SDL_TEXTUREACCESS_STREAMING, fb.width(), r.h)
                                          : nullptr;
             if (!texture) {
-                // No room to show it (a window of no size): the next window
-                // event or change tries again, whole.
+                // No room to show it yet (a window of no size in the middle
+                // of a resize): the picture stays due and is tried again.
                 frame = {};
-                dirty = false;
+                dirty = true;
                 return;
             }
             source_h = h;

@@ -7,7 +7,52 @@
 
 namespace kova {
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The plain case, digits with at most one point and no blanks or exponent
+// after them, read without building a string: up to 15 digits the whole
+// number and the power of ten are both exact, so one division rounds as
+// strtod does. Anything else is left to the general reading (nullopt).
+bool plain_number(std::string_view s, double& out) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    unsigned long long mantissa = 0;
+    int digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + unsigned(c - '0');
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    // A blank inside the number, or an exponent, is for the general reading.
+    for (size_t j = i; j < s.size(); ++j) {
+        char c = s[j];
+        if (c == ' ') continue;
+        if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
+        break;
+    }
+    double v = double(mantissa) / kPowersOfTen[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 double text_to_number(std::string_view s) {
+    if (double v; plain_number(s, v)) return v;
     // Blanks are skipped everywhere, so gather the number's characters first.
     std::string digits;
     size_t i = 0;

@@ -26,6 +26,10 @@ inline std::string_view first_chars(std::string_view s, size_t n) { return s.sub
 inline std::string_view last_chars(std::string_view s, size_t n) {
     return n >= s.size() ? s : s.substr(s.size() - n);
 }
+// The character at a 1-based position, 0 outside the text.
+inline char char_at(std::string_view s, long long pos) {
+    return pos >= 1 && pos <= (long long)s.size() ? s.substr(size_t(pos - 1), 1)[0] : '\0';
+}
 // width blanks.
 inline std::string blanks(size_t width) { return std::string(width, ' '); }
 

@@ -10,7 +10,7 @@ std::optional<std::string> TableProbe::record(std::string_view list, int index) 
     if (upper(list) == "WHEN") {
         if (index < 0 || index > kHourSlotLast) return std::nullopt;
         std::string r;
-        for (int j = 0; j <= t.latest_count; ++j) r += number_display(t.when[size_t(index)][size_t(j)]);
+        for (int j = 0; j <= t.latest.count(); ++j) r += number_display(when_count(t, index, j));
         return rtrim(r);
     }
     return table_record(t, upper(list), index);

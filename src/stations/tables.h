@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/numbered.h"
 #include "base/records.h"
+#include "stations/station_list.h"
 
 namespace kova {
 
@@ -19,20 +21,28 @@ struct App;
 struct Settings;
 
 // ------------------------------------------------------------ table sizes
-constexpr int kPositsLast = 61;       // POSITS rows 0..61, row 0 the own station
-constexpr int kPositsFull = 60;       // manual entry refused at this count
-constexpr int kPositsKeep = 59;       // reception adds keep at most this many
-constexpr int kLatestLast = 81;       // LATEST rows 0..81, row 0 the own beacon
-constexpr int kLatestFull = 80;
-constexpr int kLatestKeep = 79;
+constexpr int kDefaultStations = 60;  // POSITS entries; LATEST has 20 more
+constexpr int kTableStationsMost = 20000;
 constexpr int kHourSlotLast = 25;     // WHEN hour slots 0..25
-constexpr int kWhenStationLast = 80;  // WHEN columns 0..80 (LATEST rows)
 constexpr int kHourSlotsKept = 23;    // hour slots in use 1..23 once rolling
 constexpr int kAllLast = 99;          // ALL rows 0..99, row 0 unused
 constexpr int kAllKept = 10;          // lines left after the beacon log is cut
 constexpr int kTrackLast = 199;       // track rows 0..199, row 0 unused
 constexpr int kTrackFull = 198;       // hand-over point of the track history
+constexpr int kTrackReseedMost = 99;  // entries a hand-over seeds it with at most
 constexpr int kWhenCountMax = 32767;  // 16-bit counts
+
+// The lists' limits for N stations (60 unless the operator sets it).
+struct TableSizes {
+    int stations = kDefaultStations;
+    constexpr int posits_full() const { return stations; }          // manual entry refused at this count
+    constexpr int posits_keep() const { return stations - 1; }      // reception adds keep at most this many
+    constexpr int posits_last() const { return stations + 1; }      // slots 0..N+1, 0 the own station
+    constexpr int latest_full() const { return stations + 20; }
+    constexpr int latest_keep() const { return stations + 19; }
+    constexpr int latest_last() const { return stations + 21; }     // slots 0..N+21, 0 the own beacon
+    constexpr int when_last() const { return stations + 20; }       // WHEN columns 0..N+20 (LATEST slots)
+};
 
 inline constexpr std::string_view kTagAdd = "Add:";
 inline constexpr std::string_view kOrderingLatestText = "Ordering LATEST list with latest last.";
@@ -44,30 +54,53 @@ inline constexpr std::string_view kArraysFullText =
 constexpr double kMoveThreshold80Yards = 0.04;
 constexpr double kMoveThreshold10Yards = 0.005;
 
+// ------------------------------------------------------------ the rows
+// A POSITS entry: its record and the object-send schedule that moves with it.
+struct PositsRow {
+    explicit PositsRow(std::string rec) : record_(std::move(rec)) {}
+    static PositsRow blank() { return PositsRow(std::string(kPositsWidth, ' ')); }
+    const std::string& record() const { return record_; }
+
+    double send_time = 0;      // next send of an own object
+    double send_interval = 0;  // its current interval
+    bool mark = false;         // "#": drawn while only marked stations are shown
+
+private:
+    template <class> friend class StationList;
+    std::string record_;
+};
+
+// A LATEST entry: its record, the raw header of its last packet and its
+// WHEN column, the packets heard in each hour slot.
+struct LatestRow {
+    explicit LatestRow(std::string rec) : record_(std::move(rec)) {}
+    static LatestRow blank() { return LatestRow(std::string(kLatestWidth, ' ')); }
+    const std::string& record() const { return record_; }
+
+    std::string raw_header = std::string(kHeaderWidth, ' ');
+    Numbered<int16_t, kHourSlotLast> when;
+
+private:
+    template <class> friend class StationList;
+    std::string record_;
+};
+
 // ------------------------------------------------------------ the state
 struct StationTables {
-    StationTables();
+    explicit StationTables(int stations = kDefaultStations);
 
-    std::array<std::string, kPositsLast + 1> posits;
-    int posits_count = 0;
-    // Per-entry companions of POSITS rows; they move with their record.
-    std::array<double, kPositsLast + 1> send_time{};
-    std::array<double, kPositsLast + 1> send_interval{};
-    std::array<double, kPositsLast + 1> mark{};   // 0 or true
+    TableSizes size;
+    StationList<PositsRow> posits;
+    StationList<LatestRow> latest;
 
-    std::array<std::string, kLatestLast + 1> latest;
-    int latest_count = 0;
-    std::array<std::string, kLatestLast + 1> raw_header;
-
-    // when[s][j]: packets from LATEST row j in hour slot s; when[s][0] is the
-    // hour of day that slot s stands for.
-    std::array<std::array<int16_t, kWhenStationLast + 1>, kHourSlotLast + 1> when{};
+    // The hour of day each hour slot of the WHEN table stands for.
+    Numbered<int16_t, kHourSlotLast> slot_hour;
     int hour_slot = 0;
 
-    std::array<std::string, kAllLast + 1> all;
+    Numbered<std::string, kAllLast> all;
     int all_index = 0;
 
-    std::array<std::string, kTrackLast + 1> track;
+    Numbered<std::string, kTrackLast> track;
     int track_index = 0;
 
     // POSITS indexes commands act on, -1 for none. They follow their entry
@@ -83,6 +116,8 @@ struct StationTables {
 };
 
 // ------------------------------------------------------------ the tables' limits
+// Sets the tables for N stations (2..20000): POSITS N, LATEST N + 20.
+void set_table_size(StationTables& t, int stations);
 // Manual entry is refused while either list is at its manual limit.
 bool tables_full(const StationTables& t);
 
@@ -108,6 +143,8 @@ void delete_beacon_station(StationTables& t, int k);
 // ------------------------------------------------------------ WHEN
 // One more packet from LATEST slot j in the current hour slot (j > 0 only).
 void count_packet(StationTables& t, int j);
+// WHEN table cell: the hour of day for j = 0, else LATEST slot j's count.
+int when_count(const StationTables& t, int hour_slot, int j);
 // Starts the next hour slot for hour of day; shifts once more than 23 are held.
 void open_hour_slot(StationTables& t, int hour);
 

@@ -191,7 +191,7 @@ void cmd_wide_alias(App& app) {
             delay(app, kWideWait);
         }
         write_at(app, 1, 60, std::string(21, ' '));
-        std::string& own = app.tables.posits[0];
+        std::string& own = app.tables.posits.own_record();
         PositsRecord(own).set_plain_comment("WIDE area KOVA digi (manually set) ");
     }
     s.box(0, 0, kRightEdge, bottom, kYellow);
@@ -240,16 +240,18 @@ void cmd_insert(App& app) {
     show_position_readout(app);
     int k = app.tables.hooked;
     if (k < 0 && first_run) k = 0;
-    if (k < 0 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    if (k < 0 || k > app.tables.posits.count()) return;
     app.tables.current_posits = k;
     move_entry_to_cursor(app, k);
 }
 
 // Del: the hooked station goes (never the own one), then the map again.
+// Mended: the current row, which reception moves to every station heard,
+// went instead of the station the screen names as hooked.
 void cmd_delete(App& app) {
     if (!app.screen.hooked) return;
-    int k = app.tables.current_posits;
-    if (k < 1 || k > std::min(app.tables.posits_count, kPositsLast)) return;
+    int k = app.tables.hooked;
+    if (k < 1 || k > app.tables.posits.count()) return;
     delete_posits_entry(app, k);
     choose_and_show(app);
 }

@@ -113,16 +113,6 @@ void cancel(App& app) {
     }
 }
 
-// The rows a new entry takes start empty (a deleted entry may have left
-// its companions behind).
-void clear_new_rows(StationTables& t, int p, int l) {
-    t.send_time[size_t(p)] = 0;
-    t.send_interval[size_t(p)] = 0;
-    t.mark[size_t(p)] = 0;
-    t.raw_header[size_t(l)] = std::string(kHeaderWidth, ' ');
-    for (auto& hour : t.when) hour[size_t(l)] = 0;
-}
-
 // The typed position, asked again until it is a place on the earth;
 // nullopt when the operator gave up.
 std::optional<std::string> typed_position(App& app) {
@@ -166,7 +156,7 @@ void add_at(App& app, const std::string& position) {
     }
     // Built aside: the tables take it only once it is confirmed.
     std::string base = key + app.time.dtg_blank + "+" + std::string(kNoReportTime) + position + std::string(kNewObjectTail);
-    edit_entry(app, t.posits_count + 1, EntryMode::Add, position, fit(base, kPositsWidth));
+    edit_entry(app, t.posits.count() + 1, EntryMode::Add, position, fit(base, kPositsWidth));
 }
 
 }  // namespace
@@ -232,12 +222,12 @@ void push_edit_history(EntryState& e, std::string_view record) {
         std::rotate(e.history.begin() + 1, e.history.begin() + 2, e.history.end());
         e.history_index = kEditHistorySize - 1;
     }
-    e.history[size_t(++e.history_index)] = std::string(record);
+    e.history[++e.history_index] = std::string(record);
 }
 
 void drop_edit_history(EntryState& e) {
     if (e.history_index <= 0) return;
-    e.history[size_t(e.history_index--)].clear();
+    e.history[e.history_index--].clear();
 }
 
 // ------------------------------------------------------------ the dialogue
@@ -252,7 +242,7 @@ bool refuse_when_full(App& app) {
 bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std::string_view base) {
     StationTables& t = app.tables;
     const bool add = mode == EntryMode::Add;
-    const std::string rec = add ? fit(base, kPositsWidth) : t.posits[size_t(k)];
+    const std::string rec = add ? fit(base, kPositsWidth) : t.posits.record(k);
 
     // 1-2. The row's key, now, "+" and now, the position, the rest kept.
     std::string edit = std::string(PositsView(rec).key_field()) + app.time.dtg_blank + PositsView::kOwnObjectKind +
@@ -330,12 +320,10 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
 
     // 10. A new entry takes its rows now.
     if (add) {
-        int l = t.latest_count + 1;
-        clear_new_rows(t, k, l);
-        t.posits_count = k;
-        t.latest_count = l;
+        t.posits.push_back(PositsRow::blank());
+        k = t.posits.count();
         int ccol = comment_column(edit);
-        t.latest[size_t(l)] = fit(std::string(PositsView(edit).up_to_latitude()) + std::string(columns_from(edit, ccol)), kLatestWidth);
+        t.latest.push_back(LatestRow(fit(std::string(PositsView(edit).up_to_latitude()) + std::string(columns_from(edit, ccol)), kLatestWidth)));
     }
 
     // 11. Stored as moved: a track point, the plot.
@@ -348,8 +336,8 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
 
     // 13. Due now, every 5 seconds to start with.
     double now = app.plat.clock().seconds();
-    t.send_interval[size_t(k)] = kEntrySendInterval;
-    t.send_time[size_t(k)] = now;
+    t.posits[k].send_interval = kEntrySendInterval;
+    t.posits[k].send_time = now;
     app.xmit.next_object = std::min(app.xmit.next_object, now);
 
     // 12, 14. Hooked (the own position only shown) where the map is up;
@@ -398,15 +386,15 @@ void fix_own_position(App& app) {
 }
 
 void change_entry(App& app, int slot) {
-    if (slot < 0 || slot > std::min(app.tables.posits_count, kPositsLast)) return;
+    if (slot < 0 || slot > app.tables.posits.count()) return;
     // Mended: the change took the cursor's position, so changing a comment
     // from the POSITS list moved the entry to wherever the cursor was.
-    std::string pos(PositsView(app.tables.posits[size_t(slot)]).position());
+    std::string pos(PositsView(app.tables.posits.record(slot)).position());
     edit_entry(app, slot, EntryMode::Change, pos);
 }
 
 void move_entry_to_cursor(App& app, int slot) {
-    if (slot < 0 || slot > std::min(app.tables.posits_count, kPositsLast)) return;
+    if (slot < 0 || slot > app.tables.posits.count()) return;
     if (std::optional<std::string> pos = cursor_position(app)) edit_entry(app, slot, EntryMode::Change, *pos);
 }
 

@@ -6,6 +6,8 @@
 // record shown as it is built, and becomes an own object (kind "+") sent
 // at the next transmit step.
 #include <array>
+
+#include "base/numbered.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ constexpr double kEntrySendInterval = 5;  // seconds, the first interval of an e
 // station starts again at 0 after each completed entry; a network modem
 // keeps them for its upload.
 struct EntryState {
-    std::array<std::string, kEditHistorySize + 1> history;
+    Numbered<std::string, kEditHistorySize> history;
     int history_index = 0;
 };
 

@@ -37,8 +37,8 @@ constexpr std::string_view kCmds =
     " CMDS:  Alarm, Change, Delete, Kill, Move, QuitXmit, Show, Track, Uplink, #Mark";
 constexpr std::string_view kMoreAll = "***  any key to continue, (Q) to QUIT  ***";
 
-int latest_last_row(const App& app) { return std::clamp(app.tables.latest_count, 0, kLatestLast); }
-int posits_last_row(const App& app) { return std::clamp(app.tables.posits_count, 0, kPositsLast); }
+int latest_last_row(const App& app) { return app.tables.latest.count(); }
+int posits_last_row(const App& app) { return app.tables.posits.count(); }
 
 void blank_message_row(App& app) { write_at(app, kMessageRow, 1, std::string(kTextColumns, ' ')); }
 
@@ -84,7 +84,7 @@ void reset_pointer(App& app) {
 void line_out(App& app, std::string_view text) { app.plat.screen().print(rtrim(text), true); }
 
 std::string latest_line(const App& app, int i) {
-    const std::string& rec = app.tables.latest[size_t(i)];
+    const std::string& rec = app.tables.latest.record(i);
     return std::string(app.lists.latest_full ? std::string_view(rec) : first_chars(rec, kTextColumns));
 }
 
@@ -117,7 +117,7 @@ void show_digis(App& app) {
     page_field(app, l.first_latest, count);
     app.plat.screen().locate(kFirstListRow, 1);
     for (int i = l.first_latest; i <= last; ++i)
-        line_out(app, first_chars(app.tables.raw_header[size_t(i)], kTextColumns));
+        line_out(app, first_chars(app.tables.latest[i].raw_header, kTextColumns));
 }
 
 // Two characters, right-aligned: the last two of the number's text.
@@ -142,7 +142,7 @@ void show_when(App& app) {
     std::vector<int> slots;
     for (int h = current; h >= std::max(current - 22, 1); --h) slots.push_back(h);
     std::string head = "Time(Hrs) ";
-    for (int h : slots) head += last_two(t.when[size_t(h)][0]) + " ";
+    for (int h : slots) head += last_two(t.slot_hour[h]) + " ";
     write_at(app, 4, 1, head);
     s.newline();
     s.newline();
@@ -152,9 +152,9 @@ void show_when(App& app) {
         from = 1;  // the own station is not listed
     }
     for (int i = from; i <= last; ++i) {
-        std::string row(LatestView(t.latest[size_t(i)]).key_field());
+        std::string row(LatestView(t.latest.record(i)).key_field());
         for (int h : slots) {
-            int n = i <= kWhenStationLast ? t.when[size_t(h)][size_t(i)] : 0;
+            int n = when_count(t, h, i);
             row += n == 0 ? std::string(" . ") : last_two(n) + " ";
         }
         s.print(row, true);
@@ -174,11 +174,11 @@ void show_posits(App& app) {
     Framebuffer& s = app.plat.screen();
     s.locate(kFirstListRow, 1);
     for (int i = l.first_posits; i <= last; ++i) {
-        const std::string& rec = t.posits[size_t(i)];
+        const std::string& rec = t.posits.record(i);
         char marker = ' ';
         if (i == t.tracked) marker = 'T';
         else if (i == t.alarm_station) marker = 'A';
-        else if (truth(t.mark[size_t(i)])) marker = '#';
+        else if (t.posits[i].mark) marker = '#';
         PositsView r(rec);
         s.print(pad(r.key(), kKeyLen) + marker + std::string(r.from_recv_time()), true);
     }
@@ -202,13 +202,14 @@ void show_all(App& app) {
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     all_head(app);
-    // While a station is hooked only its beacons are listed.
-    bool one = app.screen.hooked && t.current_posits >= 0 && t.current_posits <= posits_last_row(app);
-    std::string key = one ? t.posits[size_t(t.current_posits)] : std::string();
+    // While a station is hooked only its beacons are listed. Mended: the
+    // current row stood for it, which reception moves to every station heard.
+    bool one = app.screen.hooked && t.hooked >= 0 && t.hooked <= posits_last_row(app);
+    std::string key = one ? t.posits.record(t.hooked) : std::string();
     int examined = 0;
     int n = std::clamp(t.all_index, 0, kAllLast);
     for (int i = 1; i <= n; ++i) {
-        if (!one || same_key(t.all[size_t(i)], key)) line_out(app, t.all[size_t(i)]);
+        if (!one || same_key(t.all[i], key)) line_out(app, t.all[i]);
         if (++examined < kAllPageRows) continue;
         examined = 0;
         int row = s.cursor_row(), col = s.cursor_col();
@@ -289,7 +290,7 @@ void latest_screen_line(App& app, int slot) {
 
 void after_load_screen_state(App& app) {
     app.screen.last_command = "L";
-    app.lists.first_latest = app.tables.latest_count - app.lists.rows_per_page;
+    app.lists.first_latest = app.tables.latest.count() - app.lists.rows_per_page;
 }
 
 void show_posits_list_head(App& app) {
@@ -321,7 +322,7 @@ void latest_hooked_commands(App& app) {
         show_latest(app, app.lists.latest_full);
         return;
     }
-    int p = find_position(t, t.latest[size_t(j)]);
+    int p = find_position(t, t.latest.record(j));
     if (k == "S" && p >= 0) {
         centre_on_entry(app, p);
         return;
@@ -334,7 +335,7 @@ void latest_hooked_commands(App& app) {
             return;
         }
         // A position entry for the station, to be placed with the cursor and Ins.
-        t.current_posits = add_position(t, t.latest[size_t(j)], app.time.dtg_blank);
+        t.current_posits = add_position(t, t.latest.record(j), app.time.dtg_blank);
         int made = t.current_posits;
         choose_and_show(app);
         t.current_posits = made;
@@ -354,7 +355,14 @@ void posits_commands(App& app) {
     banner(app, kCmds, kLightCyan);
     std::string key = key_wait(app);
     std::string mark = " ";
-    std::string& rec = t.posits[size_t(k)];
+    const std::string& rec = t.posits.record(k);
+    // The record changes through its list, so the key index follows.
+    auto edit = [&](auto change) {
+        t.posits.edit_record(k, [&](std::string& r) {
+            PositsRecord pr(r);
+            change(pr);
+        });
+    };
     if (key.empty()) {
         blank_message_row(app);
         return;
@@ -364,7 +372,7 @@ void posits_commands(App& app) {
         return;
     }
     if (key == "S") {
-        PositsRecord(rec).set_live_mark('/');
+        edit([](PositsRecord& r) { r.set_live_mark('/'); });
         centre_on_entry(app, k);
         return;
     }
@@ -381,18 +389,17 @@ void posits_commands(App& app) {
         }
         return;
     }
-    PositsRecord r(rec);
-    if (key == "K") r.set_live_mark(PositsView::kKilledMark);
-    if (key == "Q" && r.own_object()) {
-        r.set_kind('*');  // no longer sent
+    if (key == "K") edit([](PositsRecord& r) { r.set_live_mark(PositsView::kKilledMark); });
+    if (key == "Q" && PositsView(rec).own_object()) {
+        edit([](PositsRecord& r) { r.set_kind('*'); });  // no longer sent
     } else if (key == "#") {
-        t.mark[size_t(k)] = as_truth(!truth(t.mark[size_t(k)]));
-        if (truth(t.mark[size_t(k)])) mark = "#";
+        t.posits[k].mark = !t.posits[k].mark;
+        if (t.posits[k].mark) mark = "#";
     } else if (key == "U") {
-        r.set_kind(PositsView::kOwnObjectKind);
+        edit([](PositsRecord& r) { r.set_kind(PositsView::kOwnObjectKind); });
         if (app.settings.up) {
-            t.send_interval[size_t(k)] = 8;
-            t.send_time[size_t(k)] = app.plat.clock().seconds();
+            t.posits[k].send_interval = 8;
+            t.posits[k].send_time = app.plat.clock().seconds();
         }
     } else if (key == "T") {
         if (t.tracked != k) {
@@ -413,7 +420,7 @@ void posits_commands(App& app) {
     blank_message_row(app);
     int row = k - first + kFirstListRow;
     if (row > 3 && row < kPromptRow)
-        write_at(app, row, 10, mark + std::string(r.from_recv_time()));
+        write_at(app, row, 10, mark + std::string(PositsView(rec).from_recv_time()));
     move_list_pointer(app, 1);
 }
 
@@ -435,7 +442,7 @@ void kill_old_beacons(App& app) {
     int today = int(text_to_number(dtg_day(app.time.dtg)));
     int i = 1;
     while (i <= latest_last_row(app)) {
-        int day = int(text_to_number(LatestView(t.latest[size_t(i)]).recv_day()));
+        int day = int(text_to_number(LatestView(t.latest.record(i)).recv_day()));
         // Kept: the days of the month are compared as they stand, so a
         // beacon of the 31st is more than a day old on the 1st.
         if (beacon_day_difference(today, day) > 1) {
@@ -463,12 +470,12 @@ void show_station_beacons(App& app, int j) {
     const StationTables& t = app.tables;
     if (j < 0 || j > latest_last_row(app)) return;
     all_head(app);
-    const std::string& key = t.latest[size_t(j)];
+    const std::string& key = t.latest.record(j);
     write_at(app, 3, 30, " ONLY FROM  " + std::string(LatestView(key).key()));
     app.plat.screen().locate(5, 1);
     int n = std::clamp(t.all_index, 0, kAllLast);
     for (int i = 1; i <= n; ++i)
-        if (same_key(t.all[size_t(i)], key)) line_out(app, t.all[size_t(i)]);
+        if (same_key(t.all[i], key)) line_out(app, t.all[i]);
     app.plat.screen().newline();
 }
 

@@ -33,10 +33,10 @@ void show_selected_type_list(App& app) {
     const StationTables& t = app.tables;
     Framebuffer& s = app.plat.screen();
     const std::string& sym = app.map.plot.selected_symbol;
-    for (int i = 0; i <= std::min(t.posits_count, kPositsLast); ++i) {
-        PositsView rec(t.posits[size_t(i)]);
+    for (int i = 0; i <= t.posits.count(); ++i) {
+        PositsView rec(t.posits.record(i));
         if (sym.size() != 1 || rec.symbol() != sym[0]) continue;
-        char mark = truth(t.mark[size_t(i)]) ? '#' : ' ';
+        char mark = t.posits[i].mark ? '#' : ' ';
         if (i == t.alarm_station) mark = 'A';
         if (i == t.tracked) mark = 'T';
         s.print(pad(rec.key(), kKeyLen) + mark + std::string(rec.from_recv_time()), true);

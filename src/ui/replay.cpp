@@ -66,7 +66,7 @@ struct Replay {
     bool next_record() {
         if (!from_file) {
             if (++index > app.tables.track_index) return false;
-            record = app.tables.track[size_t(index)];
+            record = app.tables.track[index];
             return true;
         }
         for (;;) {
@@ -200,6 +200,27 @@ struct Replay {
 };
 
 }  // namespace
+
+std::string choose_track_file(App& app) {
+    Framebuffer& s = app.plat.screen();
+    clear_screen(app, kBlack);
+    app.screen.mode = DisplayMode::Other;
+    s.locate(1, 1);
+    for (const char* l : {"Track history files are automatically saved when ever a system save (ctrl-S)",
+                          "is performed, or periodically whenever 100 position reports have been logged.",
+                          "Track history files are named TKddhhmm.HST where ddhhmm is the day, hour and",
+                          "minute that the file was saved. If several files result from one event, they",
+                          "can be concatenated together using any editor and renamed for easy recall.", "",
+                          "The following TRACK HISTORY files are in this directory:", ""})
+        s.print(l, true);
+    print_file_names(app, "*.hst");
+    open_prompt_box(app);
+    s.print("Enter Filename desired? ");
+    std::string answer = app.plat.input_line();
+    // Nothing typed chooses nothing, rather than a file named ".HST".
+    if (trim(answer).empty()) return {};
+    return track_choice_name(answer);
+}
 
 void replay_tracks(App& app) {
     Framebuffer& s = app.plat.screen();

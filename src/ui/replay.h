@@ -13,5 +13,8 @@ constexpr double kReplayFast = 0.04;
 // Alt-R: asks for the source, the file and the station filter, then plays.
 // Holds the main loop until it ends.
 void replay_tracks(App& app);
+// The track history file choice of the replay: the explanation, the
+// listing of "*.hst" and the question. "" when nothing was typed.
+std::string choose_track_file(App& app);
 
 }  // namespace kova

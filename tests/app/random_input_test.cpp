@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "support/table_rows.h"
 #include "app/app.h"
 #include "app/make_platform.h"
 #include "app/sim_ports.h"
@@ -55,28 +56,28 @@ private:
     void check(const App& a) {
         ++checks;
         const StationTables& t = a.tables;
-        if (t.posits_count < 0 || t.posits_count > kPositsFull) fail("POSITS count " + std::to_string(t.posits_count));
-        if (t.latest_count < 0 || t.latest_count > kLatestFull) fail("LATEST count " + std::to_string(t.latest_count));
+        if (t.posits.count() < 0 || t.posits.count() > kDefaultSize.posits_full()) fail("POSITS count " + std::to_string(t.posits.count()));
+        if (t.latest.count() < 0 || t.latest.count() > kDefaultSize.latest_full()) fail("LATEST count " + std::to_string(t.latest.count()));
         if (t.all_index < 0 || t.all_index > kAllLast) fail("ALL index " + std::to_string(t.all_index));
         if (t.track_index < 0 || t.track_index > kTrackLast) fail("track index " + std::to_string(t.track_index));
         if (t.hour_slot < 0 || t.hour_slot > kHourSlotsKept) fail("hour slot " + std::to_string(t.hour_slot));
         if (!broken.empty()) return;
-        index_live("current POSITS row", t.current_posits, t.posits_count);
-        index_live("hooked entry", t.hooked, t.posits_count);
-        index_live("tracked station", t.tracked, t.posits_count);
-        index_live("alarm station", t.alarm_station, t.posits_count);
-        index_live("current LATEST row", t.current_latest, t.latest_count);
+        index_live("current POSITS row", t.current_posits, t.posits.count());
+        index_live("hooked entry", t.hooked, t.posits.count());
+        index_live("tracked station", t.tracked, t.posits.count());
+        index_live("alarm station", t.alarm_station, t.posits.count());
+        index_live("current LATEST row", t.current_latest, t.latest.count());
         if (a.screen.hooked && t.hooked >= 0) hooked_seen = true;
         if (t.tracked > 0) tracked_seen = true;
         std::string row25 = screen().row_text(25);
         if (row25.rfind(" CMDS", 0) == 0) ++cmds_seen;
         if (row25.find("HOOKED COMMANDS") != std::string::npos) ++hooked_commands_seen;
-        for (const std::string& r : t.posits)
-            if (r.size() != size_t(kPositsWidth)) fail("a POSITS row of " + std::to_string(r.size()));
-        for (const std::string& r : t.latest)
-            if (r.size() != size_t(kLatestWidth)) fail("a LATEST row of " + std::to_string(r.size()));
-        most_posits = std::max(most_posits, t.posits_count);
-        most_latest = std::max(most_latest, t.latest_count);
+        for (int i = 0; i <= t.posits.count(); ++i)
+            if (const std::string& r = t.posits.record(i); r.size() != size_t(kPositsWidth)) fail("a POSITS row of " + std::to_string(r.size()));
+        for (int j = 0; j <= t.latest.count(); ++j)
+            if (const std::string& r = t.latest.record(j); r.size() != size_t(kLatestWidth)) fail("a LATEST row of " + std::to_string(r.size()));
+        most_posits = std::max(most_posits, t.posits.count());
+        most_latest = std::max(most_latest, t.latest.count());
     }
 };
 

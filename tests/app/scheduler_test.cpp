@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "app/scheduler.h"
 
 #include <gtest/gtest.h>
@@ -132,25 +133,25 @@ TEST_F(SchedulerTest, HourSlotsShiftAtTheTwentyFourthRollOver) {
     plat.clk.set(10, 30, 0);
     passes_for(1, 0.5);
     ASSERT_EQ(app.tables.hour_slot, 1);  // the start itself rolls over from hour 0
-    EXPECT_EQ(app.tables.when[1][0], 10);
-    app.tables.latest_count = 2;
+    EXPECT_EQ(app.tables.slot_hour[1], 10);
+    app.tables.latest.resize(2);
     // 22 more changes of hour fill slots 2..23.
     for (int h = 0; h < 22; ++h) {
         plat.clk.advance(3600);
         passes_for(0.5, 0.5);
     }
     ASSERT_EQ(app.tables.hour_slot, 23);
-    EXPECT_EQ(app.tables.when[23][0], 8);  // day 2, 08:30
-    EXPECT_EQ(app.tables.when[1][0], 10);
-    app.tables.when[2][2] = 7;
+    EXPECT_EQ(app.tables.slot_hour[23], 8);  // day 2, 08:30
+    EXPECT_EQ(app.tables.slot_hour[1], 10);
+    when_cell(app.tables, 2, 2) = 7;
     // The 24th roll-over shifts every slot down by one.
     plat.clk.advance(3600);
     passes_for(0.5, 0.5);
     EXPECT_EQ(app.tables.hour_slot, 23);
-    EXPECT_EQ(app.tables.when[23][0], 9);
-    EXPECT_EQ(app.tables.when[1][0], 11);
-    EXPECT_EQ(app.tables.when[1][2], 7);
-    EXPECT_EQ(app.tables.when[23][2], 0);
+    EXPECT_EQ(app.tables.slot_hour[23], 9);
+    EXPECT_EQ(app.tables.slot_hour[1], 11);
+    EXPECT_EQ(when_count(app.tables, 1, 2), 7);
+    EXPECT_EQ(when_count(app.tables, 23, 2), 0);
 }
 
 TEST_F(SchedulerTest, AlarmSoundsTenTonesAndMakesTheAlarmStationCurrent) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "support/table_rows.h"
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,8 @@ TEST_F(StartupTest, FirstRunAsksAndOpensTheTnc) {
     ASSERT_LE(conv + 3, sent.end());
     EXPECT_EQ(std::vector<std::string>(conv, conv + 3),
               (std::vector<std::string>{"conv\r", "?KOVA?\r", "?KOVA?\r"}));
-    EXPECT_EQ(rtrim(app.tables.latest[0]), "K1ABC     230715 z230715/KOVA 3.08 on line.");
-    EXPECT_EQ(rtrim(app.tables.posits[0]), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");
+    EXPECT_EQ(rtrim(app.tables.latest.record(0)), "K1ABC     230715 z230715/KOVA 3.08 on line.");
+    EXPECT_EQ(rtrim(app.tables.posits.record(0)), "K1ABC     230715 z230715/0000.00N/00000.00W/Default Posit");
     EXPECT_EQ(app.settings.own_position, "z230715/0000.00N/00000.00W/Default Posit");
     EXPECT_EQ(app.link.tnc_call, "K1ABC");
     // The map window comes from the map list's first lines.
@@ -76,7 +77,7 @@ TEST_F(StartupTest, ConfiguredRunShowsThePanel) {
     EXPECT_EQ(run({}, 2), 0);
     EXPECT_EQ(app.settings.own_call, "W1ABC    ");
     EXPECT_FALSE(app.settings.own_position_unset);
-    EXPECT_EQ(rtrim(app.tables.posits[0]), "W1ABC     230715 z010000/4736.37N/12219.93W>Home");
+    EXPECT_EQ(rtrim(app.tables.posits.record(0)), "W1ABC     230715 z010000/4736.37N/12219.93W>Home");
     EXPECT_EQ(app.map.home_lat, 47.6);
     EXPECT_EQ(app.map.home_range, 16);
     // The GPS channel opens after the TNC.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+
 namespace kova {
 namespace {
 
@@ -13,6 +18,26 @@ TEST(TextToNumber, ReadsAsTheOneNumberReader) {
         {" - 4 2", -42}, {"0042", 42}, {"3,4", 3}, {"1e999", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.want) << '"' << c.text << '"';
+}
+
+// Plain numbers are read without the general path: the value is the very
+// double strtod gives, for any count of digits and decimals.
+TEST(TextToNumber, PlainNumbersReadExactlyAsStrtod) {
+    std::mt19937 rng(11);
+    for (int n = 0; n < 20000; ++n) {
+        std::string t = rng() % 4 == 0 ? "-" : "";
+        int digits = 1 + int(rng() % 20);
+        int point = int(rng() % (digits + 2)) - 1;  // -1: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += char('0' + rng() % 10);
+        }
+        if (rng() % 3 == 0) t = "  " + t + "  /x";
+        std::string plain = t.substr(0, t.find('/'));
+        double want = std::strtod(plain.c_str(), nullptr);
+        ASSERT_EQ(text_to_number(t), want) << '"' << t << '"';
+        ASSERT_EQ(std::signbit(text_to_number(t)), std::signbit(want)) << '"' << t << '"';
+    }
 }
 
 TEST(NumberToText, ShortestSinglePrecisionForm) {

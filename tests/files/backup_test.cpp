@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "files/backup.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,19 @@ std::string latest(const std::string& call, const std::string& text) {
 // A small situation: two LATEST entries, two POSITS records (one an own
 // object), one ALL line, two hour slots.
 void small_situation(StationTables& t) {
-    t.latest_count = 2;
-    t.latest[1] = latest("K1ABC", "/Hello from K1ABC   ");
-    t.latest[2] = latest("W2XYZ-9", "NEW");
-    t.posits_count = 2;
-    t.posits[1] = posit("K1ABC", "@241200/4030.00N/07400.00W>090/010/mobile");
-    t.posits[2] = posit("BALLOON", "+241150/4031.50N/07401.25W/");
+    t.latest.resize(2);
+    set_row(t.latest, 1, latest("K1ABC", "/Hello from K1ABC   "));
+    set_row(t.latest, 2, latest("W2XYZ-9", "NEW"));
+    t.posits.resize(2);
+    set_row(t.posits, 1, posit("K1ABC", "@241200/4030.00N/07400.00W>090/010/mobile"));
+    set_row(t.posits, 2, posit("BALLOON", "+241150/4031.50N/07401.25W/"));
     t.all_index = 1;
-    t.all[1] = t.latest[1];
+    t.all[1] = t.latest.record(1);
     t.hour_slot = 2;
-    t.when[1][0] = 13;
-    t.when[1][1] = 5;
-    t.when[2][0] = 14;
-    t.when[2][2] = 1;
+    t.slot_hour[1] = 13;
+    when_cell(t, 1, 1) = 5;
+    t.slot_hour[2] = 14;
+    when_cell(t, 2, 2) = 1;
 }
 
 const char* const kSmallFile =
@@ -72,8 +73,8 @@ TEST(BackupFormat, PrintZonesNumberFormsAndNoFinalLineEnd) {
 
 TEST(BackupFormat, WideCountsFillToTheNextZone) {
     StationTables t;
-    t.latest_count = 79;
-    t.posits_count = 59;
+    t.latest.resize(79);
+    t.posits.resize(59);
     t.all_index = 98;
     t.hour_slot = 23;
     std::string text = format_backup(t, {0, 0, .125});
@@ -235,7 +236,7 @@ TEST_F(BackupTest, UniqueNameWritesTrackAndLogEvenWithLoggingOffDefaultDoesNot) 
     small_situation(app.tables);
     app.settings.log = false;
     app.tables.track_index = 1;
-    app.tables.track[1] = app.tables.posits[1];
+    app.tables.track[1] = app.tables.posits.record(1);
 
     ASSERT_TRUE(save_as(""));  // BACKUP.BK
     EXPECT_TRUE(std::filesystem::exists(plat.file("BACKUP.BK")));
@@ -245,7 +246,7 @@ TEST_F(BackupTest, UniqueNameWritesTrackAndLogEvenWithLoggingOffDefaultDoesNot) 
     ASSERT_TRUE(save_as("SITE1"));
     EXPECT_EQ(rtrim(plat.row(24)),
               "SAVING BACKUP=SITE1.BK | TRACK-HISTORY=TK241530.HST | BEACON-LOG=BL241530.LOG");
-    EXPECT_EQ(read_file(plat.file("TK241530.HST")), rtrim(app.tables.posits[1]) + "\r\n");
+    EXPECT_EQ(read_file(plat.file("TK241530.HST")), rtrim(app.tables.posits.record(1)) + "\r\n");
     EXPECT_EQ(read_file(plat.file("BL241530.LOG")), rtrim(app.tables.all[1]) + "\r\n");
     EXPECT_FALSE(app.files.save_now);
 }
@@ -295,11 +296,11 @@ TEST_F(BackupTest, ReloadListsTheFilesAndAnEmptyAnswerAborts) {
     EXPECT_FALSE(load_backup(app, LoadMode::Replace).loaded);
     EXPECT_EQ(plat.row(1).substr(0, 30), "KOVA HAS RESUMED PROCESSING...");
     EXPECT_EQ(rtrim(plat.row(24)), "load aborted...");
-    EXPECT_EQ(app.tables.latest_count, 0);
+    EXPECT_EQ(app.tables.latest.count(), 0);
 
     plat.type_line("march");
     ASSERT_TRUE(load_backup(app, LoadMode::Replace).loaded);
-    EXPECT_EQ(app.tables.latest_count, 2);
+    EXPECT_EQ(app.tables.latest.count(), 2);
 }
 
 TEST_F(BackupTest, ListingBeforeTheQuestion) {
@@ -327,16 +328,16 @@ TEST_F(BackupTest, MissingFileChangesNothing) {
 struct AppendTest : BackupTest {
     AppendTest() {
         StationTables& t = app.tables;
-        t.latest_count = 1;
-        t.latest[1] = latest("N0OLD", "/old text");
-        t.raw_header[1] = fit("N0OLD>KOVA:", kHeaderWidth);
-        t.posits_count = 1;
-        t.posits[1] = posit("N0OLD", "!241100/3900.00N/07700.00W-");
+        t.latest.resize(1);
+        set_row(t.latest, 1, latest("N0OLD", "/old text"));
+        row(t.latest, 1).raw_header = fit("N0OLD>KOVA:", kHeaderWidth);
+        t.posits.resize(1);
+        set_row(t.posits, 1, posit("N0OLD", "!241100/3900.00N/07700.00W-"));
         t.all_index = 3;
         t.all[3] = fit("old log", kAllWidth);
         t.hour_slot = 1;
-        t.when[1][0] = 15;
-        t.when[1][1] = 9;
+        t.slot_hour[1] = 15;
+        when_cell(t, 1, 1) = 9;
         t.tracked = 1;
         write_file(plat.file("EVENT.BK"), kSmallFile);
     }
@@ -347,52 +348,52 @@ TEST_F(AppendTest, KeepsTheOldEntriesAddsTheFilesAndMovesTheMap) {
     LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
     ASSERT_TRUE(r.loaded);
     StationTables& t = app.tables;
-    EXPECT_EQ(t.latest_count, 3);
-    EXPECT_EQ(rtrim(t.latest[1]), "N0OLD     241201 /old text");
-    EXPECT_EQ(rtrim(t.raw_header[1]), "N0OLD>KOVA:");
-    EXPECT_EQ(rtrim(t.latest[2]), "K1ABC     241201 /Hello from K1ABC");
-    EXPECT_EQ(rtrim(t.raw_header[2]), "");
-    EXPECT_EQ(t.posits_count, 3);
-    EXPECT_EQ(t.posits[3][17], '*');
+    EXPECT_EQ(t.latest.count(), 3);
+    EXPECT_EQ(rtrim(t.latest.record(1)), "N0OLD     241201 /old text");
+    EXPECT_EQ(rtrim(t.latest[1].raw_header), "N0OLD>KOVA:");
+    EXPECT_EQ(rtrim(t.latest.record(2)), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(rtrim(t.latest[2].raw_header), "");
+    EXPECT_EQ(t.posits.count(), 3);
+    EXPECT_EQ(t.posits.record(3)[17], '*');
     EXPECT_EQ(t.tracked, 1);
     // The log and the hour counts are not the file's.
     EXPECT_EQ(t.all_index, 3);
     EXPECT_EQ(t.hour_slot, 1);
-    EXPECT_EQ(t.when[1][1], 9);
-    EXPECT_EQ(t.when[1][2], 0);
+    EXPECT_EQ(when_count(t, 1, 1), 9);
+    EXPECT_EQ(when_count(t, 1, 2), 0);
     EXPECT_DOUBLE_EQ(app.settings.map_lat, 40.5);
 }
 
 TEST_F(AppendTest, IntoEmptyListsTakesTheLogAndHourCountsAsAReplace) {
-    app.tables.posits_count = 0;
+    app.tables.posits.resize(0);
     LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
     ASSERT_TRUE(r.loaded);
     StationTables& t = app.tables;
-    EXPECT_EQ(t.latest_count, 2);
-    EXPECT_EQ(rtrim(t.latest[1]), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(t.latest.count(), 2);
+    EXPECT_EQ(rtrim(t.latest.record(1)), "K1ABC     241201 /Hello from K1ABC");
     EXPECT_EQ(t.all_index, 1);
     EXPECT_EQ(t.hour_slot, 2);
-    EXPECT_EQ(t.when[1][1], 5);
+    EXPECT_EQ(when_count(t, 1, 1), 5);
     EXPECT_EQ(t.tracked, -1);
 }
 
 TEST_F(AppendTest, BeyondCapacityDropsTheSurplusAndSaysSo) {
     StationTables& t = app.tables;
-    t.latest_count = kLatestKeep - 1;  // room for one more
-    t.posits_count = kPositsKeep;       // none
-    for (int j = 2; j <= t.latest_count; ++j) t.latest[j] = latest("S" + std::to_string(j), "/x");
-    for (int i = 2; i <= t.posits_count; ++i) t.posits[i] = posit("S" + std::to_string(i), "!");
+    t.latest.resize(kDefaultSize.latest_keep() - 1);  // room for one more
+    t.posits.resize(kDefaultSize.posits_keep());       // none
+    for (int j = 2; j <= t.latest.count(); ++j) set_row(t.latest, j, latest("S" + std::to_string(j), "/x"));
+    for (int i = 2; i <= t.posits.count(); ++i) set_row(t.posits, i, posit("S" + std::to_string(i), "!"));
     LoadResult r = load_backup_file(app, "EVENT.BK", LoadMode::Append);
     ASSERT_TRUE(r.loaded);
-    EXPECT_EQ(t.latest_count, kLatestKeep);
-    EXPECT_EQ(rtrim(t.latest[kLatestKeep]), "K1ABC     241201 /Hello from K1ABC");
-    EXPECT_EQ(t.posits_count, kPositsKeep);
+    EXPECT_EQ(t.latest.count(), kDefaultSize.latest_keep());
+    EXPECT_EQ(rtrim(t.latest.record(kDefaultSize.latest_keep())), "K1ABC     241201 /Hello from K1ABC");
+    EXPECT_EQ(t.posits.count(), kDefaultSize.posits_keep());
     EXPECT_EQ(r.notice, "Tables full: 3 lines dropped (1 LATEST, 2 POSITS)");
 }
 
 TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
     small_situation(app.tables);
-    app.tables.posits[1] = posit("KEEPME", "!241100/3900.00N/07700.00W-");
+    set_row(app.tables.posits, 1, posit("KEEPME", "!241100/3900.00N/07700.00W-"));
     // Three POSITS records announced, one there.
     std::string other = latest("Q1", "x");
     write_file(plat.file("CUT.BK"), " 1  3  1  2 \r\n 41 -11 4 \r\n" + rtrim(other) + "\r\n" +
@@ -400,15 +401,15 @@ TEST_F(BackupTest, TruncatedFileLoadsWhatItCanAndLeavesTheRest) {
     LoadResult r = load_backup_file(app, "CUT.BK", LoadMode::Replace);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.notice, "CUT.BK stopped at line 5 (ends early); ALL WHEN unchanged");
-    EXPECT_EQ(app.tables.latest_count, 1);
-    EXPECT_EQ(app.tables.latest[1], other);
-    EXPECT_EQ(app.tables.posits_count, 1);  // what was there to read
-    EXPECT_EQ(rtrim(app.tables.posits[1]).substr(0, 4), "NEW1");
-    EXPECT_EQ(app.tables.posits[1][17], '*');  // an own object of a section cut short too
-    EXPECT_EQ(rtrim(app.tables.posits[2]), "");
+    EXPECT_EQ(app.tables.latest.count(), 1);
+    EXPECT_EQ(app.tables.latest.record(1), other);
+    EXPECT_EQ(app.tables.posits.count(), 1);  // what was there to read
+    EXPECT_EQ(rtrim(app.tables.posits.record(1)).substr(0, 4), "NEW1");
+    EXPECT_EQ(app.tables.posits.record(1)[17], '*');  // an own object of a section cut short too
+    EXPECT_EQ(rtrim(app.tables.posits.record(2)), "");
     EXPECT_EQ(app.tables.all_index, 1);  // unchanged
     EXPECT_EQ(app.tables.hour_slot, 2);
-    EXPECT_EQ(app.tables.when[1][1], 5);
+    EXPECT_EQ(when_count(app.tables, 1, 1), 5);
 }
 
 TEST_F(BackupTest, RecordsWithPositionsOffTheEarthAreLeftOutAndNamed) {
@@ -422,10 +423,10 @@ TEST_F(BackupTest, RecordsWithPositionsOffTheEarthAreLeftOutAndNamed) {
     LoadResult r = load_backup_file(app, "ODD.BK", LoadMode::Replace);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.notice, "ODD.BK lines 4, 6: positions off the earth, left out");
-    ASSERT_EQ(app.tables.posits_count, 2);
-    EXPECT_EQ(rtrim(columns(app.tables.posits[1], 1, 9)), "GOOD1");
-    EXPECT_EQ(rtrim(columns(app.tables.posits[2], 1, 9)), "GOOD2");
-    EXPECT_EQ(app.tables.latest_count, 1);
+    ASSERT_EQ(app.tables.posits.count(), 2);
+    EXPECT_EQ(rtrim(columns(app.tables.posits.record(1), 1, 9)), "GOOD1");
+    EXPECT_EQ(rtrim(columns(app.tables.posits.record(2), 1, 9)), "GOOD2");
+    EXPECT_EQ(app.tables.latest.count(), 1);
 
     BackupImage one = parse_backup(lines_of(" 0  1  0  0 \r\n 41 -11 4 \r\n" +
                                             rtrim(posit("BAD3", "!******/5130.00N/00060.00W-")) + "\r\n"),
@@ -460,11 +461,11 @@ namespace {
 
 void some_messages(MessageState& m) {
     m.queue_count = 2;
-    m.queue[1] = "K1ABC    :See you at the field day{3";
-    m.queue[2] = "W2XYZ-9  :*ACK* * done one{2";
+    m.queue[1].text = "K1ABC    :See you at the field day{3";
+    m.queue[2].text = "W2XYZ-9  :*ACK* * done one{2";
     m.received_count = 1;
-    m.received[1] = "K1ABC    :Roger, 73 ";  // a trailing blank is kept: duplicates compare whole
-    m.dupes[1] = 2;
+    m.received[1].text = "K1ABC    :Roger, 73 ";  // a trailing blank is kept: duplicates compare whole
+    m.received[1].dupes = 2;
     m.mail_newest = 1;
     m.mail[1] = "N0AAA>N0B:Mail between two others";
     m.line_number = 3;
@@ -487,12 +488,12 @@ TEST_F(BackupTest, MessageQueuesFollowTheCountsAndComeBack) {
     EXPECT_EQ(r.notice, "");
     const MessageState& m = fresh.messages;
     EXPECT_EQ(m.queue_count, 2);
-    EXPECT_EQ(m.queue[1], app.messages.queue[1]);
-    EXPECT_EQ(m.queue[2], app.messages.queue[2]);
-    EXPECT_DOUBLE_EQ(m.interval[1], kMessageFirst);  // due again on the first interval
+    EXPECT_EQ(m.queue[1].text, app.messages.queue[1].text);
+    EXPECT_EQ(m.queue[2].text, app.messages.queue[2].text);
+    EXPECT_DOUBLE_EQ(m.queue[1].interval, kMessageFirst);  // due again on the first interval
     EXPECT_EQ(m.received_count, 1);
-    EXPECT_EQ(m.received[1], "K1ABC    :Roger, 73 ");
-    EXPECT_EQ(m.dupes[1], 2);
+    EXPECT_EQ(m.received[1].text, "K1ABC    :Roger, 73 ");
+    EXPECT_EQ(m.received[1].dupes, 2);
     EXPECT_EQ(m.mail[1], app.messages.mail[1]);
     EXPECT_EQ(m.mail_newest, 1);
     EXPECT_EQ(m.line_number, 3);
@@ -558,9 +559,9 @@ namespace {
 TEST_F(BackupTest, FailedSaveKeepsTheOldFileAndSaysSo) {
     write_file(plat.file("SITE1.BK"), kSmallFile);
     small_situation(app.tables);
-    app.tables.latest[1] = latest("K1ABC", "/changed");
+    set_row(app.tables.latest, 1, latest("K1ABC", "/changed"));
     app.tables.track_index = 1;
-    app.tables.track[1] = app.tables.posits[1];
+    app.tables.track[1] = app.tables.posits.record(1);
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;  // the disk stays full
     EXPECT_FALSE(save_as("SITE1"));

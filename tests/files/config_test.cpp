@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "files/config.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ void non_default_settings(App& app) {
     s.posit_period = 900;
     s.utc_offset = -5.5;
     s.beeps_off = true;
-    app.tables.posits[0] = fit("W1ABC-9   221530 @221530/4736.37N/12219.93W>Mobile on I-5", kPositsWidth);
+    set_row(app.tables.posits, 0, fit("W1ABC-9   221530 @221530/4736.37N/12219.93W>Mobile on I-5", kPositsWidth));
 }
 
 TEST_F(ConfigTest, WrittenLinesAreTheFileFormat) {
@@ -164,7 +165,7 @@ TEST_F(ConfigTest, LineForms) {
     EXPECT_EQ(app.settings.posit_period, 450);
     apply_config_line(app, 1, "K9XYZ");
     EXPECT_EQ(app.settings.own_call, "K9XYZ    ");
-    EXPECT_EQ(app.tables.posits[0], fit("K9XYZ     230715", kPositsWidth));
+    EXPECT_EQ(app.tables.posits.record(0), fit("K9XYZ     230715", kPositsWidth));
 }
 
 // Numbers that mean nothing where they stand are refused with a message
@@ -332,7 +333,7 @@ TEST_F(ConfigTest, FirstRunDialogue) {
         c.check(a);
         EXPECT_TRUE(a.settings.own_position_unset);
         EXPECT_EQ(a.screen.mode, DisplayMode::Map);
-        EXPECT_EQ(a.tables.posits[0],
+        EXPECT_EQ(a.tables.posits.record(0),
                   fit(a.settings.own_call + " 230715 z230715/0000.00N/00000.00W/Default Posit", kPositsWidth));
     }
 }

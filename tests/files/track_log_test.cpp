@@ -1,4 +1,6 @@
+#include "support/table_rows.h"
 #include "files/track_log.h"
+#include "ui/replay.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +77,8 @@ TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOffOnlyCutsBack) {
 }
 
 TEST_F(TrackLogTest, TwentyStationsWriteTheTrackFileAfter178Moves) {
-    for (int i = 1; i <= 20; ++i) t.posits[i] = station(i, 0);
-    t.posits_count = 20;
+    for (int i = 1; i <= 20; ++i) set_row(t.posits, i, station(i, 0));
+    t.posits.resize(20);
     reseed_track_history(t);
     ASSERT_EQ(t.track_index, 20);
     int moves = 0, slot = 0;
@@ -98,14 +100,14 @@ TEST_F(TrackLogTest, TwentyStationsWriteTheTrackFileAfter178Moves) {
     EXPECT_EQ(rtrim(plat.row(5)), " | TRACK-HISTORY=TK241530.HST");
     // The new buffer starts with every station where it stands, then the move.
     EXPECT_EQ(t.track_index, 21);
-    EXPECT_EQ(t.track[21], t.posits[slot]);
+    EXPECT_EQ(t.track[21], t.posits.record(slot));
 }
 
 TEST_F(TrackLogTest, FullTrackWithLoggingOffIsDroppedIntoTheSnapshot) {
     app.settings.log = false;
-    t.posits_count = 2;
-    t.posits[1] = station(1, 0);
-    t.posits[2] = station(2, 0);
+    t.posits.resize(2);
+    set_row(t.posits, 1, station(1, 0));
+    set_row(t.posits, 2, station(2, 0));
     t.track_index = 5;
     write_track_history(app);
     EXPECT_FALSE(std::filesystem::exists(track_file()));
@@ -114,8 +116,8 @@ TEST_F(TrackLogTest, FullTrackWithLoggingOffIsDroppedIntoTheSnapshot) {
 }
 
 TEST_F(TrackLogTest, SecondWriteInTheSameMinuteAppendsOnlyWhatIsNew) {
-    t.posits_count = 1;
-    t.posits[1] = station(1, 0);
+    t.posits.resize(1);
+    set_row(t.posits, 1, station(1, 0));
     t.track_index = 2;
     t.track[1] = station(7, 1);
     t.track[2] = station(7, 2);
@@ -211,8 +213,8 @@ TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
 TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
     plat.fail_step_from = 1;
     plat.fail_step_count = -1;
-    t.posits_count = 1;
-    t.posits[1] = station(1, 0);
+    t.posits.resize(1);
+    set_row(t.posits, 1, station(1, 0));
     t.track_index = 1;
     t.track[1] = station(7, 1);
     write_track_history(app);

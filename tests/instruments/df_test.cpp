@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "instruments/df.h"
 #include "ui/instrument_keys.h"
 
@@ -123,10 +124,10 @@ struct DfTest : ::testing::Test {
     DfTest() {
         choose_screen_mode(app);
         test::set_time_group(app, "011000");
-        app.tables.posits[0] = pad("N0DF      011000 z011000/3900.00N/07700.00W-Home", 80);
+        set_row(app.tables.posits, 0, pad("N0DF      011000 z011000/3900.00N/07700.00W-Home", 80));
         app.settings.refresh_period = 10;
     }
-    std::string own_tail() { return rtrim(columns(app.tables.posits[0], 44, 37)); }
+    std::string own_tail() { return rtrim(columns(app.tables.posits.record(0), 44, 37)); }
     test::FakeSerial* open_df() {
         app.settings.df_present = true;
         app.settings.inst_speed = "2400";
@@ -140,7 +141,7 @@ TEST_F(DfTest, PollWritesTheFieldAndShowsIt) {
     inst->input = "DDDDDDDDDDDD";
     poll_df(app);
     EXPECT_EQ(own_tail(), "\\090/108/Doppler DF Bearing/Quality");
-    EXPECT_EQ(app.tables.posits[0].size(), 80u);
+    EXPECT_EQ(app.tables.posits.record(0).size(), 80u);
     EXPECT_EQ(plat.at(1, 17, 34), " DF Bearing/Hits-Quality = 090/108");
     EXPECT_EQ(plat.screen().pixel(132, 5), 13);
     // Nothing that is a sample: nothing changes.
@@ -161,10 +162,10 @@ TEST_F(DfTest, AFloodIsCutTo253) {
     // 253 are all read; one more and 80 go.
     inst->input = std::string(53, 'H') + std::string(200, 'D');
     poll_df(app);
-    EXPECT_EQ(columns(app.tables.posits[0], 45, 7), "104/805");
+    EXPECT_EQ(columns(app.tables.posits.record(0), 45, 7), "104/805");
     inst->input = std::string(54, 'H') + std::string(200, 'D');
     poll_df(app);
-    EXPECT_EQ(columns(app.tables.posits[0], 45, 7), "090/808");
+    EXPECT_EQ(columns(app.tables.posits.record(0), 45, 7), "090/808");
 }
 
 TEST_F(DfTest, BeamHeadingWithQualityAndPermanence) {
@@ -175,7 +176,7 @@ TEST_F(DfTest, BeamHeadingWithQualityAndPermanence) {
     app.xmit.posit_interval = 300;
     app.xmit.next_posit = 99999;
     enter_beam_heading(app);
-    EXPECT_EQ(columns(app.tables.posits[0], 44, 36), "\\045/903/DF Bearing & Quality       ");
+    EXPECT_EQ(columns(app.tables.posits.record(0), 44, 36), "\\045/903/DF Bearing & Quality       ");
     EXPECT_NEAR(app.instruments.beam_time, 10 * 3600 + 20 * 60, 1);
     // The own report is due now, its interval starting again at 5.
     EXPECT_NEAR(app.xmit.next_posit, plat.clk.seconds(), 1);
@@ -188,7 +189,7 @@ TEST_F(DfTest, BeamHeadingWithQualityAndPermanence) {
     plat.press("\r");
     plat.press("p");
     enter_beam_heading(app);
-    EXPECT_EQ(columns(app.tables.posits[0], 44, 8), "\\090/908");
+    EXPECT_EQ(columns(app.tables.posits.record(0), 44, 8), "\\090/908");
     EXPECT_EQ(app.instruments.beam_time, 0);
 
     // Quality keys outside 1-8 store 000.
@@ -197,7 +198,7 @@ TEST_F(DfTest, BeamHeadingWithQualityAndPermanence) {
         plat.press(q);
         plat.press("P");
         enter_beam_heading(app);
-        EXPECT_EQ(columns(app.tables.posits[0], 44, 8), "\\090/000") << q;
+        EXPECT_EQ(columns(app.tables.posits.record(0), 44, 8), "\\090/000") << q;
     }
 }
 
@@ -224,12 +225,12 @@ TEST_F(DfTest, TheThreeHoursCountFromTheAnswerToPermanentOrTemporary) {
 }
 
 TEST_F(DfTest, BadOrEmptyHeadingStoresNothing) {
-    std::string before = app.tables.posits[0];
+    std::string before = app.tables.posits.record(0);
     for (const char* a : {"", "0", "abc", "-5", "400", "9999"}) {
         plat.type_line(a);
         app.xmit.next_posit = 99999;
         enter_beam_heading(app);
-        EXPECT_EQ(app.tables.posits[0], before) << a;
+        EXPECT_EQ(app.tables.posits.record(0), before) << a;
         EXPECT_EQ(app.xmit.next_posit, 99999) << a;
         EXPECT_TRUE(plat.keys.empty()) << a;  // no more questions were asked
     }
@@ -259,31 +260,31 @@ TEST_F(DfTest, CancelOnlyAfterThreeHours) {
         {22 * 3600 + 1800, 1 * 3600, false},
     };
     for (const auto& c : cases) {
-        app.tables.posits[0] = heading;
+        set_row(app.tables.posits, 0, heading);
         app.instruments.beam_time = c.set;
         plat.clk.now = c.now;
         cancel_old_heading(app);
         if (c.cancelled) {
-            EXPECT_EQ(rtrim(columns(app.tables.posits[0], 44, 37)), "\\Beam heading canceled after 3 hours") << c.set;
+            EXPECT_EQ(rtrim(columns(app.tables.posits.record(0), 44, 37)), "\\Beam heading canceled after 3 hours") << c.set;
             EXPECT_EQ(app.instruments.beam_time, 0);
         } else {
-            EXPECT_EQ(app.tables.posits[0], heading) << c.set << " " << c.now;
+            EXPECT_EQ(app.tables.posits.record(0), heading) << c.set << " " << c.now;
             EXPECT_EQ(app.instruments.beam_time, c.set);
         }
     }
     // Not armed: nothing.
-    app.tables.posits[0] = heading;
+    set_row(app.tables.posits, 0, heading);
     app.instruments.beam_time = 0;
     plat.clk.now = 20 * 3600;
     cancel_old_heading(app);
-    EXPECT_EQ(app.tables.posits[0], heading);
+    EXPECT_EQ(app.tables.posits.record(0), heading);
     // A record rewritten since keeps its text; the arm goes.
     std::string fix = pad("N0DF      011000 z011000/3900.00N/07700.00W>123/045/GPS fix", 80);
-    app.tables.posits[0] = fix;
+    set_row(app.tables.posits, 0, fix);
     app.instruments.beam_time = 10 * 3600;
     plat.clk.now = 14 * 3600;
     cancel_old_heading(app);
-    EXPECT_EQ(app.tables.posits[0], fix);
+    EXPECT_EQ(app.tables.posits.record(0), fix);
     EXPECT_EQ(app.instruments.beam_time, 0);
 }
 

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "instruments/gps.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,13 @@ struct GpsTest : ::testing::Test {
         test::set_time_group(app, "231200");
     }
     void own(const std::string& call) {
-        t.posits[0] = fit(pad(call, 10) + "231200 z231200/0000.00N/00000.00W/Start", kPositsWidth);
+        set_row(t.posits, 0, fit(pad(call, 10) + "231200 z231200/0000.00N/00000.00W/Start", kPositsWidth));
         app.settings.own_call = pad(call, 9);
     }
-    std::string key() const { return std::string(columns(t.posits[0], 1, 10)); }
+    std::string key() const { return std::string(columns(t.posits.record(0), 1, 10)); }
     // A line as the port gives it: the previous line's line feed in front.
     void port_line(const std::string& s) { dispatch_nmea(app, "\n" + s, 1, key(), 0); }
-    std::string rec(int i) const { return rtrim(t.posits[size_t(i)]); }
+    std::string rec(int i) const { return rtrim(t.posits.record(i)); }
     bool pending() const { return app.instruments.pending_fix_time != 0; }
 };
 
@@ -106,7 +107,7 @@ TEST_F(GpsTest, VtgTooLateOrForAnotherStationLeavesThePendingFix) {
     EXPECT_TRUE(pending());
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/0000.00N/00000.00W/Start");
     flush_pending_fix(app);
-    EXPECT_EQ(columns(t.posits[0], 45, 7), "GGA/NUL");
+    EXPECT_EQ(columns(t.posits.record(0), 45, 7), "GGA/NUL");
 
     port_line(kGga1);
     complete_with_vtg(app, kVtg, 7, "W1AW      ");
@@ -126,17 +127,17 @@ TEST_F(GpsTest, VtgFieldsAreCutAtThreeCharacters) {
     for (const auto& c : cases) {
         port_line(kGga1);
         port_line(c.vtg);
-        EXPECT_EQ(columns(t.posits[0], 45, 7), c.want) << c.vtg;
+        EXPECT_EQ(columns(t.posits.record(0), 45, 7), c.want) << c.vtg;
     }
 }
 
 TEST_F(GpsTest, TwoGgasInARowStoreTheFirstWhenTheSecondComes) {
     port_line(kGga1);
     port_line("$GPGGA,123520,4808.000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
-    EXPECT_EQ(columns(t.posits[0], 26, 7), "4807.03");
+    EXPECT_EQ(columns(t.posits.record(0), 26, 7), "4807.03");
     ASSERT_TRUE(pending());
     flush_pending_fix(app);
-    EXPECT_EQ(columns(t.posits[0], 26, 7), "4808.00");
+    EXPECT_EQ(columns(t.posits.record(0), 26, 7), "4808.00");
     EXPECT_EQ(t.track_index, 2);
 }
 
@@ -152,7 +153,7 @@ TEST_F(GpsTest, RmcAfterGgaStoresBothInOrder) {
     port_line(kGga1);
     port_line("$GPRMC,123520,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68");
     EXPECT_FALSE(pending());
-    EXPECT_EQ(columns(t.posits[0], 26, 7), "4916.45");
+    EXPECT_EQ(columns(t.posits.record(0), 26, 7), "4916.45");
     EXPECT_EQ(t.track_index, 2);
     EXPECT_EQ(columns(t.track[1], 26, 7), "4807.03");
 }
@@ -191,7 +192,7 @@ TEST_F(GpsTest, ShortAndPaccommGga) {
 
 // A sentence that cannot be read leaves the own position as it was.
 TEST_F(GpsTest, BadSentencesStoreNothing) {
-    std::string before = t.posits[0];
+    std::string before = t.posits.record(0);
     const std::string bad[] = {
         "$GPGGA",
         "$GPGGA,123519",
@@ -214,7 +215,7 @@ TEST_F(GpsTest, BadSentencesStoreNothing) {
     for (const auto& s : bad) {
         port_line(s);
         flush_pending_fix(app);
-        EXPECT_EQ(t.posits[0], before) << s;
+        EXPECT_EQ(t.posits.record(0), before) << s;
     }
 }
 
@@ -224,7 +225,7 @@ TEST_F(GpsTest, ReceivedPositionKeepsTheOwnPendingFix) {
     app.settings.bcns = false;
     port_line(kGga1);
     process_monitor_line(app, "W1AW>KOVA:@231200/3830.00N/07700.00W-Home");
-    EXPECT_NE(rtrim(t.posits[1]).find("3830.00N"), std::string::npos);
+    EXPECT_NE(rtrim(t.posits.record(1)).find("3830.00N"), std::string::npos);
     EXPECT_TRUE(pending());
     port_line(kVtg);
     EXPECT_EQ(rec(0), "N0CALL    231200 z231235/4807.03N/01131.00Eo054/005/GGA FIX");
@@ -237,7 +238,7 @@ TEST_F(GpsTest, PacketsWithNmea) {
     EXPECT_EQ(t.status_tag, "RMC:");
     int w = find_position(t, "W1AW      ");
     ASSERT_GT(w, 0);
-    EXPECT_EQ(rtrim(t.posits[size_t(w)]), "W1AW      231200 z232254/4916.45N/12311.12Wo054/000/RMC Fix");
+    EXPECT_EQ(rtrim(t.posits.record(w)), "W1AW      231200 z232254/4916.45N/12311.12Wo054/000/RMC Fix");
     // A bare GGA body, then a lone $GPVTG for the same station.
     process_monitor_line(app, "K1ABC-9>GPS:123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47");
     EXPECT_EQ(t.status_tag, "GGA:");
@@ -245,7 +246,7 @@ TEST_F(GpsTest, PacketsWithNmea) {
     EXPECT_EQ(t.status_tag, "LN2:");
     int k = find_position(t, "K1ABC-9   ");
     ASSERT_GT(k, 0);
-    EXPECT_EQ(rtrim(t.posits[size_t(k)]), "K1ABC-9   231200 z231235/4807.03N/01131.00E>054/005/GGA FIX");
+    EXPECT_EQ(rtrim(t.posits.record(k)), "K1ABC-9   231200 z231235/4807.03N/01131.00E>054/005/GGA FIX");
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/0000.00N/00000.00W/Start");
 }
 
@@ -254,10 +255,10 @@ TEST_F(GpsTest, StationTextChoosesTheSymbol) {
     process_monitor_line(app, "W1AW>KOVA:{;}camp site");
     process_monitor_line(app, "W1AW>GPS:$GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68");
     int w = find_position(t, "W1AW      ");
-    EXPECT_EQ(columns(t.posits[size_t(w)], 44, 1), ";");
+    EXPECT_EQ(columns(t.posits.record(w), 44, 1), ";");
     // The own fix takes the own symbol, not the last station heard's.
     port_line("$GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68");
-    EXPECT_EQ(columns(t.posits[0], 44, 1), "o");
+    EXPECT_EQ(columns(t.posits.record(0), 44, 1), "o");
 }
 
 TEST_F(GpsTest, SinglePortModeTakesTheOwnSentence) {
@@ -291,17 +292,17 @@ TEST_F(GpsPollTest, BacklogIsThrownAwayAndNoiseStoresNothing) {
     std::string noise;
     for (int i = 0; i < 3000; ++i) noise += char((i * 37 + 11) % 256);
     port->input = noise;
-    std::string before = t.posits[0];
+    std::string before = t.posits.record(0);
     double last = app.instruments.last_gps_time;
     poll_gps(app);
     flush_pending_fix(app);
-    EXPECT_EQ(t.posits[0], before);
+    EXPECT_EQ(t.posits.record(0), before);
     EXPECT_EQ(app.instruments.last_gps_time, last);
     EXPECT_LE(port->input.size(), 500u);
     // The next good sentences after the noise are taken.
     port->input = "\r\n$GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68\r\n";
     poll_gps(app);
-    EXPECT_EQ(columns(t.posits[0], 26, 7), "4916.45");
+    EXPECT_EQ(columns(t.posits.record(0), 26, 7), "4916.45");
 }
 
 TEST_F(GpsPollTest, LongLineWithoutEndIsDropped) {
@@ -311,7 +312,7 @@ TEST_F(GpsPollTest, LongLineWithoutEndIsDropped) {
     port->input = std::string(300, 'B') + "\r\n$GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E*68\r\n";
     poll_gps(app);
     poll_gps(app);
-    EXPECT_EQ(columns(t.posits[0], 26, 7), "4916.45");
+    EXPECT_EQ(columns(t.posits.record(0), 26, 7), "4916.45");
 }
 
 // ------------------------------------------------------------ SATNAV
@@ -325,14 +326,14 @@ TEST_F(GpsTest, SatnavLinesMakeTheOwnRecord) {
     read_satnav_line(app, "xxSPEED  5.5          ");
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/3852.50N/07701.25W/000/5.5/SATNAV Fix");
     EXPECT_EQ(plat.at(25, 1, 14), "SATNAV POSIT: ");
-    std::string before = t.posits[0];
+    std::string before = t.posits.record(0);
     read_satnav_line(app, "xxSPEED\x01\x02");
-    EXPECT_EQ(t.posits[0], before);
+    EXPECT_EQ(t.posits.record(0), before);
     // Fields without digits are not taken; the last good ones stay.
     read_satnav_line(app, "xxxxLAT    ab cd.ef N");
     read_satnav_line(app, "xxxxLON   x77 01.25 W");
     read_satnav_line(app, "xxSPEED  5.5          ");
-    EXPECT_EQ(columns(t.posits[0], 25, 19), "/3852.50N/07701.25W");
+    EXPECT_EQ(columns(t.posits.record(0), 25, 19), "/3852.50N/07701.25W");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "instruments/weather.h"
 #include "ui/instrument_keys.h"
 
@@ -99,14 +100,14 @@ struct WeatherTest : ::testing::Test {
     WeatherTest() {
         choose_screen_mode(app);
         test::set_time_group(app, "011000");
-        app.tables.posits[0] = pad("N0WX      011000 z011000/3900.00N/07700.00W-Home", 80);
+        set_row(app.tables.posits, 0, pad("N0WX      011000 z011000/3900.00N/07700.00W-Home", 80));
         app.settings.wx_present = true;
         app.settings.rain_present = true;
         app.settings.inst_speed = "2400";
         open_instrument_channel(app);
         inst = plat.channels.back();
     }
-    std::string own_tail() { return rtrim(columns(app.tables.posits[0], 44, 37)); }
+    std::string own_tail() { return rtrim(columns(app.tables.posits.record(0), 44, 37)); }
 };
 
 TEST_F(WeatherTest, PollUsesTheLastLineReadAndLeavesTheRest) {
@@ -117,8 +118,8 @@ TEST_F(WeatherTest, PollUsesTheLastLineReadAndLeavesTheRest) {
     EXPECT_EQ(inst->input, "\n00A0A75000001F4\r\n");
     EXPECT_EQ(plat.at(1, 17, 34), " N0WX     337:010 MPH -05\xF8" "F 050 in");
     // The record keeps its 80 characters and its head.
-    EXPECT_EQ(app.tables.posits[0].size(), 80u);
-    EXPECT_EQ(columns(app.tables.posits[0], 1, 43), "N0WX      011000 z011000/3900.00N/07700.00W");
+    EXPECT_EQ(app.tables.posits.record(0).size(), 80u);
+    EXPECT_EQ(columns(app.tables.posits.record(0), 1, 43), "N0WX      011000 z011000/3900.00N/07700.00W");
 }
 
 TEST_F(WeatherTest, LinesEndedByCarriageReturnAloneOrWithLineFeed) {
@@ -131,21 +132,21 @@ TEST_F(WeatherTest, LinesEndedByCarriageReturnAloneOrWithLineFeed) {
 }
 
 TEST_F(WeatherTest, FewerThanTwentyWaitingChangesNothing) {
-    std::string before = app.tables.posits[0];
+    std::string before = app.tables.posits.record(0);
     inst->input = "00A0A75000001F4\r\n";
     poll_weather(app);
-    EXPECT_EQ(app.tables.posits[0], before);
+    EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_EQ(inst->input, "00A0A75000001F4\r\n");
     EXPECT_EQ(plat.at(1, 17, 34), kWxGetting);
 }
 
 TEST_F(WeatherTest, OtherLengthsAreShownRawAndNotStored) {
-    std::string before = app.tables.posits[0];
+    std::string before = app.tables.posits.record(0);
     const char* lines[] = {"00A0A75000001F", "00A0A75000001F40", "00A0A75000001F4 ", "hello world, this is not a weather line at all"};
     for (const char* l : lines) {
         inst->input = std::string(l) + "\r\n" + l + "\r\n";
         poll_weather(app);
-        EXPECT_EQ(app.tables.posits[0], before) << l;
+        EXPECT_EQ(app.tables.posits.record(0), before) << l;
         EXPECT_EQ(plat.at(1, 17, 34), pad(l, 34)) << l;
         EXPECT_EQ(plat.screen().pixel(132, 5), 13) << l;
         inst->input.clear();
@@ -156,36 +157,36 @@ TEST_F(WeatherTest, OtherLengthsAreShownRawAndNotStored) {
 
 TEST_F(WeatherTest, ALineWithoutItsEndIsWaitedForThenTakenAsItStands) {
     // Noise with no line end: read after a second, shown, not stored.
-    std::string before = app.tables.posits[0];
+    std::string before = app.tables.posits.record(0);
     inst->input = std::string("\x01\xff\x00noise\x1b[2Jmore noise here", 26);
     double start = plat.clk.seconds();
     poll_weather(app);
-    EXPECT_EQ(app.tables.posits[0], before);
+    EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_TRUE(inst->input.empty());
     EXPECT_NEAR(plat.clk.seconds() - start, kWxLineWait, 0.05);
     // A flood without line ends is cut into runs of kWxMaxLine.
     inst->input = std::string(1000, 'A');
     poll_weather(app);
-    EXPECT_EQ(app.tables.posits[0], before);
+    EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_LE(inst->input.size(), 19u);
 }
 
 TEST_F(WeatherTest, ShowWeatherOfAStation) {
-    app.tables.posits[3] = pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80);
+    set_row(app.tables.posits, 3, pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80));
     show_weather(app, 3);
     EXPECT_EQ(plat.at(1, 17, 34), " W3WX     270:008 MPH 045\xF8" "F 012 in");
     EXPECT_EQ(plat.screen().pixel(132, 5), 9);
     EXPECT_EQ(plat.screen().pixel(402, 5), 9);
-    app.tables.posits[4] = pad("W4WX      011000 @011000/3901.00N/07701.00W_090/000/T-12/None/WXstn(auto)", 80);
+    set_row(app.tables.posits, 4, pad("W4WX      011000 @011000/3901.00N/07701.00W_090/000/T-12/None/WXstn(auto)", 80));
     show_weather(app, 4);
     EXPECT_EQ(plat.at(1, 17, 36), " W4WX     090:000 MPH -12\xF8" "F " + std::string(8, ' '));
     // A record without weather, an empty one, slots outside the list: no
     // reading outside them.
-    app.tables.posits[5] = "SHORT";
+    set_row(app.tables.posits, 5, "SHORT");
     show_weather(app, 5);
     EXPECT_EQ(plat.at(1, 17, 10), " SHORT    ");
     show_weather(app, -1);
-    show_weather(app, kPositsLast + 1);
+    show_weather(app, kDefaultSize.posits_last() + 1);
 }
 
 // Today's tagged fields in any order, beside the program's own fixed ones.
@@ -225,17 +226,16 @@ TEST(WeatherFields, TaggedAndOwnForms) {
 }
 
 TEST_F(WeatherTest, ShowWeatherReadsTodaysTaggedFields) {
-    app.tables.posits[3] =
-        pad("G0WX      011000 z010145/5128.70N/00000.90W_220/004g008t041r000p000P000h85b10132", 80);
+    set_row(app.tables.posits, 3, pad("G0WX      011000 z010145/5128.70N/00000.90W_220/004g008t041r000p000P000h85b10132", 80));
     show_weather(app, 3);
     EXPECT_EQ(plat.at(1, 17, 34), " G0WX     220:004 MPH 041\xF8" "F .00 in");
-    app.tables.posits[4] = pad("G1WX      011000 !******/5128.70N/00000.90W_.../...t-05r123", 80);
+    set_row(app.tables.posits, 4, pad("G1WX      011000 !******/5128.70N/00000.90W_.../...t-05r123", 80));
     show_weather(app, 4);
     EXPECT_EQ(plat.at(1, 17, 34), " G1WX        :    MPH -05\xF8" "F 1.2 in");
 }
 
 TEST_F(WeatherTest, RefreshOnlyForTheStationFollowedOnTheMap) {
-    app.tables.posits[3] = pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80);
+    set_row(app.tables.posits, 3, pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80));
     test::show_screen(app, DisplayMode::Map);
     app.instruments.weather_step = 2;
     refresh_weather_display(app, 3);
@@ -270,7 +270,7 @@ TEST_F(WeatherTest, EnterWeatherKeepsWhatIsNotTaken) {
     EXPECT_EQ(plat.row(25).substr(0, 49), " Not taken, kept as before: dir abc, speed -3, ra");
 
     // Before any weather, what is not taken is 000.
-    app.tables.posits[0] = pad("N0WX      011000 z011000/3900.00N/07700.00W>123/045/Car", 80);
+    set_row(app.tables.posits, 0, pad("N0WX      011000 z011000/3900.00N/07700.00W>123/045/Car", 80));
     plat.type_line("x");
     plat.type_line("x");
     plat.type_line("x");

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "link/decode.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ struct DecodeTest : ::testing::Test {
     void reset() {
         app.tables = StationTables();
         test::set_time_group(app, "151200");
-        app.tables.posits[0] = fit(station_key(kOwn) + "140900 z140900/3830.00N/07715.00W>Home", kPositsWidth);
-        app.tables.latest[0] = fit(station_key(kOwn) + "140900 z140900/KOVA 3.08 on line.", kLatestWidth);
+        set_row(app.tables.posits, 0, fit(station_key(kOwn) + "140900 z140900/3830.00N/07715.00W>Home", kPositsWidth));
+        set_row(app.tables.latest, 0, fit(station_key(kOwn) + "140900 z140900/KOVA 3.08 on line.", kLatestWidth));
     }
 
     // The LATEST bookkeeping of reception for the sender; text, when given,
@@ -41,7 +42,7 @@ struct DecodeTest : ::testing::Test {
         std::string key = station_key(call);
         int j = find_beacon_station(t, key);
         if (j < 0) j = add_beacon_station(t, key, "140800 ");
-        if (!text.empty()) t.latest[j] = fit(key + "140800 " + std::string(text), kLatestWidth);
+        if (!text.empty()) set_row(t.latest, j, fit(key + "140800 " + std::string(text), kLatestWidth));
         t.current_latest = j;
         return j;
     }
@@ -69,7 +70,7 @@ struct DecodeTest : ::testing::Test {
 
     std::string posits_of(std::string_view call) {
         int slot = find_position(app.tables, station_key(call));
-        return slot < 0 ? std::string() : app.tables.posits[size_t(slot)];
+        return slot < 0 ? std::string() : app.tables.posits.record(slot);
     }
 };
 
@@ -96,7 +97,7 @@ TEST_P(DecodeForms, RecordAndCommentText) {
         EXPECT_FALSE(taken);
         EXPECT_EQ(r.report, c.report);  // reception keeps the report as a status text
         EXPECT_TRUE(r.new_record.empty());
-        EXPECT_EQ(app.tables.posits_count, 0);
+        EXPECT_EQ(app.tables.posits.count(), 0);
         return;
     }
     ASSERT_TRUE(taken);
@@ -104,7 +105,7 @@ TEST_P(DecodeForms, RecordAndCommentText) {
         // The layout of a position, but no place on the earth.
         EXPECT_EQ(r.report, c.report);
         EXPECT_TRUE(r.new_record.empty());
-        EXPECT_EQ(app.tables.posits_count, 0);
+        EXPECT_EQ(app.tables.posits.count(), 0);
         return;
     }
     EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", c.tail));
@@ -190,12 +191,12 @@ TEST_F(DecodeTest, LongReportIsCutAtTheRecordWidth) {
 
 TEST_F(DecodeTest, FirstReportAddsPositsAndHandsTheCommentToLatest) {
     DecodeResult r = decode("N1ABC", "@011230/4012.34N/10530.12W>045/030/Mobile");
-    EXPECT_EQ(app.tables.posits_count, 1);
+    EXPECT_EQ(app.tables.posits.count(), 1);
     EXPECT_EQ(app.tables.status_tag, "Add:");
     EXPECT_TRUE(r.new_record.empty());
     EXPECT_EQ(r.report, "@011230/Mobile");
     // The LATEST text is reception's to store; here it still reads NEW.
-    EXPECT_TRUE(latest_is_new(app.tables.latest[1]));
+    EXPECT_TRUE(latest_is_new(app.tables.latest.record(1)));
 }
 
 TEST_F(DecodeTest, KnownStationWithSameCommentIsHeardNow) {
@@ -206,7 +207,7 @@ TEST_F(DecodeTest, KnownStationWithSameCommentIsHeardNow) {
     EXPECT_EQ(app.tables.status_tag, "Pos:");
     EXPECT_EQ(r.new_record, posits_of("N1ABC"));
     EXPECT_EQ(r.report, "@011245/4012.34N/10530.12W>045/030/Mobile");
-    const std::string& l = app.tables.latest[size_t(j)];
+    const std::string& l = app.tables.latest.record(j);
     EXPECT_EQ(columns(l, latest_col::kRecvTime, latest_col::kRecvTimeLen), "151215");
     EXPECT_EQ(rtrim(columns_from(l, latest_col::kText)), "@011230/Mobile");  // text unchanged
 }
@@ -215,7 +216,7 @@ TEST_F(DecodeTest, KnownStationWithOtherTextKeepsItsTime) {
     int j = hear("N1ABC", "Beacon text");
     DecodeResult r = decode("N1ABC", "!4012.34N/10530.12W-Mobile");
     EXPECT_FALSE(r.new_record.empty());
-    EXPECT_EQ(app.tables.latest[size_t(j)], fit(station_key("N1ABC") + "140800 Beacon text", kLatestWidth));
+    EXPECT_EQ(app.tables.latest.record(j), fit(station_key("N1ABC") + "140800 Beacon text", kLatestWidth));
 }
 
 TEST_F(DecodeTest, GridReportFromKnownStationCountsAsHeard) {
@@ -224,7 +225,7 @@ TEST_F(DecodeTest, GridReportFromKnownStationCountsAsHeard) {
     DecodeResult r = decode("N1ABC", "[FM18]", &taken);
     EXPECT_TRUE(taken);
     EXPECT_FALSE(r.new_record.empty());
-    EXPECT_EQ(columns(app.tables.latest[size_t(j)], latest_col::kRecvTime, latest_col::kRecvTimeLen), "151200");
+    EXPECT_EQ(columns(app.tables.latest.record(j), latest_col::kRecvTime, latest_col::kRecvTimeLen), "151200");
 }
 
 TEST_F(DecodeTest, SmallMoveOverwritesWithoutTrackPoint) {
@@ -236,12 +237,12 @@ TEST_F(DecodeTest, SmallMoveOverwritesWithoutTrackPoint) {
     EXPECT_EQ(posits_of("N1ABC"), rec("N1ABC", "@011240/4012.37N/10530.10W>Mobile"));
     decode("N1ABC", "@011250/4012.45N/10530.10W>Mobile");
     EXPECT_EQ(app.tables.track_index, points + 1);
-    EXPECT_EQ(app.tables.track[size_t(points + 1)], posits_of("N1ABC"));
-    EXPECT_EQ(app.tables.posits_count, 1);
+    EXPECT_EQ(app.tables.track[points + 1], posits_of("N1ABC"));
+    EXPECT_EQ(app.tables.posits.count(), 1);
 }
 
 TEST_F(DecodeTest, ObjectNamedAsOwnStationLeavesSlotZero) {
-    std::string own = app.tables.posits[0];
+    std::string own = app.tables.posits.record(0);
     // A relayed object "W9OWN" as reception hands it over: the object's key,
     // the real sender's LATEST slot.
     std::string key = station_key(kOwn);
@@ -251,8 +252,8 @@ TEST_F(DecodeTest, ObjectNamedAsOwnStationLeavesSlotZero) {
     EXPECT_TRUE(decode_timed(app, Report{report, key, hear("N1ABC")}, r));
     EXPECT_TRUE(r.new_record.empty());
     EXPECT_EQ(r.report, report);  // the sender's text, nothing more
-    EXPECT_EQ(app.tables.posits[0], own);
-    EXPECT_EQ(app.tables.posits_count, 0);
+    EXPECT_EQ(app.tables.posits.record(0), own);
+    EXPECT_EQ(app.tables.posits.count(), 0);
 }
 
 TEST_F(DecodeTest, NoLatestSlotStillStoresThePosition) {
@@ -271,7 +272,7 @@ TEST_F(DecodeTest, UntimedWithoutItsLayoutIsRefused) {
     }
     EXPECT_FALSE(decode_untimed(app, Report{"!4012.34N/1", key, hear("N1ABC")}, 40, r));
     EXPECT_FALSE(decode_untimed(app, Report{"!4012.34N/1", key, hear("N1ABC")}, -3, r));
-    EXPECT_EQ(app.tables.posits_count, 0);
+    EXPECT_EQ(app.tables.posits.count(), 0);
 }
 
 // ---------------------------------------------------------------- relayed objects

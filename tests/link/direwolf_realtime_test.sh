@@ -2,7 +2,8 @@
 # The whole program on a KISS TNC: kova headless in real time with
 # "com1 kiss:tcp:127.0.0.1:PORT" and direwolf as the radio modem, fed
 # gen_packets audio on its standard input. The script sees the packets come
-# in; KOVA's queries, beacon, position, objects and a message must show in
+# in (a third-party packet under its own station, an untimed moving car
+# drawn where it reported); KOVA's queries, beacon, position, objects and a message must show in
 # direwolf's log of frames sent; the TNC port goes away when direwolf ends
 # and comes back when it starts again on the same port; the path change and
 # a line from talk mode go out on the new connection. Nothing here waits a fixed time: the shell polls
@@ -73,6 +74,12 @@ lines=(
     'N1ABC>KOVA,RELAY*,WIDE:@011230/4012.34N/10530.12W>/045/030/Mobile'
     "N0ABC-7>KOVA,WIDE*:DOG      *011230/4012.34N/10530.12W'Lost dog"
     'K2DEF>BEACON:Net tonight at 8 on the club repeater'
+    # A gateway passes on M0XYZ's position: it is M0XYZ's, the gateway gets nothing.
+    'G9IIA>APZ001,WIDE2-1:}M0XYZ>APZ001,TCPIP,G9IIA*:!4013.00N/10529.00W-Via gateway'
+    # A moving car without a time beside the own station: dead-reckoned from
+    # when it was heard, so it is drawn near where it reported, its call on
+    # the map (as two days old it was four window ranges east, off it).
+    'N2CAR>APZ001:!4736.00N/12220.00W>090/030/Moving car'
 )
 head -c 44100 /dev/zero >"$tmp/all.raw"
 i=0
@@ -90,8 +97,10 @@ cat >"$tmp/s.kova" <<K
 com1 kiss:tcp:127.0.0.1:$port
 within 60 expect 24 1 "| TNC |"
 dump ready.txt
-within 60 expect 24 1 "Bcn:K2DEF"
-within 10 expect-count POSITS 2
+within 60 expect 24 1 "Bcn:N2CAR"
+within 10 expect-count POSITS 4
+within 10 expect-count LATEST 5
+dump map.txt
 # NETCON hands the heard entries to this station: they go out as objects.
 key Ctrl-N
 key c
@@ -125,6 +134,10 @@ until_ok 60 grep -q "Attached to KISS TCP client application 0" "$tmp/dw1.log" |
 until_ok 90 test -f "$tmp/station/ready.txt" || fail "kova did not get to its main loop"
 cat "$tmp/all.raw" >&7
 until_ok 90 test -f "$tmp/station/heard.txt" || fail "the packets were not seen"
+# The map's rows, without the text rows below it that show the lines heard.
+head -n 23 "$tmp/station/map.txt" >"$tmp/map_rows.txt"
+grep -q "N2CAR" "$tmp/map_rows.txt" || fail "the untimed car is not drawn where it reported: $(cat "$tmp/station/map.txt")"
+grep -q "G9IIA" "$tmp/map_rows.txt" && fail "the gateway got an entry"
 # What KOVA sends, as direwolf sent it on the air: the two start-up queries
 # (held until the first command exchange set MYCALL), the beacon, the own
 # position, the heard stations as objects, the message.
@@ -138,6 +151,8 @@ on_air=(
     '/4736.37N/12219.93W>Home'
     "[0L] W1ABC>KOVA,RELAY:DOG      *011230/4012.34N/10530.12W'Lost dog"
     '[0L] W1ABC>KOVA,RELAY:N1ABC    *011230/4012.34N/10530.12W>/045/030/Mobile'
+    '[0L] W1ABC>KOVA,RELAY:M0XYZ    *******/4013.00N/10529.00W-Via gateway'
+    '[0L] W1ABC>KOVA,RELAY:N2CAR    *******/4736.00N/12220.00W>090/030/Moving car'
     '[0L] W1ABC>KOVA,RELAY:K1XYZ    :Are you on tonight?{1'
 )
 until_ok 60 sent_ok "$tmp/dw1.log" "${on_air[@]}" || fail "not everything went out: ${on_air[*]}"

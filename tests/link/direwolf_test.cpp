@@ -26,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "link/link_platform.h"
@@ -200,8 +201,8 @@ protected:
         s.unproto_path = "RELAY,WIDE";
         test::set_time_group(app, "151200");
         auto& t = app.tables;
-        t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
-        t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);
+        set_row(t.posits, 0, fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80));
+        set_row(t.latest, 0, fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128));
 
         Options options;
         options.ports = {{"COM1:", "kiss:tcp:127.0.0.1:" + std::to_string(dw->port)}, {"COM2:", "none"}};
@@ -224,8 +225,8 @@ protected:
     // True once a station's entry holds the header of the line.
     bool header_kept(const std::string& line) {
         std::string header = line.substr(0, line.find(':') + 1);
-        for (int i = 1; i <= app.tables.latest_count; ++i)
-            if (rtrim(app.tables.raw_header[size_t(i)]) == header) return true;
+        for (int i = 1; i <= app.tables.latest.count(); ++i)
+            if (rtrim(app.tables.latest[i].raw_header) == header) return true;
         return false;
     }
 
@@ -267,22 +268,22 @@ TEST_F(DirewolfLink, HeardStationsFillTheTablesAsFromTheSimulatedTnc) {
     test::LinkRig sim(nullptr, "W1ABC");
     for (const std::string& line : lines) process_monitor_line(sim.app, line);
     const StationTables &got = app.tables, &want = sim.app.tables;
-    EXPECT_EQ(got.latest_count, want.latest_count);
-    EXPECT_EQ(got.posits_count, want.posits_count);
+    EXPECT_EQ(got.latest.count(), want.latest.count());
+    EXPECT_EQ(got.posits.count(), want.posits.count());
     EXPECT_EQ(got.all_index, want.all_index);
-    for (int i = 0; i <= want.latest_count; ++i) {
-        EXPECT_EQ(got.latest[size_t(i)], want.latest[size_t(i)]) << "LATEST " << i;
-        EXPECT_EQ(got.raw_header[size_t(i)], want.raw_header[size_t(i)]) << "header " << i;
+    for (int i = 0; i <= want.latest.count(); ++i) {
+        EXPECT_EQ(got.latest.record(i), want.latest.record(i)) << "LATEST " << i;
+        EXPECT_EQ(got.latest[i].raw_header, want.latest[i].raw_header) << "header " << i;
     }
-    for (int i = 0; i <= want.posits_count; ++i) EXPECT_EQ(got.posits[size_t(i)], want.posits[size_t(i)]) << "POSITS " << i;
-    for (int i = 0; i <= want.all_index; ++i) EXPECT_EQ(got.all[size_t(i)], want.all[size_t(i)]) << "ALL " << i;
+    for (int i = 0; i <= want.posits.count(); ++i) EXPECT_EQ(got.posits.record(i), want.posits.record(i)) << "POSITS " << i;
+    for (int i = 0; i <= want.all_index; ++i) EXPECT_EQ(got.all[i], want.all[i]) << "ALL " << i;
     // And the lines did make stations: every sender's header is kept, the
     // positions and the object are in POSITS.
     for (const std::string& line : lines) EXPECT_TRUE(header_kept(line)) << line;
     // The message to the own call was acknowledged on the air.
     EXPECT_TRUE(dw->wait_log("[0L] W1ABC>KOVA,RELAY,WIDE:K1XYZ-15 :ack")) << dw->log();
     std::string posits;
-    for (int i = 1; i <= got.posits_count; ++i) posits += got.posits[size_t(i)].substr(0, 10) + "|";
+    for (int i = 1; i <= got.posits.count(); ++i) posits += got.posits.record(i).substr(0, 10) + "|";
     EXPECT_EQ(posits, "N1ABC     |N3QRS-9   |DOG       |N4GRD     |");
 }
 

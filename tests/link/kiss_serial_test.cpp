@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "app/ports.h"
 #include "link/receive.h"
@@ -76,7 +77,7 @@ private:
 // most).
 void take_packets(App& app, WallPlatform& plat, int count) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app.tables.latest_count < count && std::chrono::steady_clock::now() < until) {
+    while (app.tables.latest.count() < count && std::chrono::steady_clock::now() < until) {
         plat.wait_event(0.5);
         if (tnc_waiting(app) > 0) receive_packet(app);
     }
@@ -121,9 +122,9 @@ TEST(KissSerial, TheLinkWorksThroughAKissTncOnAPty) {
     peer.hear("W1AW>KOVA,RELAY*:Hello over a KISS line");
     peer.hear("K1XYZ-7>BEACON:Second");
     take_packets(app, plat, 2);
-    EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello over a KISS line");
-    EXPECT_EQ(rtrim(app.tables.raw_header[1]), "W1AW>KOVA,RELAY*:");
-    EXPECT_EQ(rtrim(app.tables.latest[2]), "K1XYZ-7   230715 Second");
+    EXPECT_EQ(rtrim(app.tables.latest.record(1)), "W1AW      230715 Hello over a KISS line");
+    EXPECT_EQ(rtrim(app.tables.latest[1].raw_header), "W1AW>KOVA,RELAY*:");
+    EXPECT_EQ(rtrim(app.tables.latest.record(2)), "K1XYZ-7   230715 Second");
 }
 
 // A KISS TNC not plugged in when the program starts: the port waits for it,
@@ -159,7 +160,7 @@ TEST(KissSerial, AKissTncPluggedInAfterTheStartIsInitializedAndHeard) {
 
     peer.hear("W1AW>KOVA,RELAY*:Hello after the plug");
     take_packets(app, plat, 1);
-    EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello after the plug");
+    EXPECT_EQ(rtrim(app.tables.latest.record(1)), "W1AW      230715 Hello after the plug");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/table_rows.h"
 #include "app/app.h"
 #include "platform/headless/virtual_clock.h"
 #include "sim/sim_channel.h"
@@ -84,8 +85,8 @@ struct LinkRig {
         app.channels.tnc = plat.channel_to(tnc);
         test::set_time_group(app, "151200");
         auto& t = app.tables;
-        t.posits[0] = fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80);
-        t.latest[0] = fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128);
+        set_row(t.posits, 0, fit(s.own_call + " 151200 z151200/0000.00N/00000.00W/Default Posit", 80));
+        set_row(t.latest, 0, fit(s.own_call + " 151200 z151200/KOVA 3.08 on line.", 128));
     }
     // Puts another device at the far end of channel 1.
     void use_device(std::shared_ptr<sim::SimDevice> device) {

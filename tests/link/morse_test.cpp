@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "link/morse.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ struct MorseReadout : ::testing::Test {
         choose_screen_mode(app);
         app.settings.cw = true;
     }
-    void entry(int i, const std::string& text) { app.tables.all[size_t(i)] = text; }
+    void entry(int i, const std::string& text) { app.tables.all[i] = text; }
 };
 
 TEST_F(MorseReadout, QueuesTheTonesAndReturnsAtOnce) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/table_rows.h"
 #include "app/app.h"
 #include "app/ports.h"
 #include "base/numbers.h"
@@ -137,14 +138,14 @@ TEST_F(RealPort, InitializesTheTncAndReceivesAMonitorLine) {
     peer->say("W1AW>KOVA,RELAY*:Hello over a real line\r\nK1XYZ>BEACON:Second\r\n");
     ASSERT_TRUE(plat.notices.wait_until([&] { return tnc_waiting(app) > 9; }));
     receive_packet(app);
-    if (app.tables.latest_count < 2) {
+    if (app.tables.latest.count() < 2) {
         // The second line may still have been on its way: the next pass takes it.
         plat.notices.wait_until([&] { return tnc_waiting(app) > 0; }, 1000);
         receive_packet(app);
     }
-    EXPECT_EQ(rtrim(app.tables.latest[1]), "W1AW      230715 Hello over a real line");
-    EXPECT_EQ(rtrim(app.tables.raw_header[1]), "W1AW>KOVA,RELAY*:");
-    EXPECT_EQ(rtrim(app.tables.latest[2]), "K1XYZ     230715 Second");
+    EXPECT_EQ(rtrim(app.tables.latest.record(1)), "W1AW      230715 Hello over a real line");
+    EXPECT_EQ(rtrim(app.tables.latest[1].raw_header), "W1AW>KOVA,RELAY*:");
+    EXPECT_EQ(rtrim(app.tables.latest.record(2)), "K1XYZ     230715 Second");
 }
 
 TEST_F(RealPort, CommandModeExchangeAndPathReadBack) {

@@ -1,6 +1,7 @@
 // Monitor lines through reception into the position decoders.
 #include <gtest/gtest.h>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
@@ -11,8 +12,8 @@ namespace kova {
 namespace {
 
 std::string record_of(const App& app, std::string_view call) {
-    for (int i = 1; i <= app.tables.posits_count; ++i)
-        if (same_key(app.tables.posits[size_t(i)], station_key(call))) return rtrim(app.tables.posits[size_t(i)]);
+    for (int i = 1; i <= app.tables.posits.count(); ++i)
+        if (same_key(app.tables.posits.record(i), station_key(call))) return rtrim(app.tables.posits.record(i));
     return {};
 }
 
@@ -20,12 +21,12 @@ TEST(DecodeThroughReception, FirstReportGivesPositsAndLatest) {
     test::LinkRig rig;
     process_monitor_line(rig.app, "N1ABC>KOVA,WIDE*:@011230/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(record_of(rig.app, "N1ABC"), "N1ABC     151200 @011230/4012.34N/10530.12W>045/030/Mobile");
-    EXPECT_EQ(rtrim(rig.app.tables.latest[1]), "N1ABC     151200 @011230/Mobile");
+    EXPECT_EQ(rtrim(rig.app.tables.latest.record(1)), "N1ABC     151200 @011230/Mobile");
     // Heard again with the same comment: the position is stored, the text stays.
     test::set_time_group(rig.app, "151210");
     process_monitor_line(rig.app, "N1ABC>KOVA,WIDE*:@011240/4012.34N/10530.12W>045/030/Mobile");
     EXPECT_EQ(record_of(rig.app, "N1ABC"), "N1ABC     151210 @011240/4012.34N/10530.12W>045/030/Mobile");
-    EXPECT_EQ(rtrim(rig.app.tables.latest[1]), "N1ABC     151210 @011230/Mobile");
+    EXPECT_EQ(rtrim(rig.app.tables.latest.record(1)), "N1ABC     151210 @011230/Mobile");
     EXPECT_EQ(rig.app.tables.status_tag, "Pos:");
 }
 
@@ -35,7 +36,7 @@ TEST(DecodeThroughReception, RelayedObjectIsStoredUnderItsName) {
     EXPECT_EQ(record_of(rig.app, "DOG"),
               "DOG       151200 *011230/4012.34N/10530.12W'Lost dog                       <C-7>");
     EXPECT_EQ(record_of(rig.app, "N0ABC-7"), "");
-    EXPECT_EQ(columns(rig.app.tables.latest[1], 1, 10), "N0ABC-7   ");
+    EXPECT_EQ(columns(rig.app.tables.latest.record(1), 1, 10), "N0ABC-7   ");
 }
 
 // Lines cut at every length: nothing read outside them, and a position

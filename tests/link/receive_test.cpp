@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "link/link_platform.h"
@@ -21,13 +22,13 @@ struct ReceiveTest : ::testing::Test {
     StationTables& t = rig.app.tables;
 
     std::string tag() const { return t.status_tag; }
-    std::string latest(int i) const { return rtrim(t.latest[size_t(i)]); }
+    std::string latest(int i) const { return rtrim(t.latest.record(i)); }
     // The tables as a whole, to show that a rejected line changed nothing.
     std::string snapshot() const {
-        std::string s = std::to_string(t.latest_count) + "/" + std::to_string(t.posits_count) + "/" +
+        std::string s = std::to_string(t.latest.count()) + "/" + std::to_string(t.posits.count()) + "/" +
                         std::to_string(t.all_index) + "/";
-        for (int i = 0; i <= 3; ++i) s += t.latest[size_t(i)] + t.raw_header[size_t(i)] + t.posits[size_t(i)];
-        for (int i = 0; i <= 3; ++i) s += std::to_string(t.when[0][size_t(i)]) + ",";
+        for (int i = 0; i <= 3; ++i) s += t.latest.record(i) + t.latest[i].raw_header + t.posits.record(i);
+        for (int i = 0; i <= 3; ++i) s += std::to_string(when_count(t, 0, i)) + ",";
         return s + std::to_string(app.xmit.next_beacon) + std::to_string(app.xmit.next_posit);
     }
 };
@@ -212,10 +213,10 @@ TEST_F(ReceiveTest, HighBytesAreText) {
 
 TEST_F(ReceiveTest, ANewStationGetsItsTextRawHeaderAndCount) {
     process_monitor_line(app, "W1AW>KOVA,RELAY*,WIDE:Hello there");
-    EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(t.latest.count(), 1);
     EXPECT_EQ(latest(1), "W1AW      151200 Hello there");
-    EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA,RELAY*,WIDE:");
-    EXPECT_EQ(t.when[size_t(t.hour_slot)][1], 1);
+    EXPECT_EQ(rtrim(t.latest[1].raw_header), "W1AW>KOVA,RELAY*,WIDE:");
+    EXPECT_EQ(when_count(t, t.hour_slot, 1), 1);
     EXPECT_EQ(t.all_index, 1);
     EXPECT_EQ(rtrim(t.all[1]), "W1AW      151200 Hello there");
     EXPECT_EQ(tag(), "New:");
@@ -231,9 +232,9 @@ TEST_F(ReceiveTest, AGluedPromptIsIgnored) {
     for (const char* prompt : {"cmd:", "pms:"}) {
         process_monitor_line(app, std::string(prompt) + "W1AW>KOVA:Hello there");
         EXPECT_EQ(latest(1), "W1AW      151200 Hello there") << prompt;
-        EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA:");
+        EXPECT_EQ(rtrim(t.latest[1].raw_header), "W1AW>KOVA:");
     }
-    EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(t.latest.count(), 1);
     process_monitor_line(app, "cmd:cmd:pms:cmd:K1ABC>KOVA:After many prompts");
     EXPECT_EQ(latest(2), "K1ABC     151200 After many prompts");
 }
@@ -249,7 +250,7 @@ TEST_F(ReceiveTest, ARepeatedBeaconUpdatesItsTimeButIsLoggedOnce) {
     EXPECT_EQ(t.all_index, 1);
     EXPECT_TRUE(rig.plat.tones.empty());
     EXPECT_EQ(rig.plat.row(24), std::string(80, ' ')) << "not announced again";
-    EXPECT_EQ(t.when[size_t(t.hour_slot)][1], 2);
+    EXPECT_EQ(when_count(t, t.hour_slot, 1), 2);
 }
 
 TEST_F(ReceiveTest, TrailingBlanksDoNotMakeANewText) {
@@ -270,7 +271,7 @@ TEST_F(ReceiveTest, ALongRepeatedTextIsLoggedOnce) {
     process_monitor_line(app, "ABC>KO:" + text);
     process_monitor_line(app, "ABC>KO:" + text);
     EXPECT_EQ(t.all_index, 1);
-    EXPECT_EQ(t.latest[1].size(), 128u);
+    EXPECT_EQ(t.latest.record(1).size(), 128u);
 }
 
 TEST_F(ReceiveTest, TheIdRuleKeepsAKnownText) {
@@ -303,7 +304,7 @@ TEST_P(Bcns, FiltersDestinationsAndLogging) {
     process_monitor_line(app, "W1AW>" + c.destination + ",RELAY*:A status text");
     EXPECT_EQ(tag(), c.tag);
     EXPECT_EQ(t.all_index, c.logged);
-    EXPECT_EQ(t.latest_count, c.tag == "To?:" ? 0 : 1);
+    EXPECT_EQ(t.latest.count(), c.tag == "To?:" ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Bcns,
@@ -321,19 +322,19 @@ TEST_F(ReceiveTest, OnTheLatestScreenTheStationsLineIsRewrittenInstead) {
 // ------------------------------------------------------------ queries
 
 TEST_F(ReceiveTest, AKovaQueryInAnyCaseSchedulesEveryOwnReport) {
-    t.posits_count = 2;
+    t.posits.resize(2);
     for (const char* q : {"?KOVA?", "?kova?", "?KoVa? please"}) {
         app.xmit.next_beacon = app.xmit.next_posit = 0;
-        t.send_time[1] = t.send_time[2] = t.send_time[3] = 0;
+        row(t.posits, 1).send_time = row(t.posits, 2).send_time = 0;
         double now = rig.plat.clk.seconds();
         process_monitor_line(app, std::string("W1AW>KOVA:") + q);
         EXPECT_EQ(tag(), "KOV:") << q;
         EXPECT_GE(app.xmit.next_beacon, now + 10) << q;
         EXPECT_LT(app.xmit.next_beacon, now + 130) << q;
         EXPECT_EQ(app.xmit.next_posit, app.xmit.next_beacon);
-        EXPECT_EQ(t.send_time[1], app.xmit.next_beacon);
-        EXPECT_EQ(t.send_time[2], app.xmit.next_beacon);
-        EXPECT_EQ(t.send_time[3], 0) << "only entries 1..count";
+        EXPECT_EQ(t.posits[1].send_time, app.xmit.next_beacon);
+        EXPECT_EQ(t.posits[2].send_time, app.xmit.next_beacon);
+        EXPECT_EQ(t.posits[3].send_time, 0) << "only entries 1..count";
         EXPECT_EQ(latest(1), "W1AW      151200 NEW") << "a query is not a text";
     }
 }
@@ -387,14 +388,14 @@ TEST_F(ReceiveTest, ARelayedObjectKeepsTheLatestEntryOfItsRealSender) {
     // The object is the POSITS station; its comment becomes the text of the
     // sender, which had none yet.
     process_monitor_line(app, "W1AW>KOVA,RELAY*:HURRICANE*011230/2530.00N/08000.00W/Storm");
-    EXPECT_EQ(t.latest_count, 1);
-    EXPECT_EQ(columns(t.posits[1], 1, 10), "HURRICANE ");
-    EXPECT_EQ(columns(t.latest[1], 1, 10), "W1AW      ");
-    EXPECT_EQ(rtrim(t.raw_header[1]), "W1AW>KOVA,RELAY*:");
-    EXPECT_EQ(columns(t.latest[1], 18, 34), "*011230/Storm" + std::string(21, ' '));
+    EXPECT_EQ(t.latest.count(), 1);
+    EXPECT_EQ(columns(t.posits.record(1), 1, 10), "HURRICANE ");
+    EXPECT_EQ(columns(t.latest.record(1), 1, 10), "W1AW      ");
+    EXPECT_EQ(rtrim(t.latest[1].raw_header), "W1AW>KOVA,RELAY*:");
+    EXPECT_EQ(columns(t.latest.record(1), 18, 34), "*011230/Storm" + std::string(21, ' '));
     // The sender is found again under its own call.
     process_monitor_line(app, "W1AW>KOVA:Plain beacon");
-    EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(t.latest.count(), 1);
 }
 
 TEST(RelayedObject, TheObjectBecomesTheSourceAndTheRelayIsMarked) {
@@ -446,7 +447,7 @@ TEST_F(ReceiveTest, NmeaSentencesAreTaggedByTheirType) {
     app.settings.spm = true;
     process_monitor_line(app, "$GPGGA,123519,4807.038,N,01131.000,E,1,08");
     EXPECT_EQ(tag(), "SPM:");
-    EXPECT_EQ(t.latest_count, 1);
+    EXPECT_EQ(t.latest.count(), 1);
 }
 
 // ------------------------------------------------------------ the port
@@ -455,7 +456,7 @@ TEST_F(ReceiveTest, EveryLineOfABurstIsTaken) {
     rig.says("W1AW>KOVA:First station\r\nK1ABC>KOVA:Second station\r\n");
     rig.plat.clk.advance(0.01);
     receive_packet(app);
-    EXPECT_EQ(t.latest_count, 2);
+    EXPECT_EQ(t.latest.count(), 2);
     EXPECT_EQ(latest(2), "K1ABC     151200 Second station");
     EXPECT_EQ(app.link.buffer, "\n");
 }
@@ -493,7 +494,7 @@ TEST_F(ReceiveTest, ANeverEndingStreamLetsTheMainLoopRunAgain) {
     receive_packet(app);
     EXPECT_LT(rig.plat.clk.monotonic() - start, 5);
     EXPECT_EQ(tag(), "Tmo?");
-    EXPECT_EQ(t.latest_count, 0);
+    EXPECT_EQ(t.latest.count(), 0);
 }
 
 }  // namespace

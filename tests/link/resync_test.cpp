@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
@@ -24,7 +25,7 @@ const std::string kL4 = "K1OK>BEACON,RELAY*:!3804.00N/07604.00W-four\r";
 
 std::vector<std::string> stations(const App& app) {
     std::vector<std::string> out;
-    for (int i = 1; i <= app.tables.posits_count; ++i) out.push_back(rtrim(app.tables.posits[size_t(i)].substr(0, 10)));
+    for (int i = 1; i <= app.tables.posits.count(); ++i) out.push_back(rtrim(app.tables.posits.record(i).substr(0, 10)));
     return out;
 }
 

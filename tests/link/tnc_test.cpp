@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
@@ -165,14 +166,14 @@ TEST(InitializeTnc, AddsTheHfCommandsBeforeTheAlias) {
 TEST(InitializeTnc, DropsTheWideClaimOfTheOwnRowInAnyCase) {
     for (std::string claim : {"WIDE", "wide", "Wide"}) {
         TncRig rig;
-        put_columns(rig.app.tables.posits[0], 45, claim + " area KOVA digi");
+        put_record(rig.app.tables.posits, 0, 45, claim + " area KOVA digi");
         initialize_tnc(rig.app);
-        EXPECT_EQ(columns(rig.app.tables.posits[0], 45, 15), ".... area KOVA ") << claim;
+        EXPECT_EQ(columns(rig.app.tables.posits.record(0), 45, 15), ".... area KOVA ") << claim;
     }
     TncRig rig;
-    put_columns(rig.app.tables.posits[0], 45, "WIDTH");
+    put_record(rig.app.tables.posits, 0, 45, "WIDTH");
     initialize_tnc(rig.app);
-    EXPECT_EQ(columns(rig.app.tables.posits[0], 45, 5), "WIDTH");
+    EXPECT_EQ(columns(rig.app.tables.posits.record(0), 45, 5), "WIDTH");
 }
 
 // ------------------------------------------------------------ command-mode exchange

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "link/todays_forms.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +60,17 @@ std::vector<Vector> load_vectors() {
 FormContext context_of(const std::string& line, std::string& dest_store) {
     size_t gt = line.find('>'), colon = line.find(':');
     dest_store = line.substr(gt + 1, colon - gt - 1);
-    return FormContext{dest_store, "15", "151200", line.substr(0, gt)};
+    return FormContext{dest_store, "15", line.substr(0, gt)};
 }
 
 TEST(TodaysFormsVectors, DecodeToThePositionsGiven) {
     auto vectors = load_vectors();
-    ASSERT_EQ(vectors.size(), 21u);
+    ASSERT_EQ(vectors.size(), 23u);
     for (const Vector& v : vectors) {
         // Refused ones, those passed on by a gateway and messages are for reception.
-        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ")) continue;
+        if (v.refused || v.note.starts_with("via ") || v.note.starts_with("message ") ||
+            v.note.starts_with("status "))
+            continue;
         SCOPED_TRACE(v.line);
         std::string dest;
         FormContext ctx = context_of(v.line, dest);
@@ -138,31 +141,37 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
             size_t bar = v.note.find('|');
             const MessageState& m = rig.app.messages;
             ASSERT_EQ(m.received_count, 1);
-            EXPECT_TRUE(without_line_number(m.received[1]).ends_with(":" + v.note.substr(8, bar - 8)));
+            EXPECT_TRUE(without_line_number(m.received[1].text).ends_with(":" + v.note.substr(8, bar - 8)));
             std::string sent;
             for (const std::string& l : rig.sent()) sent += l + "\n";
             EXPECT_NE(sent.find(":" + v.note.substr(bar + 1) + "\n"), std::string::npos) << sent;
-            EXPECT_EQ(rig.app.tables.posits_count, 0);
+            EXPECT_EQ(rig.app.tables.posits.count(), 0);
             continue;
         }
         process_monitor_line(rig.app, v.line);
         const StationTables& t = rig.app.tables;
         if (v.refused) {
-            EXPECT_EQ(t.posits_count, 0) << t.posits[1];
-            ASSERT_EQ(t.latest_count, 1);
-            EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), v.report());
+            EXPECT_EQ(t.posits.count(), 0) << t.posits.record(1);
+            ASSERT_EQ(t.latest.count(), 1);
+            EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), v.report());
             continue;
         }
-        ASSERT_EQ(t.posits_count, 1) << t.status_tag;
-        EXPECT_EQ(std::string(columns(t.posits[1], 26, 8)), v.lat);
-        EXPECT_EQ(std::string(columns(t.posits[1], 35, 9)), v.lon);
-        EXPECT_EQ(t.latest_count, 1);  // the sender
-        if (v.note.starts_with("weather ")) expect_weather(t.posits[1], v.note.substr(8));
+        ASSERT_EQ(t.posits.count(), 1) << t.status_tag;
+        // Digits a grid square does not give are blanks.
+        EXPECT_EQ(field(std::string(columns(t.posits.record(1), 26, 8))), v.lat);
+        EXPECT_EQ(field(std::string(columns(t.posits.record(1), 35, 9))), v.lon);
+        EXPECT_EQ(t.latest.count(), 1);  // the sender
+        if (v.note.starts_with("weather ")) expect_weather(t.posits.record(1), v.note.substr(8));
+        // A status with a locator is placed and stays the station's text.
+        if (v.note.starts_with("status ")) EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), v.report());
+        if (size_t at = v.note.find(", symbol "); at != std::string::npos)
+            EXPECT_EQ(t.posits.record(1)[43], v.note[at + 9]);
         // A gateway's packet is filed under the station that sent it.
         if (size_t at = v.note.find("station "); at != std::string::npos) {
             std::string call = v.note.substr(at + 8);
-            EXPECT_EQ(rtrim(columns(t.posits[1], 1, 9)), call);
-            EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), call);
+            call = call.substr(0, call.find(','));
+            EXPECT_EQ(rtrim(columns(t.posits.record(1), 1, 9)), call);
+            EXPECT_EQ(rtrim(columns(t.latest.record(1), 1, 9)), call);
         }
     }
 }
@@ -180,7 +189,7 @@ TEST_P(TodaysRecords, FillTheRecordsOfTheOldForms) {
     const auto& c = GetParam();
     LinkRig rig;
     process_monitor_line(rig.app, c.line);
-    EXPECT_EQ(rtrim(rig.app.tables.posits[1]), c.record) << rig.app.tables.status_tag;
+    EXPECT_EQ(rtrim(rig.app.tables.posits.record(1)), c.record) << rig.app.tables.status_tag;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,19 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"N0TST>APZ001:@101530/3858.84N\\07628.99Wk", "N0TST     151200 @101530/3858.84N\\07628.99Wk"},
         RecordCase{"N0TST>APZ001:/093015h3858.84N/07628.99W-", "N0TST     151200 z150930/3858.84N/07628.99W-"},
         // Course and speed go to columns 45-51, the comment after them; a
-        // report without a time takes the time it was heard.
+        // report without a time keeps "******" (the map dead-reckons it from
+        // when it was heard).
         RecordCase{"N0TST>APZ001:=3858.84N/07628.99W>090/045/A=000123 going",
-                   "N0TST     151200 !151200/3858.84N/07628.99W>090/045//A=000123 going"},
+                   "N0TST     151200 !******/3858.84N/07628.99W>090/045//A=000123 going"},
         RecordCase{"N0TST>APZ001:@151200z3858.84N/07628.99W>270/012",
                    "N0TST     151200 z151200/3858.84N/07628.99W>270/012/"},
         // Compressed: course and speed, range, altitude (GGA), overlay a-j.
-        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !151200/4930.00N/07245.00W>088/036/"},
+        RecordCase{"N0TST>APZ001:=/5L!!<*e7>7P[", "N0TST     151200 !******/4930.00N/07245.00W>088/036/"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>{?!", "N0TST     151200 !******/4930.00N/07245.00W>RNG0020"},
         RecordCase{"N0TST>APZ001:!/5L!!<*e7>S]Shigh", "N0TST     151200 !******/4930.00N/07245.00W>/A=010004 high"},
         RecordCase{"N0TST>APZ001:!d5L!!<*e7#  !", "N0TST     151200 !******/4930.00N307245.00W#"},
         // Mic-E "'" (old) decodes as "`" does.
         RecordCase{"N0MC4>U1SPTR:'v_]m0t>/near zero",
-                   "N0MC4     151200 !151200/5130.42N/00007.65W>088/012/In Service near zero"}));
+                   "N0MC4     151200 !******/5130.42N/00007.65W>088/012/In Service near zero"}));
 
 // Reports that look like today's forms but are not: each stays a status text.
 TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
@@ -232,8 +242,8 @@ TEST(TodaysRecords, MalformedReportsStayStatusTexts) {
         SCOPED_TRACE(report);
         LinkRig rig;
         process_monitor_line(rig.app, "N0TST>APZ001:" + report);
-        EXPECT_EQ(rig.app.tables.posits_count, 0);
-        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest[1], 18)), report);
+        EXPECT_EQ(rig.app.tables.posits.count(), 0);
+        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest.record(1), 18)), report);
     }
 }
 
@@ -243,16 +253,16 @@ TEST(TodaysWeather, PositionlessWeatherUpdatesTheStationsEntry) {
     LinkRig rig;
     StationTables& t = rig.app.tables;
     process_monitor_line(rig.app, "G0WX>APZ001:!5128.70N/00000.90W_090/002t050 club station");
-    ASSERT_EQ(t.posits_count, 1);
+    ASSERT_EQ(t.posits.count(), 1);
     process_monitor_line(rig.app, "G0WX>APZ001:_10090556c220s004g005t077r001p000P000h50b09900wRSW");
-    EXPECT_EQ(t.posits_count, 1);
-    EXPECT_EQ(rtrim(t.posits[1]),
+    EXPECT_EQ(t.posits.count(), 1);
+    EXPECT_EQ(rtrim(t.posits.record(1)),
               "G0WX      151200 !******/5128.70N/00000.90W_220/004g005t077r001p000P000h50b09900");
-    WeatherReading w = read_record_weather(t.posits[1]);
+    WeatherReading w = read_record_weather(t.posits.record(1));
     EXPECT_EQ(w.temperature, 77);
     EXPECT_EQ(w.rain_hour, 1);
     // The text stays the first report's comment.
-    EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), "090/002t050 club station");
+    EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), "090/002t050 club station");
 }
 
 // Third-party packets: the inner packet as if heard from its own source.
@@ -283,19 +293,31 @@ TEST(ThirdParty, TheInnerPacketIsHeardFromItsOwnSourceOnce) {
         const StationTables& t = rig.app.tables;
         process_monitor_line(rig.app, c.line);
         EXPECT_EQ(t.status_tag, c.tag);
-        EXPECT_EQ(t.posits_count, c.posits);
-        EXPECT_EQ(t.latest_count, c.latest);
-        for (int j = 1; j <= t.latest_count; ++j) EXPECT_NE(rtrim(columns(t.latest[size_t(j)], 1, 9)), "G9IIA");
+        EXPECT_EQ(t.posits.count(), c.posits);
+        EXPECT_EQ(t.latest.count(), c.latest);
+        for (int j = 1; j <= t.latest.count(); ++j) EXPECT_NE(rtrim(columns(t.latest.record(j), 1, 9)), "G9IIA");
         if (!c.latest_text.empty()) {
-            EXPECT_EQ(rtrim(columns(t.latest[1], 1, 9)), "M0XYZ");
-            EXPECT_EQ(rtrim(columns_from(t.latest[1], 18)), c.latest_text);
+            EXPECT_EQ(rtrim(columns(t.latest.record(1), 1, 9)), "M0XYZ");
+            EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), c.latest_text);
         }
     }
     // A Mic-E report passed on keeps its data bytes.
     LinkRig mic;
     process_monitor_line(mic.app, "G9IIA>APZ001:}N0MC5>U1SPTR,TCPIP*:`\x1c_]m0t>/low bytes");
-    ASSERT_EQ(mic.app.tables.posits_count, 1) << mic.app.tables.status_tag;
-    EXPECT_EQ(std::string(columns(mic.app.tables.posits[1], 35, 9)), "10007.65W");
+    ASSERT_EQ(mic.app.tables.posits.count(), 1) << mic.app.tables.status_tag;
+    EXPECT_EQ(std::string(columns(mic.app.tables.posits.record(1), 35, 9)), "10007.65W");
+}
+
+// Only a status that opens with a locator and a symbol is placed.
+TEST(TodaysStatus, OnlyALocatorWithItsSymbolPlacesTheStation) {
+    for (std::string status : {">Hello from IO91wm", ">IO91 is my square", ">SS91wm/-", ">IO9/-x", ">io91WM/-lower case"}) {
+        SCOPED_TRACE(status);
+        LinkRig rig;
+        process_monitor_line(rig.app, "G4GRD>APZ001:" + status);
+        bool placed = status.starts_with(">io91");
+        EXPECT_EQ(rig.app.tables.posits.count(), placed ? 1 : 0);
+        EXPECT_EQ(rtrim(columns_from(rig.app.tables.latest.record(1), 18)), status);
+    }
 }
 
 // ------------------------------------------------------------ objects and items
@@ -303,8 +325,8 @@ TEST(ThirdParty, TheInnerPacketIsHeardFromItsOwnSourceOnce) {
 struct ObjectRig : ::testing::Test {
     LinkRig rig;
     StationTables& t = rig.app.tables;
-    std::string posits(int i) const { return rtrim(t.posits[size_t(i)]); }
-    std::string latest(int i) const { return rtrim(t.latest[size_t(i)]); }
+    std::string posits(int i) const { return rtrim(t.posits.record(i)); }
+    std::string latest(int i) const { return rtrim(t.latest.record(i)); }
 };
 
 TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
@@ -319,7 +341,7 @@ TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
     EXPECT_EQ(posits(2).substr(75), "<TST>");
     process_monitor_line(rig.app, "N0TST>APDW16:)AID#2_3902.00N/07632.00W+closed");
     EXPECT_EQ(posits(2).substr(0, 50), "AID#2     151200 *******/3902.00N_07632.00W+closed");
-    EXPECT_EQ(t.posits_count, 2);
+    EXPECT_EQ(t.posits.count(), 2);
 
     // A killed object, and a compressed one of another sender.
     process_monitor_line(rig.app, "N0TST>APDW16:;FIELDDAY _111111z3901.50N/07631.25W;gone");
@@ -327,7 +349,7 @@ TEST_F(ObjectRig, ObjectsAndItemsAreStoredUnderTheirNamesWithTheRelayMark) {
     process_monitor_line(rig.app, "W1AW-9>APDW16:;CMPOBJ   *111111z/:0R(3lJ>>  !cmp obj");
     EXPECT_EQ(posits(3).substr(0, 51), "CMPOBJ    151200 *111111/4012.34N/10530.12W>cmp obj");
     EXPECT_EQ(posits(3).substr(75), "<W-9>");
-    EXPECT_EQ(t.latest_count, 2);  // the two senders, not the objects
+    EXPECT_EQ(t.latest.count(), 2);  // the two senders, not the objects
 }
 
 // ------------------------------------------------------------ reception rules
@@ -350,7 +372,7 @@ TEST(TodaysReception, DestinationsOfTodayAndMicEAreAcceptedWithTheBcnsSwitchOn) 
         // A station that sends only positions gets its comment as its first
         // text, so its tag is that of the text.
         std::string tag = rig.app.tables.status_tag;
-        if (c.tag == "Pos:") EXPECT_EQ(rig.app.tables.posits_count, 1) << tag;
+        if (c.tag == "Pos:") EXPECT_EQ(rig.app.tables.posits.count(), 1) << tag;
         else EXPECT_EQ(tag, c.tag);
     }
 }
@@ -361,8 +383,8 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
     std::string line = "N0MC5>U1SPTR:`\x1c_]m0t>/low bytes";
     EXPECT_TRUE(mic_e_control_bytes_only(line));
     process_monitor_line(rig.app, line);
-    ASSERT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
-    EXPECT_EQ(std::string(columns(rig.app.tables.posits[1], 35, 9)), "10007.65W");
+    ASSERT_EQ(rig.app.tables.posits.count(), 1) << rig.app.tables.status_tag;
+    EXPECT_EQ(std::string(columns(rig.app.tables.posits.record(1), 35, 9)), "10007.65W");
 
     // The same bytes elsewhere, or outside a Mic-E report, are refused.
     for (std::string bad : {"N0MC5>U1SPTR:`v_]m0t>/te\x1cxt", "N0MC5>U1SPTR:>\x1c_]m0t>/", "N0MC5>U1SPTR:`\x0a_]m0t>/",
@@ -372,7 +394,7 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
         LinkRig r2;
         process_monitor_line(r2.app, bad);
         EXPECT_EQ(r2.app.tables.status_tag, kTagControl);
-        EXPECT_EQ(r2.app.tables.latest_count, 0);
+        EXPECT_EQ(r2.app.tables.latest.count(), 0);
     }
     // Bytes where Mic-E keeps them, in a report that does not decode as
     // Mic-E: never a relayed object's name, a message or a text (found by
@@ -384,15 +406,15 @@ TEST(TodaysReception, MicEDataBytesAreNotControlCharacters) {
         LinkRig r4;
         process_monitor_line(r4.app, odd);
         EXPECT_EQ(r4.app.tables.status_tag, kTagControl);
-        EXPECT_EQ(r4.app.tables.posits_count, 0);
-        EXPECT_EQ(r4.app.tables.latest_count, 0);
+        EXPECT_EQ(r4.app.tables.posits.count(), 0);
+        EXPECT_EQ(r4.app.tables.latest.count(), 0);
     }
     // A Mic-E report with data bytes whose destination is no Mic-E
     // destination decodes to nothing and is turned away as a text.
     LinkRig r3;
     process_monitor_line(r3.app, "N0MC5>APRS:`\x1c_]m0t>/");
     EXPECT_EQ(r3.app.tables.status_tag, kTagControl);
-    EXPECT_EQ(r3.app.tables.posits_count, 0);
+    EXPECT_EQ(r3.app.tables.posits.count(), 0);
 }
 
 // A compressed position whose 10th character is ":" or "*", a Mic-E report
@@ -404,8 +426,8 @@ TEST(TodaysReception, TodaysFormsGoToTheirDecoderBeforeTheOldRules) {
         SCOPED_TRACE(line);
         LinkRig rig;
         process_monitor_line(rig.app, line);
-        EXPECT_EQ(rig.app.tables.posits_count, 1) << rig.app.tables.status_tag;
-        EXPECT_EQ(rtrim(columns(rig.app.tables.posits[1], 1, 9)), line.substr(0, line.find('>')));
+        EXPECT_EQ(rig.app.tables.posits.count(), 1) << rig.app.tables.status_tag;
+        EXPECT_EQ(rtrim(columns(rig.app.tables.posits.record(1), 1, 9)), line.substr(0, line.find('>')));
     }
     // The program's own forms keep their rules: a message to "=ABC" is a message.
     LinkRig rig;
@@ -539,7 +561,7 @@ TEST(TodaysMessages, ReceptionHandsThemToTheMessageStep) {
     LinkRig rig;
     process_monitor_line(rig.app, "W1AW>APRS::N0CALL   :Hello{3");
     EXPECT_EQ(rig.app.tables.status_tag, kTagMessage);
-    EXPECT_EQ(rig.app.tables.posits_count, 0);
+    EXPECT_EQ(rig.app.tables.posits.count(), 0);
 }
 
 // ------------------------------------------------------------ encoders
@@ -576,7 +598,7 @@ TEST(StandardReports, EncodersWriteTheStandardForms) {
 
     // What we send, we read back as the same position.
     for (const std::string& rec : {own, local, untimed}) {
-        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "151200", "N0CALL"});
+        auto r = decode_todays_report(standard_position(rec), FormContext{"APZKOV", "15", "N0CALL"});
         ASSERT_TRUE(r) << rec;
         EXPECT_EQ(r->tail.substr(8, 19), std::string(columns(rec, 26, 19)));
     }
@@ -603,10 +625,10 @@ TEST(StandardReports, TheSwitchSendsPositionObjectsAndMessagesInTodaysForms) {
         App& app = rig.app;
         StationTables& t = app.tables;
         app.settings.standard_reports = standard;
-        t.posits[0] = fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth);
-        t.posits[1] = fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth);
-        t.posits_count = 1;
-        t.send_time[1] = 0;
+        set_row(t.posits, 0, fit("N0CALL    151200 z151200/3858.84N/07628.99W>Mobile", kPositsWidth));
+        set_row(t.posits, 1, fit("FIELDDAY  151200 +151200/3901.50N/07631.25W;Field day", kPositsWidth));
+        t.posits.resize(1);
+        row(t.posits, 1).send_time = 0;
         app.xmit.next_posit = 0;
         own_position_step(app);
         objects_step(app);

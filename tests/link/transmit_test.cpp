@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/table_rows.h"
 #include "base/numbers.h"
 #include "link/link_platform.h"
 #include "link/receive.h"
@@ -40,8 +41,8 @@ struct TransmitTest : ::testing::Test {
     StationTables& t = rig.app.tables;
 
     TransmitTest() {
-        t.posits[0] = fit("N0CALL    151200 z151200/4012.34N/10530.12W>Home", kPositsWidth);
-        app.xmit.last_report = rtrim(columns_from(t.posits[0], 18));
+        set_row(t.posits, 0, fit("N0CALL    151200 z151200/4012.34N/10530.12W>Home", kPositsWidth));
+        app.xmit.last_report = rtrim(columns_from(t.posits.record(0), 18));
         app.time.dtg = "151230";
         app.time.dtg_blank = "151230 ";
         app.time.dtg_stamped = "z151230";
@@ -80,12 +81,12 @@ TEST_F(TransmitTest, ThePositionTakesTheTimeUnlessManualOrStampedByAnInstrument)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string before = "N0CALL    151200 z151200/4012.34N/10530.12W>" + c.comment;
-        t.posits[0] = fit(before, kPositsWidth);
+        set_row(t.posits, 0, fit(before, kPositsWidth));
         app.settings.gps_present = c.gps;
         app.settings.spm = c.spm;
         app.settings.satnav_present = c.satnav;
         refresh_own_time_fields(app);
-        EXPECT_EQ(rtrim(t.posits[0]),
+        EXPECT_EQ(rtrim(t.posits.record(0)),
                   c.refreshed ? "N0CALL    151230 z151230/4012.34N/10530.12W>" + c.comment : before);
     }
 }
@@ -103,7 +104,7 @@ TEST_F(TransmitTest, ASatnavReceiverWithoutAFixSendsTheCurrentTime) {
 TEST_F(TransmitTest, AChangedReportResetsTheIntervalAndLeavesTheTncItsBeacon) {
     app.xmit.next_posit = 0;
     app.xmit.posit_interval = 158;
-    t.posits[0] = fit("N0CALL    151200 z151200/4012.50N/10530.12W>Home", kPositsWidth);
+    set_row(t.posits, 0, fit("N0CALL    151200 z151200/4012.50N/10530.12W>Home", kPositsWidth));
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 8);
     EXPECT_EQ(app.link.pending_command, "BT z151230/4012.50N/10530.12W/KOVA off. TNC only");
@@ -120,8 +121,8 @@ TEST_F(TransmitTest, AChangedReportResetsTheIntervalAndLeavesTheTncItsBeacon) {
 }
 
 TEST_F(TransmitTest, NoPositionGoesOutWhileTheLatitudeIsZeroButTheScheduleAdvances) {
-    t.posits[0] = fit("N0CALL    151200 z151200/0000.00N/00000.00W/Default Posit", kPositsWidth);
-    app.xmit.last_report = rtrim(columns_from(t.posits[0], 18));
+    set_row(t.posits, 0, fit("N0CALL    151200 z151200/0000.00N/00000.00W/Default Posit", kPositsWidth));
+    app.xmit.last_report = rtrim(columns_from(t.posits.record(0), 18));
     app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(count_of("0000.00N"), 0u);
@@ -139,7 +140,7 @@ TEST_F(TransmitTest, AnInstrumentSendsAtThePositPeriod) {
     app.settings.wx_present = false;
     app.settings.gps_present = true;
     app.settings.posit_period = 300;
-    t.posits[0] = fit("N0CALL    151200 z151200/4013.00N/10530.12W>Home", kPositsWidth);
+    set_row(t.posits, 0, fit("N0CALL    151200 z151200/4013.00N/10530.12W>Home", kPositsWidth));
     app.xmit.next_posit = 0;
     own_position_step(app);
     EXPECT_EQ(app.xmit.posit_interval, 300);
@@ -147,10 +148,10 @@ TEST_F(TransmitTest, AnInstrumentSendsAtThePositPeriod) {
 }
 
 TEST_F(TransmitTest, AForcedStepSendsEverythingAndLeavesTheIntervals) {
-    t.posits_count = 1;
-    t.posits[1] = fit("MYOBJ     151200 +151200/4012.00N/10531.00W/Field day site", kPositsWidth);
-    t.send_time[1] = now() + 500;
-    t.send_interval[1] = 87.125;
+    t.posits.resize(1);
+    set_row(t.posits, 1, fit("MYOBJ     151200 +151200/4012.00N/10531.00W/Field day site", kPositsWidth));
+    row(t.posits, 1).send_time = now() + 500;
+    row(t.posits, 1).send_interval = 87.125;
     app.xmit.next_beacon = now() + 300;
     app.xmit.next_posit = now() + 300;
     app.xmit.beacon_interval = 318;
@@ -164,8 +165,8 @@ TEST_F(TransmitTest, AForcedStepSendsEverythingAndLeavesTheIntervals) {
     EXPECT_EQ(count_of("MYOBJ    *151200/4012.00N/10531.00W/Field day site"), 1u);
     EXPECT_EQ(app.xmit.beacon_interval, 318);
     EXPECT_EQ(app.xmit.posit_interval, 158);
-    EXPECT_EQ(t.send_interval[1], 87.125);
-    EXPECT_GT(t.send_time[1], now() + 490);
+    EXPECT_EQ(t.posits[1].send_interval, 87.125);
+    EXPECT_GT(t.posits[1].send_time, now() + 490);
 }
 
 TEST_F(TransmitTest, XmtOffSendsNothingScheduled) {
@@ -196,16 +197,16 @@ TEST_F(TransmitTest, PingOnlyWithXmtOn) {
 }
 
 TEST_F(TransmitTest, ObjectsQualifyByKindUpAndNetcon) {
-    t.posits_count = 2;
-    t.posits[1] = fit("MYOBJ     151200 +151200/4012.00N/10531.00W/Mine", kPositsWidth);
-    t.posits[2] = fit("W1AW      151200 @151200/4112.00N/10531.00W>Heard", kPositsWidth);
-    t.send_time[1] = t.send_time[2] = 0;
-    t.send_interval[1] = t.send_interval[2] = 8;
+    t.posits.resize(2);
+    set_row(t.posits, 1, fit("MYOBJ     151200 +151200/4012.00N/10531.00W/Mine", kPositsWidth));
+    set_row(t.posits, 2, fit("W1AW      151200 @151200/4112.00N/10531.00W>Heard", kPositsWidth));
+    row(t.posits, 1).send_time = row(t.posits, 2).send_time = 0;
+    row(t.posits, 1).send_interval = row(t.posits, 2).send_interval = 8;
     objects_step(app);
     EXPECT_EQ(count_of("MYOBJ    *"), 1u);
     EXPECT_EQ(count_of("W1AW     *"), 0u);
-    EXPECT_EQ(t.send_interval[1], 14);
-    EXPECT_NEAR(app.xmit.next_object, t.send_time[1], 1e-9);
+    EXPECT_EQ(t.posits[1].send_interval, 14);
+    EXPECT_NEAR(app.xmit.next_object, t.posits[1].send_time, 1e-9);
     EXPECT_TRUE(objects_waiting(app));
 
     app.link.netcon = true;
@@ -214,7 +215,7 @@ TEST_F(TransmitTest, ObjectsQualifyByKindUpAndNetcon) {
     EXPECT_EQ(count_of("MYOBJ    *"), 1u);  // not due yet
 
     app.settings.up = false;
-    t.send_time[1] = t.send_time[2] = 0;
+    row(t.posits, 1).send_time = row(t.posits, 2).send_time = 0;
     objects_step(app);
     EXPECT_EQ(count_of("*151200/"), 2u);
     EXPECT_FALSE(objects_waiting(app));
@@ -232,7 +233,7 @@ TEST_F(TransmitTest, TheObjectReportIsReadBackAsTheSameRecord) {
         process_monitor_line(other.app, "N0CALL>KOVA,RELAY*:" + object_report(rec));
         int slot = find_position(other.app.tables, station_key(rtrim(columns(rec, 1, 9))));
         ASSERT_GT(slot, 0) << r;
-        const std::string& got = other.app.tables.posits[size_t(slot)];
+        const std::string& got = other.app.tables.posits.record(slot);
         EXPECT_EQ(columns(got, 1, 10), columns(rec, 1, 10)) << r;
         // Someone else's object there ("*"); then the time and the report,
         // and the relay's mark in columns 76-80.
@@ -243,9 +244,9 @@ TEST_F(TransmitTest, TheObjectReportIsReadBackAsTheSameRecord) {
 }
 
 TEST_F(TransmitTest, MidnightRestartsEverySchedule) {
-    t.posits_count = 1;
-    t.send_interval[1] = 201;
-    t.send_time[1] = 86000;
+    t.posits.resize(1);
+    row(t.posits, 1).send_interval = 201;
+    row(t.posits, 1).send_time = 86000;
     app.xmit.beacon_interval = 900;
     app.xmit.posit_interval = 750;
     app.xmit.next_beacon = app.xmit.next_posit = 86300;
@@ -254,7 +255,7 @@ TEST_F(TransmitTest, MidnightRestartsEverySchedule) {
     transmit_step(app);  // the clock reads 12:00, "less" than 23:59:59
     EXPECT_EQ(app.xmit.next_beacon, 900);
     EXPECT_EQ(app.xmit.next_posit, 750);
-    EXPECT_EQ(t.send_time[1], 201);
+    EXPECT_EQ(t.posits[1].send_time, 201);
 }
 
 TEST_F(TransmitTest, ASilentTncStillGetsTheReportsAndTheSchedulesAdvance) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "support/table_rows.h"
 #include "instruments/coords.h"
 #include "map/plot.h"
 #include "map/plot_fixture.h"
@@ -49,8 +50,8 @@ TEST_P(MarkerTest, StaysOnTopOfAStationPlottedUnderIt) {
     cs.marker_y = 175;
     draw_cursor_marker(f.app);
     // A station plotted at the cursor afterwards.
-    f.app.tables.posits_count = 1;
-    f.app.tables.posits[1] = fit("W3ABC     151200 !151200/3900.00N/07700.00W[Bbs", 80);
+    f.app.tables.posits.resize(1);
+    set_row(f.app.tables.posits, 1, fit("W3ABC     151200 !151200/3900.00N/07700.00W[Bbs", 80));
     plot_entry(f.app, 1);
     // The marker's yellow ring at radius 4 is still there on the tidy map.
     EXPECT_EQ(f.px(324, 175) == 14, GetParam());

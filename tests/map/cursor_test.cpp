@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "map/cursor.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,11 @@ TEST_F(CursorReadoutTest, AStationWithoutABeaconShowsNoneOnRow24) {
     test::show_screen(app, DisplayMode::Map);
     StationTables& t = app.tables;
     int heard = add_position(t, "W1AW", "231200 ");
-    t.posits[size_t(heard)] = fit("W1AW      231200 !******/3900.00N/07700.00W-", kPositsWidth);
+    set_row(t.posits, heard, fit("W1AW      231200 !******/3900.00N/07700.00W-", kPositsWidth));
     int j = add_beacon_station(t, "W1AW", "231200 ");
-    t.latest[size_t(j)] = fit("W1AW      231200 Net tonight", kLatestWidth);
+    set_row(t.latest, j, fit("W1AW      231200 Net tonight", kLatestWidth));
     int object = add_position(t, "DOG", "231200 ");
-    t.posits[size_t(object)] = fit("DOG       231200 !******/3901.00N/07700.00W'", kPositsWidth);
+    set_row(t.posits, object, fit("DOG       231200 !******/3901.00N/07700.00W'", kPositsWidth));
     const struct {
         int slot;
         const char* row24;

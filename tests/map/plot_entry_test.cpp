@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "map/plot.h"
 
 #include <gtest/gtest.h>
@@ -140,8 +141,8 @@ TEST(DfLineStyle, ByTheLastTwoDigits) {
 struct PlotTest : PlotFixture, ::testing::Test {
     ScreenPoint at(double lat, double lon) { return project(app, lat, lon); }
     void plot_entry_record(const std::string& rec) {
-        app.tables.posits[1] = rec;
-        app.tables.posits_count = 1;
+        set_row(app.tables.posits, 1, rec);
+        app.tables.posits.resize(1);
         plot_entry(app, 1);
     }
     // An entry at screen x on the centre row, going the course at the speed.
@@ -207,6 +208,29 @@ TEST_F(PlotTest, DeadReckoningCircleAtTheReportedPoint) {
     EXPECT_EQ(px(x0 + 50, 175), 7);
     EXPECT_EQ(px(x1 + 1, 175), 15);  // the centre mark where it is now
     EXPECT_EQ(px(x1 - 1, 175), 15);
+}
+
+// A report without a time is dead-reckoned from when it was heard: heard an
+// hour ago it is 30 miles on; heard now it stays where it was reported,
+// never the four window ranges of two days back.
+TEST_F(PlotTest, UntimedReportsAreDeadReckonedFromWhenTheyWereHeard) {
+    set_range(64);
+    app.map.flags.heading = false;
+    app.map.flags.call = false;
+    PlotEntry e = going('q', 100, 90, 30);
+    e.kind = '!';
+    e.report_time = "!******";
+    e.heard = "@151100";
+    plot_one_entry(app, e);
+    int x1 = to_pixel(100 + east_pixels(30));
+    EXPECT_EQ(px(x1 + 1, 175), 15);  // the centre mark 30 miles on
+    EXPECT_EQ(px(x1 - 1, 175), 15);
+
+    screen().clear();
+    e.heard = "@151200";
+    plot_one_entry(app, e);
+    EXPECT_EQ(px(101, 175), 15);      // where it was reported
+    EXPECT_EQ(px(100 + 60, 175), 0);  // no line across the screen
 }
 
 TEST_F(PlotTest, DeadReckoningStopsAtFourWindowRanges) {
@@ -454,10 +478,10 @@ TEST_F(PlotTest, SymbolFilterDrawsTheTypeAndMarkedStations) {
 
 TEST_F(PlotTest, PlotAllDrawsEverySlotFromTheOwnStation) {
     app.map.flags.call = false;
-    app.tables.posits[0] = record("OWN", "151200", "+151200/3900.00N/07700.00Wo");
-    app.tables.posits[1] = record("ONE", "151200", "@151200/3902.00N/07700.00W[");
-    app.tables.posits[2] = record("TWO", "150800", "@150800/3858.00N/07700.00W[");
-    app.tables.posits_count = 2;
+    set_row(app.tables.posits, 0, record("OWN", "151200", "+151200/3900.00N/07700.00Wo"));
+    set_row(app.tables.posits, 1, record("ONE", "151200", "@151200/3902.00N/07700.00W["));
+    set_row(app.tables.posits, 2, record("TWO", "150800", "@150800/3858.00N/07700.00W["));
+    app.tables.posits.resize(2);
     plot_all_entries(app);
     EXPECT_EQ(px(328, 175), 14);               // own station, yellow circle
     EXPECT_EQ(px(323, 175 - 42 + 3), 15);      // 2 minutes north, white

@@ -1,5 +1,6 @@
 // The map-feature keys: the Select menu, the object-type question, the
 // symbol and mark filters and the two plotting switches.
+#include "support/table_rows.h"
 #include "map/select_menu.h"
 #include "ui/map_keys.h"
 
@@ -89,7 +90,7 @@ TEST_F(KeysTest, SelectTintChangesTextColoursAndTheCentreMark) {
 }
 
 TEST_F(KeysTest, SelectMenuAsksClearsTheCaptionAndPlotsOverThePicture) {
-    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    set_row(app.tables.posits, 0, record("OWN", "+151200/3900.00N/07700.00W["));
     flags().heading = false;
     screen().locate(1, 18);
     screen().print(" Features OFF = H ");
@@ -102,7 +103,7 @@ TEST_F(KeysTest, SelectMenuAsksClearsTheCaptionAndPlotsOverThePicture) {
 }
 
 TEST_F(KeysTest, SelectMenuWithoutAnswerChangesNothing) {
-    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    set_row(app.tables.posits, 0, record("OWN", "+151200/3900.00N/07700.00W["));
     double start = plat.clk.mono;
     select_menu(app);
     EXPECT_GT(plat.clk.mono - start, 15);  // the whole key wait
@@ -176,14 +177,14 @@ TEST_F(KeysTest, SymbolFilterWithoutAnswerTurnsNothingOn) {
 TEST_F(KeysTest, SymbolFilterOnThePositsList) {
     test::show_screen(app, DisplayMode::Posits);
     StationTables& t = app.tables;
-    t.posits[0] = record("OWN", "+151200/3900.00N/07700.00W-");
-    t.posits[1] = record("BOAT1", "@151200/3901.00N/07700.00WY090/005/");
-    t.posits[2] = record("CAR", "@151200/3902.00N/07700.00W>");
-    t.posits[3] = record("BOAT2", "@151200/3903.00N/07700.00WY");
-    t.posits[4] = record("BOAT3", "@151200/3904.00N/07700.00WY");
-    t.posits_count = 4;
-    t.mark[1] = kTrue;
-    t.mark[3] = kTrue;
+    set_row(t.posits, 0, record("OWN", "+151200/3900.00N/07700.00W-"));
+    set_row(t.posits, 1, record("BOAT1", "@151200/3901.00N/07700.00WY090/005/"));
+    set_row(t.posits, 2, record("CAR", "@151200/3902.00N/07700.00W>"));
+    set_row(t.posits, 3, record("BOAT2", "@151200/3903.00N/07700.00WY"));
+    set_row(t.posits, 4, record("BOAT3", "@151200/3904.00N/07700.00WY"));
+    t.posits.resize(4);
+    row(t.posits, 1).mark = true;
+    row(t.posits, 3).mark = true;
     t.alarm_station = 3;
     t.tracked = 4;
     plat.press("y");
@@ -205,7 +206,7 @@ TEST_F(KeysTest, MarkFilter) {
 }
 
 TEST_F(KeysTest, SwitchesPlotOnlyWhenTurnedOnOverTheMap) {
-    app.tables.posits[0] = record("OWN", "+151200/3900.00N/07700.00W[");
+    set_row(app.tables.posits, 0, record("OWN", "+151200/3900.00N/07700.00W["));
     const struct {
         void (*run)(App&);
         bool Settings::*sw;

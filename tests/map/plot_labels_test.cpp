@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/table_rows.h"
 #include "base/geometry.h"
 #include "base/numbers.h"
 #include "app/scheduler.h"
@@ -37,7 +38,7 @@ struct DemoMap {
         app.map.centre_cos = std::cos(38.9 / 57.296);
         app.map.proj = make_projection(38.9, 77.0, 32, app.map.centre_cos, app.geo, 0, 0, 0);
         test::show_screen(app, DisplayMode::Map);
-        app.tables.posits[0] = fit("N0DEMO    151200 @151200/3854.00N/07700.00W-KOVA demo station", 80);
+        set_row(app.tables.posits, 0, fit("N0DEMO    151200 @151200/3854.00N/07700.00W-KOVA demo station", 80));
         // A quarter of an hour of the demo's channel.
         sim::DemoTraffic demo(rig.plat.clk, sim::DemoOptions{});
         double end = rig.plat.clk.monotonic() + 900;
@@ -54,7 +55,7 @@ struct DemoMap {
 
     std::set<std::string> calls() const {
         std::set<std::string> out;
-        for (int i = 0; i <= app.tables.posits_count; ++i) out.insert(rtrim(columns(app.tables.posits[size_t(i)], 1, 9)));
+        for (int i = 0; i <= app.tables.posits.count(); ++i) out.insert(rtrim(columns(app.tables.posits.record(i), 1, 9)));
         return out;
     }
 
@@ -75,7 +76,7 @@ struct DemoMap {
 
 TEST(CallLabels, NoTwoRunTogetherAtThirtyTwoMiles) {
     DemoMap m(true);
-    ASSERT_GE(m.app.tables.posits_count, 10);
+    ASSERT_GE(m.app.tables.posits.count(), 10);
     std::set<std::string> seen;
     std::vector<std::string> bad = m.strays(seen);
     EXPECT_TRUE(bad.empty()) << "run together: " << ::testing::PrintToString(bad);

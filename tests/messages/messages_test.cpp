@@ -74,9 +74,9 @@ struct MessagesTest : ::testing::Test {
     void hear(const std::string& line) { process_monitor_line(app, line); }
     void queue(const std::string& entry) {
         m.queue_count += 1;
-        m.queue[size_t(m.queue_count)] = entry;
-        m.next_time[size_t(m.queue_count)] = app.plat.clock().seconds() - 1;
-        m.interval[size_t(m.queue_count)] = 8;
+        m.queue[m.queue_count].text = entry;
+        m.queue[m.queue_count].next_time = app.plat.clock().seconds() - 1;
+        m.queue[m.queue_count].interval = 8;
     }
 };
 
@@ -111,8 +111,8 @@ TEST_F(MessagesTest, TheWindowIsUpUntilSomethingTakesItsTopRow) {
 TEST_F(MessagesTest, StoredOnceAnsweredEveryTime) {
     for (int i = 0; i < 3; ++i) hear("W1AW>KOVA:N0CALL   :Hello{3");
     EXPECT_EQ(m.received_count, 1);
-    EXPECT_EQ(m.received[1], "W1AW     :Hello{3");
-    EXPECT_EQ(m.dupes[1], 2);
+    EXPECT_EQ(m.received[1].text, "W1AW     :Hello{3");
+    EXPECT_EQ(m.received[1].dupes, 2);
     EXPECT_EQ(app.tables.status_tag, "DUPE[2] W1AW>KOVA:N0CALL   :Hello{3");
     EXPECT_EQ(sent_count("W1AW     :ack3"), 3u);
     EXPECT_EQ(app.tables.all_index, 1);
@@ -122,7 +122,7 @@ TEST_F(MessagesTest, ALongTextIsKeptCutAndNothingReadsOutside) {
     std::string text(200, 'x');
     hear("W1AW>KOVA:N0CALL   :" + text.substr(0, 100));
     ASSERT_EQ(m.received_count, 1);
-    EXPECT_EQ(m.received[1].size(), size_t(kReceivedWidth));
+    EXPECT_EQ(m.received[1].text.size(), size_t(kReceivedWidth));
     // The receive step turns a line of more than 128 characters away.
     hear("W1AW>KOVA:N0CALL   :" + text);
     EXPECT_EQ(app.tables.status_tag, "Long");
@@ -147,7 +147,7 @@ TEST_F(MessagesTest, ATypedTextIsSentAndRepeatedWhateverItHolds) {
         rig.plat.type_line(text);
         compose_message(app);
         std::string entry = "K1XYZ    :" + std::string(text) + "{" + char('0' + m.line_number);
-        ASSERT_EQ(m.queue[1], entry);
+        ASSERT_EQ(m.queue[1].text, entry);
         EXPECT_EQ(sent_count(entry), 1u) << text;
         EXPECT_TRUE(messages_waiting(app)) << text;
         // The prompt above the box is gone once the text is in.
@@ -164,19 +164,19 @@ TEST_F(MessagesTest, AcksMarkTheirEntryAndStartTheNextToThatStation) {
     EXPECT_EQ(sent_count("K2XX     :other{2"), 1u);
     EXPECT_EQ(sent_count("W1AW     :two{3"), 0u);  // waits for the first
 
-    std::string before = m.queue[1] + m.queue[2] + m.queue[3];
+    std::string before = m.queue[1].text + m.queue[2].text + m.queue[3].text;
     hear("W1AW>KOVA:N0CALL   :ack2");  // a digit of no entry to W1AW
     hear("W1AW>KOVA:N0CALL   :ack");   // no digit
-    EXPECT_EQ(m.queue[1] + m.queue[2] + m.queue[3], before);
+    EXPECT_EQ(m.queue[1].text + m.queue[2].text + m.queue[3].text, before);
 
     hear("W1AW>KOVA:N0CALL   :ACK1");
     // The mark takes columns 10-15, here the text and the digit too.
-    EXPECT_EQ(m.queue[1], "W1AW     *ACK* ");
+    EXPECT_EQ(m.queue[1].text, "W1AW     *ACK* ");
     EXPECT_EQ(sent_count("W1AW     :two{3"), 1u);
-    EXPECT_EQ(m.interval[3], 14);
+    EXPECT_EQ(m.queue[3].interval, 14);
 
     hear("K2XX>KOVA:N0CALL   :rej2");
-    EXPECT_EQ(m.queue[2], "K2XX     *REJ* {2");
+    EXPECT_EQ(m.queue[2].text, "K2XX     *REJ* {2");
     EXPECT_TRUE(messages_waiting(app));
     hear("W1AW>KOVA:N0CALL   :ack3");
     EXPECT_FALSE(messages_waiting(app));
@@ -187,8 +187,8 @@ TEST_F(MessagesTest, RepeatedWithoutLimitOnAGrowingInterval) {
     std::vector<double> gaps;
     double last = -1;
     for (int pass = 0; pass < 15; ++pass) {
-        while (app.plat.clock().seconds() < m.next_time[1])
-            app.plat.wait_event(m.next_time[1] - app.plat.clock().seconds() + 0.005);
+        while (app.plat.clock().seconds() < m.queue[1].next_time)
+            app.plat.wait_event(m.queue[1].next_time - app.plat.clock().seconds() + 0.005);
         double t = app.plat.clock().seconds();
         message_send_step(app);
         if (last >= 0) gaps.push_back(t - last);
@@ -212,11 +212,11 @@ TEST_F(MessagesTest, XmtOffHoldsMessagesAndAcks) {
 
 TEST_F(MessagesTest, RescheduledAndRestartedAtMidnight) {
     queue("W1AW     :one{1");
-    m.interval[1] = 87.125;
+    m.queue[1].interval = 87.125;
     reschedule_messages(app, 5000);
-    EXPECT_EQ(m.next_time[1], 5000);
+    EXPECT_EQ(m.queue[1].next_time, 5000);
     restart_messages_at_midnight(app);
-    EXPECT_EQ(m.next_time[1], 87.125);
+    EXPECT_EQ(m.queue[1].next_time, 87.125);
 }
 
 TEST_F(MessagesTest, TodaysFormIsAnsweredAndMatchedByItsId) {
@@ -225,11 +225,11 @@ TEST_F(MessagesTest, TodaysFormIsAnsweredAndMatchedByItsId) {
     EXPECT_EQ(sent_count(":W1AW     :ackab12"), 1u);
     queue("W1AW     :reply{5");
     hear("W1AW>APRS::N0CALL   :ack5");
-    EXPECT_TRUE(message_done(m.queue[1]));
+    EXPECT_TRUE(message_done(m.queue[1].text));
     // Bulletins are mail.
     hear("W1AW>APRS::BLN1     :Net at 8");
     EXPECT_EQ(m.received_count, 1);
-    EXPECT_EQ(m.mail[size_t(m.mail_newest)].substr(0, 18), "W1AW>BLN1:Net at 8");
+    EXPECT_EQ(m.mail[m.mail_newest].substr(0, 18), "W1AW>BLN1:Net at 8");
 }
 
 // The identifier is no part of the text shown; the entry keeps it for the

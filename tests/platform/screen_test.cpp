@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace kova {
 namespace {
@@ -44,6 +47,36 @@ TEST_F(ScreenTest, LinesClipAtTheEdges) {
     EXPECT_GT(count(12), 300);
     fb.line(-5000, 5, -10, 5, 3);  // wholly off screen
     EXPECT_EQ(count(3), 0);
+}
+
+// The walk stops once it has left the page for good: the pixels set are
+// those of the whole walk, for lines that leave, cross and start off the
+// page, solid or styled.
+TEST_F(ScreenTest, LinesLeavingThePageSetWhatTheWholeWalkSets) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> x(-2000, 2640), y(-2000, 2350);
+    for (int n = 0; n < 400; ++n) {
+        int x1 = x(rng), y1 = y(rng), x2 = x(rng), y2 = y(rng);
+        uint16_t style = n % 3 ? 0xFFFF : uint16_t(rng());
+        if (style == 0) style = 1;
+        fb.clear(0);
+        fb.line(x1, y1, x2, y2, 7, style);
+        // The same Bresenham walk, every point of it.
+        std::vector<uint8_t> want(size_t(640) * 350, 0);
+        long long dx = std::llabs((long long)x2 - x1), dy = -std::llabs((long long)y2 - y1);
+        int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+        long long err = dx + dy, px = x1, py = y1;
+        for (unsigned bit = 0;; ++bit) {
+            if (((style >> (bit & 15)) & 1) && px >= 0 && py >= 0 && px < 640 && py < 350)
+                want[size_t(py) * 640 + size_t(px)] = 7;
+            if (px == x2 && py == y2) break;
+            long long e2 = 2 * err;
+            if (e2 >= dy) { err += dy; px += sx; }
+            if (e2 <= dx) { err += dx; py += sy; }
+        }
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), fb.pixels().begin()))
+            << x1 << "," << y1 << " " << x2 << "," << y2 << " style " << style;
+    }
 }
 
 // Solid lines along a row or a column set exactly their span cut to the

@@ -141,7 +141,7 @@ const std::vector<Expected> kStations = {
 
 // A report in one of today's forms as the program reads it, or nullopt.
 std::optional<TodaysReport> todays(const Line& l) {
-    return decode_todays_report(l.report, FormContext{l.dest, "23", "231000", l.source});
+    return decode_todays_report(l.report, FormContext{l.dest, "23", l.source});
 }
 bool is_todays(Form f) { return f >= MicE; }
 

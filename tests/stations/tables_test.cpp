@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "stations/tables.h"
 
 #include <gtest/gtest.h>
@@ -34,43 +35,43 @@ std::string call_of(std::string_view rec) { return rtrim(columns(rec, 1, kKeyLen
 // Written directly, as manual entry and backup loading do, so a list can
 // stand at its manual limit.
 void fill_posits(StationTables& t, int n) {
-    t.posits_count = n;
+    t.posits.resize(n);
     for (int i = 1; i <= n; ++i) {
         int slot = i;
-        t.posits[slot] = posit("S" + std::to_string(i));
-        t.send_time[slot] = 100 + i;
-        t.send_interval[slot] = 10 + i;
-        t.mark[slot] = (i % 2) ? kTrue : kFalse;
+        set_row(t.posits, slot, posit("S" + std::to_string(i)));
+        row(t.posits, slot).send_time = 100 + i;
+        row(t.posits, slot).send_interval = 10 + i;
+        row(t.posits, slot).mark = i % 2;
     }
 }
 
 void expect_posits_entry(const StationTables& t, int slot, int station) {
     SCOPED_TRACE("slot " + std::to_string(slot));
-    EXPECT_EQ(call_of(t.posits[slot]), "S" + std::to_string(station));
-    EXPECT_EQ(t.send_time[slot], 100 + station);
-    EXPECT_EQ(t.send_interval[slot], 10 + station);
-    EXPECT_EQ(t.mark[slot], (station % 2) ? kTrue : kFalse);
+    EXPECT_EQ(call_of(t.posits.record(slot)), "S" + std::to_string(station));
+    EXPECT_EQ(t.posits[slot].send_time, 100 + station);
+    EXPECT_EQ(t.posits[slot].send_interval, 10 + station);
+    EXPECT_EQ(t.posits[slot].mark, station % 2 == 1);
 }
 
 // LATEST stations B1..Bn with a raw header naming them and WHEN counts of
 // i in hour slot 0 and 2i in hour slot 3.
 void fill_latest(StationTables& t, int n) {
-    t.latest_count = n;
+    t.latest.resize(n);
     for (int i = 1; i <= n; ++i) {
         int j = i;
-        t.latest[j] = fit(station_key("B" + std::to_string(i)) + "151200 NEW", kLatestWidth);
-        t.raw_header[j] = fit("B" + std::to_string(i) + ">BEACON:", kHeaderWidth);
-        t.when[0][j] = int16_t(i);
-        t.when[3][j] = int16_t(2 * i);
+        set_row(t.latest, j, fit(station_key("B" + std::to_string(i)) + "151200 NEW", kLatestWidth));
+        row(t.latest, j).raw_header = fit("B" + std::to_string(i) + ">BEACON:", kHeaderWidth);
+        when_cell(t, 0, j) = int16_t(i);
+        when_cell(t, 3, j) = int16_t(2 * i);
     }
 }
 
 void expect_latest_entry(const StationTables& t, int j, int station) {
     SCOPED_TRACE("LATEST slot " + std::to_string(j));
-    EXPECT_EQ(call_of(t.latest[j]), "B" + std::to_string(station));
-    EXPECT_EQ(rtrim(t.raw_header[j]), "B" + std::to_string(station) + ">BEACON:");
-    EXPECT_EQ(t.when[0][j], station);
-    EXPECT_EQ(t.when[3][j], 2 * station);
+    EXPECT_EQ(call_of(t.latest.record(j)), "B" + std::to_string(station));
+    EXPECT_EQ(rtrim(t.latest[j].raw_header), "B" + std::to_string(station) + ">BEACON:");
+    EXPECT_EQ(when_count(t, 0, j), station);
+    EXPECT_EQ(when_count(t, 3, j), 2 * station);
 }
 
 // ------------------------------------------------------------ keys and find
@@ -92,10 +93,9 @@ TEST(StationKey, CutPadAndCompareExactBytes) {
 
 TEST(FindPosition, LowestMatchFromSlotZeroUpToCount) {
     StationTables t;
-    t.posits[0] = posit("OWN");
+    set_row(t.posits, 0, posit("OWN"));
     fill_posits(t, 3);
-    t.posits[3] = posit("S1");         // a duplicate above: the lower one wins
-    t.posits[4] = posit("BEYOND");     // past the count: not searched
+    set_row(t.posits, 3, posit("S1"));         // a duplicate above: the lower one wins
 
     EXPECT_EQ(find_position(t, "OWN"), 0);
     EXPECT_EQ(t.current_posits, 0);
@@ -108,7 +108,7 @@ TEST(FindPosition, LowestMatchFromSlotZeroUpToCount) {
 
 TEST(FindBeaconStation, SetsCurrentSlot) {
     StationTables t;
-    t.latest[0] = fit("OWN       151200 @151200/KOVA 3.08 on line.", kLatestWidth);
+    set_row(t.latest, 0, fit("OWN       151200 @151200/KOVA 3.08 on line.", kLatestWidth));
     fill_latest(t, 2);
     EXPECT_EQ(find_beacon_station(t, "B2"), 2);
     EXPECT_EQ(t.current_latest, 2);
@@ -119,35 +119,35 @@ TEST(FindBeaconStation, SetsCurrentSlot) {
 
 // ------------------------------------------------------------ add
 
-TEST(StationTables, StartBlankWithOnlyTheFirstObjectInterval) {
+TEST(StationTables, StartBlank) {
     StationTables t;
-    for (int i = 0; i <= kPositsLast; ++i) {
-        EXPECT_EQ(t.posits[size_t(i)], std::string(80, ' ')) << i;
-        EXPECT_EQ(t.send_time[size_t(i)], 0) << i;
-        // Row 1's interval starts at 8, as start-up sets it.
-        EXPECT_EQ(t.send_interval[size_t(i)], i == 1 ? 8 : 0) << i;
-        EXPECT_EQ(t.mark[size_t(i)], 0) << i;
+    // Past the count every slot reads blank.
+    for (int i = 0; i <= kDefaultSize.posits_last(); ++i) {
+        EXPECT_EQ(t.posits.record(i), std::string(80, ' ')) << i;
+        EXPECT_EQ(t.posits[i].send_time, 0) << i;
+        EXPECT_EQ(t.posits[i].send_interval, 0) << i;
+        EXPECT_FALSE(t.posits[i].mark) << i;
     }
-    EXPECT_EQ(t.posits_count, 0);
-    EXPECT_EQ(t.latest_count, 0);
+    EXPECT_EQ(t.posits.count(), 0);
+    EXPECT_EQ(t.latest.count(), 0);
 }
 
 TEST(AddPosition, WritesPlaceholderRecordAndFreshCompanions) {
     StationTables t;
     t.status_tag = "Hrd:";
-    t.send_time[1] = 55;
-    t.send_interval[1] = 30;
-    t.mark[1] = kTrue;
+    // A deleted entry leaves nothing behind for the next one.
+    fill_posits(t, 1);
+    delete_position(t, 1);
     int slot = add_position(t, "ABCDEFGHIJ", kDtg);
     EXPECT_EQ(slot, 1);
-    EXPECT_EQ(t.posits_count, 1);
+    EXPECT_EQ(t.posits.count(), 1);
     EXPECT_EQ(t.current_posits, 1);
     EXPECT_EQ(t.status_tag, "Add:");
-    EXPECT_EQ(t.posits[1], fit("ABCDEFGHI 151200 @******/0000.00N/00000.00W/000/000", 80));
-    EXPECT_EQ(t.posits[1].size(), 80u);
-    EXPECT_EQ(t.send_time[1], 0);
-    EXPECT_EQ(t.send_interval[1], 8);
-    EXPECT_EQ(t.mark[1], 0);
+    EXPECT_EQ(t.posits.record(1), fit("ABCDEFGHI 151200 @******/0000.00N/00000.00W/000/000", 80));
+    EXPECT_EQ(t.posits.record(1).size(), 80u);
+    EXPECT_EQ(t.posits[1].send_time, 0);
+    EXPECT_EQ(t.posits[1].send_interval, 8);
+    EXPECT_FALSE(t.posits[1].mark);
 }
 
 TEST(AddPosition, DropsOldestCarryingCompanions) {
@@ -157,17 +157,17 @@ TEST(AddPosition, DropsOldestCarryingCompanions) {
     for (const auto& c : cases) {
         SCOPED_TRACE("count before " + std::to_string(c.before));
         StationTables t;
-        t.posits[0] = posit("OWN");
+        set_row(t.posits, 0, posit("OWN"));
         fill_posits(t, c.before);
         int slot = add_position(t, "NEW", kDtg);
         EXPECT_EQ(slot, c.before + 1 - c.dropped);
-        EXPECT_EQ(t.posits_count, slot);
-        EXPECT_EQ(call_of(t.posits[0]), "OWN");
+        EXPECT_EQ(t.posits.count(), slot);
+        EXPECT_EQ(call_of(t.posits.record(0)), "OWN");
         for (int i = 1; i < slot; ++i) expect_posits_entry(t, i, i + c.dropped);
-        EXPECT_EQ(call_of(t.posits[slot]), "NEW");
-        EXPECT_EQ(t.send_interval[slot], 8);
-        EXPECT_EQ(t.mark[slot], 0);
-        for (int i = slot + 1; i <= kPositsLast; ++i) EXPECT_EQ(rtrim(t.posits[i]), "") << i;
+        EXPECT_EQ(call_of(t.posits.record(slot)), "NEW");
+        EXPECT_EQ(t.posits[slot].send_interval, 8);
+        EXPECT_FALSE(t.posits[slot].mark);
+        for (int i = slot + 1; i <= kDefaultSize.posits_last(); ++i) EXPECT_EQ(rtrim(t.posits.record(i)), "") << i;
     }
 }
 
@@ -180,7 +180,7 @@ TEST(AddPosition, DropMovesIndexesWithTheirEntries) {
     t.hooked = 0;          // the own station never moves
     add_position(t, "NEW", kDtg);
     EXPECT_EQ(t.tracked, 8);
-    EXPECT_EQ(call_of(t.posits[t.tracked]), "S10");
+    EXPECT_EQ(call_of(t.posits.record(t.tracked)), "S10");
     EXPECT_EQ(t.alarm_station, -1);
     EXPECT_FALSE(t.alarm);  // no alarm for a station that is gone
     EXPECT_EQ(t.hooked, 0);
@@ -189,13 +189,13 @@ TEST(AddPosition, DropMovesIndexesWithTheirEntries) {
 
 TEST(AddBeaconStation, NewStationStartsWithoutHeaderOrCounts) {
     StationTables t;
-    fill_latest(t, 3);
-    // What a load or an earlier owner may have left past the count.
-    t.raw_header[4] = fit("OLD>BEACON:", kHeaderWidth);
-    t.when[2][4] = 7;
+    // A deleted entry leaves nothing behind for the next one.
+    fill_latest(t, 4);
+    when_cell(t, 2, 4) = 7;
+    delete_beacon_station(t, 4);
     EXPECT_EQ(add_beacon_station(t, "NEWCALL", kDtg), 4);
-    EXPECT_EQ(rtrim(t.raw_header[4]), "");
-    EXPECT_EQ(t.when[2][4], 0);
+    EXPECT_EQ(rtrim(t.latest[4].raw_header), "");
+    EXPECT_EQ(when_count(t, 2, 4), 0);
 }
 
 TEST(AddBeaconStation, NewEntryAndDropCarryHeadersAndCounts) {
@@ -203,16 +203,16 @@ TEST(AddBeaconStation, NewEntryAndDropCarryHeadersAndCounts) {
     fill_latest(t, 79);
     int j = add_beacon_station(t, "NEWCALL", kDtg);
     EXPECT_EQ(j, 79);
-    EXPECT_EQ(t.latest_count, 79);
+    EXPECT_EQ(t.latest.count(), 79);
     EXPECT_EQ(t.current_latest, 79);
     EXPECT_EQ(t.status_tag, "Add:");
     for (int i = 1; i < 79; ++i) expect_latest_entry(t, i, i + 1);
-    EXPECT_EQ(t.latest[79], fit("NEWCALL   151200 NEW", kLatestWidth));
-    EXPECT_TRUE(latest_is_new(t.latest[79]));
+    EXPECT_EQ(t.latest.record(79), fit("NEWCALL   151200 NEW", kLatestWidth));
+    EXPECT_TRUE(latest_is_new(t.latest.record(79)));
     // The new station does not inherit what its slot held.
-    EXPECT_EQ(rtrim(t.raw_header[79]), "");
-    EXPECT_EQ(t.when[0][79], 0);
-    EXPECT_EQ(t.when[3][79], 0);
+    EXPECT_EQ(rtrim(t.latest[79].raw_header), "");
+    EXPECT_EQ(when_count(t, 0, 79), 0);
+    EXPECT_EQ(when_count(t, 3, 79), 0);
 }
 
 TEST(AddBeaconStation, FromFullManualLimitDropsTwo) {
@@ -221,8 +221,8 @@ TEST(AddBeaconStation, FromFullManualLimitDropsTwo) {
     EXPECT_TRUE(tables_full(t));
     EXPECT_EQ(add_beacon_station(t, "NEWCALL", kDtg), 79);
     for (int i = 1; i < 79; ++i) expect_latest_entry(t, i, i + 2);
-    EXPECT_EQ(t.when[3][80], 0);
-    EXPECT_EQ(rtrim(t.latest[80]), "");
+    EXPECT_EQ(when_count(t, 3, 80), 0);
+    EXPECT_EQ(rtrim(t.latest.record(80)), "");
 }
 
 TEST(MovementTest, FiltersWeatherRuleAndDegreeBoundary) {
@@ -265,26 +265,26 @@ struct StoreTest : ::testing::Test {
     App app{plat};
     StationTables& t = app.tables;
     void SetUp() override {
-        t.posits[0] = posit("OWN");
+        set_row(t.posits, 0, posit("OWN"));
         for (int i = 1; i <= 3; ++i) {
             int slot = add_position(t, "S" + std::to_string(i), kDtg);
-            t.posits[slot] = posit("S" + std::to_string(i));
+            set_row(t.posits, slot, posit("S" + std::to_string(i)));
         }
     }
     std::string moved_by(int slot, std::string_view lat) {
-        return posit(call_of(t.posits[slot]), "151205", lat, "07715.00W");
+        return posit(call_of(t.posits.record(slot)), "151205", lat, "07715.00W");
     }
 };
 
 TEST_F(StoreTest, OverwritesAlwaysAndAddsTrackPointOnlyWhenMoved) {
     std::string small = moved_by(2, "3830.02N");
     EXPECT_FALSE(store_position(app, 2, small));
-    EXPECT_EQ(t.posits[2], small);
+    EXPECT_EQ(t.posits.record(2), small);
     EXPECT_EQ(t.track_index, 0);
 
     std::string big = moved_by(2, "3831.00N");
     EXPECT_TRUE(store_position(app, 2, big));
-    EXPECT_EQ(t.posits[2], big);
+    EXPECT_EQ(t.posits.record(2), big);
     ASSERT_EQ(t.track_index, 1);
     EXPECT_EQ(t.track[1], big);
 
@@ -296,10 +296,10 @@ TEST_F(StoreTest, OverwritesAlwaysAndAddsTrackPointOnlyWhenMoved) {
 TEST_F(StoreTest, RecordIsFittedToItsWidth) {
     std::string longer = moved_by(1, "3835.00N") + std::string(30, 'x');
     store_position(app, 1, longer);
-    EXPECT_EQ(t.posits[1].size(), 80u);
+    EXPECT_EQ(t.posits.record(1).size(), 80u);
     EXPECT_EQ(t.track[1].size(), 80u);
     store_position(app, 1, "S1        151205 !");
-    EXPECT_EQ(t.posits[1], fit("S1        151205 !", 80));
+    EXPECT_EQ(t.posits.record(1), fit("S1        151205 !", 80));
 }
 
 TEST_F(StoreTest, WeatherReportsEnterTrackEveryTimeWithFineFilter) {
@@ -321,7 +321,7 @@ TEST_F(StoreTest, AlarmOnlyForTheAlarmStationWhenItMoves) {
 }
 
 TEST_F(StoreTest, ForcedMoveAddsTrackPoint) {
-    EXPECT_TRUE(store_position(app, 1, t.posits[1], true));
+    EXPECT_TRUE(store_position(app, 1, t.posits.record(1), true));
     EXPECT_EQ(t.track_index, 1);
 }
 
@@ -351,12 +351,12 @@ TEST_F(StoreTest, TrackNeverRunsPastItsLastRow) {
     t.track_index = kTrackLast;
     EXPECT_TRUE(store_position(app, 1, moved_by(1, "3855.00N")));
     EXPECT_LE(t.track_index, kTrackLast);
-    EXPECT_EQ(t.track[t.track_index], t.posits[1]);
+    EXPECT_EQ(t.track[t.track_index], t.posits.record(1));
 }
 
 TEST_F(StoreTest, SlotOutsideTheTableIsIgnored) {
     EXPECT_FALSE(store_position(app, -1, posit("X")));
-    EXPECT_FALSE(store_position(app, kPositsLast + 1, posit("X")));
+    EXPECT_FALSE(store_position(app, kDefaultSize.posits_last() + 1, posit("X")));
     EXPECT_EQ(t.track_index, 0);
 }
 
@@ -371,12 +371,12 @@ TEST(DeletePosition, LaterEntriesMoveWithCompanionsAndIndexes) {
     t.hooked = 2;
     t.current_posits = 3;
     delete_position(t, 3);
-    EXPECT_EQ(t.posits_count, 5);
+    EXPECT_EQ(t.posits.count(), 5);
     expect_posits_entry(t, 1, 1);
     expect_posits_entry(t, 2, 2);
     for (int i = 3; i <= 5; ++i) expect_posits_entry(t, i, i + 1);
-    EXPECT_EQ(rtrim(t.posits[6]), "");
-    EXPECT_EQ(t.mark[6], 0);
+    EXPECT_EQ(rtrim(t.posits.record(6)), "");
+    EXPECT_FALSE(t.posits[6].mark);
     EXPECT_EQ(t.tracked, 4);          // S5 followed
     EXPECT_EQ(t.hooked, 2);           // below the gap: unchanged
     EXPECT_EQ(t.alarm_station, -1);   // its entry went
@@ -386,16 +386,16 @@ TEST(DeletePosition, LaterEntriesMoveWithCompanionsAndIndexes) {
 
 TEST(DeletePosition, RefusesOwnStationAndSlotsOutsideTheList) {
     StationTables t;
-    t.posits[0] = posit("OWN");
+    set_row(t.posits, 0, posit("OWN"));
     fill_posits(t, 3);
     for (int k : {0, -1, 4, 99}) {
         delete_position(t, k);
-        EXPECT_EQ(t.posits_count, 3) << k;
+        EXPECT_EQ(t.posits.count(), 3) << k;
     }
-    EXPECT_EQ(call_of(t.posits[0]), "OWN");
+    EXPECT_EQ(call_of(t.posits.record(0)), "OWN");
     delete_position(t, 3);  // the last one
-    EXPECT_EQ(t.posits_count, 2);
-    EXPECT_EQ(rtrim(t.posits[3]), "");
+    EXPECT_EQ(t.posits.count(), 2);
+    EXPECT_EQ(rtrim(t.posits.record(3)), "");
 }
 
 TEST(DeleteBeaconStation, RemainingEntriesKeepHeadersAndCounts) {
@@ -403,16 +403,16 @@ TEST(DeleteBeaconStation, RemainingEntriesKeepHeadersAndCounts) {
     fill_latest(t, 5);
     t.current_latest = 4;
     delete_beacon_station(t, 2);
-    EXPECT_EQ(t.latest_count, 4);
+    EXPECT_EQ(t.latest.count(), 4);
     expect_latest_entry(t, 1, 1);
     for (int j = 2; j <= 4; ++j) expect_latest_entry(t, j, j + 1);
     EXPECT_EQ(t.current_latest, 3);
     // The vacated slot passes nothing to the next station added there.
-    EXPECT_EQ(t.when[3][5], 0);
+    EXPECT_EQ(when_count(t, 3, 5), 0);
     int j = add_beacon_station(t, "FRESH", kDtg);
     EXPECT_EQ(j, 5);
-    EXPECT_EQ(t.when[0][5], 0);
-    EXPECT_EQ(rtrim(t.raw_header[5]), "");
+    EXPECT_EQ(when_count(t, 0, 5), 0);
+    EXPECT_EQ(rtrim(t.latest[5].raw_header), "");
 }
 
 // ------------------------------------------------------------ order
@@ -423,8 +423,8 @@ TEST(OrderByTime, SortsBothListsCarryingEverything) {
     fill_posits(t, 4);
     fill_latest(t, 4);
     for (int i = 1; i <= 4; ++i) {
-        put_columns(t.posits[i], pc::kRecvTime, times[i - 1]);
-        put_columns(t.latest[i], latest_col::kRecvTime, times[i - 1]);
+        put_record(t.posits, i, pc::kRecvTime, times[i - 1]);
+        put_record(t.latest, i, latest_col::kRecvTime, times[i - 1]);
     }
     t.tracked = 1;
     t.alarm_station = 3;
@@ -441,42 +441,44 @@ TEST(OrderByTime, SortsBothListsCarryingEverything) {
         expect_posits_entry(t, slot, order[slot - 1]);
         expect_latest_entry(t, slot, order[slot - 1]);
     }
-    EXPECT_EQ(call_of(t.posits[t.tracked]), "S1");
-    EXPECT_EQ(call_of(t.posits[t.alarm_station]), "S3");
-    EXPECT_EQ(call_of(t.posits[t.hooked]), "S4");
-    EXPECT_EQ(call_of(t.latest[t.current_latest]), "B1");
+    EXPECT_EQ(call_of(t.posits.record(t.tracked)), "S1");
+    EXPECT_EQ(call_of(t.posits.record(t.alarm_station)), "S3");
+    EXPECT_EQ(call_of(t.posits.record(t.hooked)), "S4");
+    EXPECT_EQ(call_of(t.latest.record(t.current_latest)), "B1");
 }
 
 TEST(OrderByTime, OwnStationStaysInSlotZero) {
     StationTables t;
-    t.posits[0] = posit("OWN", "010000");
+    set_row(t.posits, 0, posit("OWN", "010000"));
     fill_posits(t, 2);
-    put_columns(t.posits[1], pc::kRecvTime, "200000");
-    put_columns(t.posits[2], pc::kRecvTime, "100000");
+    put_record(t.posits, 1, pc::kRecvTime, "200000");
+    put_record(t.posits, 2, pc::kRecvTime, "100000");
     order_posits_by_time(t);
-    EXPECT_EQ(call_of(t.posits[0]), "OWN");
-    EXPECT_EQ(call_of(t.posits[1]), "S2");
+    EXPECT_EQ(call_of(t.posits.record(0)), "OWN");
+    EXPECT_EQ(call_of(t.posits.record(1)), "S2");
 }
 
 // ------------------------------------------------------------ WHEN
 
 TEST(CountPacket, CurrentHourSlotOnlyAndNeverTheOwnSlot) {
     StationTables t;
+    t.latest.resize(3);
     t.hour_slot = 4;
     count_packet(t, 3);
     count_packet(t, 3);
     count_packet(t, 0);                    // row 0 holds the hours
-    count_packet(t, kWhenStationLast + 1);  // outside the table
-    EXPECT_EQ(t.when[4][3], 2);
-    EXPECT_EQ(t.when[4][0], 0);
-    EXPECT_EQ(t.when[3][3], 0);
-    t.when[4][3] = kWhenCountMax;
+    count_packet(t, kDefaultSize.when_last() + 1);  // outside the table
+    EXPECT_EQ(when_count(t, 4, 3), 2);
+    EXPECT_EQ(t.slot_hour[4], 0);
+    EXPECT_EQ(when_count(t, 3, 3), 0);
+    when_cell(t, 4, 3) = kWhenCountMax;
     count_packet(t, 3);
-    EXPECT_EQ(t.when[4][3], kWhenCountMax);
+    EXPECT_EQ(when_count(t, 4, 3), kWhenCountMax);
 }
 
 TEST(OpenHourSlot, TwentyFourthRollOverShiftsAndLaterOnesShiftAgain) {
     StationTables t;
+    t.latest.resize(2);
     // Hour h is opened with one packet from station 1 and h + 1 from station 2.
     auto hour_with_packets = [&](int h) {
         open_hour_slot(t, h % 24);
@@ -487,35 +489,35 @@ TEST(OpenHourSlot, TwentyFourthRollOverShiftsAndLaterOnesShiftAgain) {
         hour_with_packets(h);
         ASSERT_EQ(t.hour_slot, h);
     }
-    EXPECT_EQ(t.when[23][0], 23);
-    EXPECT_EQ(t.when[1][0], 1);
+    EXPECT_EQ(t.slot_hour[23], 23);
+    EXPECT_EQ(t.slot_hour[1], 1);
 
     hour_with_packets(24);  // the 24th roll-over: first shift
     EXPECT_EQ(t.hour_slot, 23);
-    EXPECT_EQ(t.when[23][0], 0);   // 24 % 24
-    EXPECT_EQ(t.when[23][1], 1);   // the new slot counted only its own packets
-    EXPECT_EQ(t.when[23][2], 25);
-    EXPECT_EQ(t.when[1][0], 2);    // hour 1 is gone, hour 2 is the oldest
-    EXPECT_EQ(t.when[1][2], 3);
-    EXPECT_EQ(t.when[22][2], 24);
+    EXPECT_EQ(t.slot_hour[23], 0);   // 24 % 24
+    EXPECT_EQ(when_count(t, 23, 1), 1);   // the new slot counted only its own packets
+    EXPECT_EQ(when_count(t, 23, 2), 25);
+    EXPECT_EQ(t.slot_hour[1], 2);    // hour 1 is gone, hour 2 is the oldest
+    EXPECT_EQ(when_count(t, 1, 2), 3);
+    EXPECT_EQ(when_count(t, 22, 2), 24);
 
     hour_with_packets(25);
     EXPECT_EQ(t.hour_slot, 23);
-    EXPECT_EQ(t.when[1][0], 3);
-    EXPECT_EQ(t.when[22][0], 0);
-    EXPECT_EQ(t.when[23][0], 1);
-    EXPECT_EQ(t.when[23][2], 26);
-    EXPECT_EQ(t.when[24][2], 0);
-    EXPECT_EQ(t.when[25][2], 0);
+    EXPECT_EQ(t.slot_hour[1], 3);
+    EXPECT_EQ(t.slot_hour[22], 0);
+    EXPECT_EQ(t.slot_hour[23], 1);
+    EXPECT_EQ(when_count(t, 23, 2), 26);
+    EXPECT_EQ(when_count(t, 24, 2), 0);
+    EXPECT_EQ(when_count(t, 25, 2), 0);
 }
 
 TEST(OpenHourSlot, NewSlotStartsEmpty) {
     StationTables t;
-    t.when[1][5] = 9;  // left over, e.g. from before a Clear all
+    when_cell(t, 1, 5) = 9;  // left over, e.g. from before a Clear all
     open_hour_slot(t, 7);
     EXPECT_EQ(t.hour_slot, 1);
-    EXPECT_EQ(t.when[1][0], 7);
-    EXPECT_EQ(t.when[1][5], 0);
+    EXPECT_EQ(t.slot_hour[1], 7);
+    EXPECT_EQ(when_count(t, 1, 5), 0);
 }
 
 // ------------------------------------------------------------ ALL list
@@ -528,10 +530,10 @@ struct LogTest : ::testing::Test {
 
 TEST_F(LogTest, LogBeaconCopiesTheLatestRecord) {
     fill_latest(t, 2);
-    t.latest[2] = fit("B2        151200 Hello", kLatestWidth);
+    set_row(t.latest, 2, fit("B2        151200 Hello", kLatestWidth));
     log_beacon(app, 2);
     ASSERT_EQ(t.all_index, 1);
-    EXPECT_EQ(t.all[1], t.latest[2]);
+    EXPECT_EQ(t.all[1], t.latest.record(2));
     EXPECT_EQ(t.all[1].size(), 128u);
 }
 
@@ -560,13 +562,13 @@ TEST_F(LogTest, FullListLeftByAFailedHandOverDoesNotOverflow) {
 
 TEST(ClearAll, KeepsOwnStationAndEmptiesTheRest) {
     StationTables t;
-    t.posits[0] = posit("OWN");
-    t.latest[0] = fit("OWN       151200 @151200/KOVA 3.08 on line.", kLatestWidth);
-    std::string own_posit = t.posits[0], own_latest = t.latest[0];
+    set_row(t.posits, 0, posit("OWN"));
+    set_row(t.latest, 0, fit("OWN       151200 @151200/KOVA 3.08 on line.", kLatestWidth));
+    std::string own_posit = t.posits.record(0), own_latest = t.latest.record(0);
     fill_posits(t, 5);
     fill_latest(t, 5);
     t.hour_slot = 3;
-    t.when[3][0] = 14;
+    t.slot_hour[3] = 14;
     t.all_index = 7;
     t.all[7] = fit("a beacon", 128);
     t.tracked = 2;
@@ -578,18 +580,18 @@ TEST(ClearAll, KeepsOwnStationAndEmptiesTheRest) {
 
     clear_all(t);
 
-    EXPECT_EQ(t.posits[0], own_posit);
-    EXPECT_EQ(t.latest[0], own_latest);
-    EXPECT_EQ(t.posits_count, 0);
-    EXPECT_EQ(t.latest_count, 0);
+    EXPECT_EQ(t.posits.record(0), own_posit);
+    EXPECT_EQ(t.latest.record(0), own_latest);
+    EXPECT_EQ(t.posits.count(), 0);
+    EXPECT_EQ(t.latest.count(), 0);
     for (int i = 1; i <= 5; ++i) {
-        EXPECT_EQ(rtrim(t.posits[i]), "");
-        EXPECT_EQ(t.mark[i], 0);
-        EXPECT_EQ(rtrim(t.latest[i]), "");
-        EXPECT_EQ(t.when[0][i], 0);
-        EXPECT_EQ(t.when[3][i], 0);
+        EXPECT_EQ(rtrim(t.posits.record(i)), "");
+        EXPECT_FALSE(t.posits[i].mark);
+        EXPECT_EQ(rtrim(t.latest.record(i)), "");
+        EXPECT_EQ(when_count(t, 0, i), 0);
+        EXPECT_EQ(when_count(t, 3, i), 0);
     }
-    EXPECT_EQ(t.when[3][0], 14);  // the hours are not counts
+    EXPECT_EQ(t.slot_hour[3], 14);  // the hours are not counts
     EXPECT_EQ(t.hour_slot, 0);
     EXPECT_EQ(t.all_index, 0);
     EXPECT_EQ(t.tracked, -1);
@@ -608,7 +610,7 @@ TEST(ClearAll, KeepsOwnStationAndEmptiesTheRest) {
 
 TEST(TableRecord, InUseRowsOnly) {
     StationTables t;
-    t.posits[0] = posit("OWN");
+    set_row(t.posits, 0, posit("OWN"));
     fill_posits(t, 2);
     t.track_index = 1;
     t.track[1] = posit("S1");

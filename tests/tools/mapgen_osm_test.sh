@@ -40,6 +40,7 @@ PATH=$work/nobin "$mapgen" --centre 39.5,-98.5 --range 128 --osm streets.osm.pbf
     fail "without osmium-tool the extract was not read"
 diff -r pbf bare >/dev/null || fail "without osmium-tool the maps differ"
 
+check names "$mapgen" || fail "place names are shortened wrong (above)"
 # Classes, colours, places and levels, read back from the files.
 check small pbf || fail "the maps of streets.osm are wrong (above)"
 grep -q '^read streets.osm.pbf: 6 roads, railways and rivers (5 lines once joined), 4 places in the area$' pbf.log ||

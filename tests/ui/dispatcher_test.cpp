@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "ui/dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST_F(DispatcherTest, ShiftF3PagesLikeCtrlPgDn) {
 }
 
 TEST_F(DispatcherTest, PagingOnListsMovesTheFirstRow) {
-    app.tables.latest_count = 40;
+    app.tables.latest.resize(40);
     test::show_screen(app, DisplayMode::Latest);
     press(ext(key::kHome));  // no step before the first PgUp or PgDn
     EXPECT_EQ(app.lists.first_latest, 0);
@@ -189,17 +190,17 @@ TEST_F(DispatcherTest, CommonEnd) {
 
 TEST_F(DispatcherTest, AltZKeepsTheOwnRows) {
     StationTables& t = app.tables;
-    t.posits[0] = fit("OWN", kPositsWidth);
-    t.latest[0] = fit("OWN beacon", kLatestWidth);
+    set_row(t.posits, 0, fit("OWN", kPositsWidth));
+    set_row(t.latest, 0, fit("OWN beacon", kLatestWidth));
     add_position(t, "K1AAA", "230700 ");
     add_beacon_station(t, "K1AAA", "230700 ");
     t.tracked = 1;
     press(ext(44));
-    EXPECT_EQ(t.posits_count, 0);
-    EXPECT_EQ(t.latest_count, 0);
+    EXPECT_EQ(t.posits.count(), 0);
+    EXPECT_EQ(t.latest.count(), 0);
     EXPECT_EQ(t.tracked, -1);
-    EXPECT_EQ(rtrim(t.posits[0]), "OWN");
-    EXPECT_EQ(rtrim(t.latest[0]), "OWN beacon");
+    EXPECT_EQ(rtrim(t.posits.record(0)), "OWN");
+    EXPECT_EQ(rtrim(t.latest.record(0)), "OWN beacon");
     EXPECT_EQ(app.screen.last_command, "L");
 }
 
@@ -231,7 +232,7 @@ TEST_F(DispatcherTest, AltBTakesABeaconTextAsLongAsTheRecordHolds) {
         plat.press(ext(48));  // Alt-B
         plat.type_line(text);
         ASSERT_TRUE(dispatch_key(app));
-        const std::string& rec = app.tables.latest[0];
+        const std::string& rec = app.tables.latest.record(0);
         EXPECT_EQ(rtrim(columns_from(rec, 26)), text.substr(0, c.kept)) << c.typed;
         EXPECT_EQ(plat.row(24), pad(" Beacon Text is: " + std::string(columns(rec, 18, 63)), 80)) << c.typed;
         EXPECT_EQ(rtrim(plat.row(25)), rtrim(columns(rec, 81, 79))) << c.typed;
@@ -312,7 +313,7 @@ TEST_F(DispatcherTest, ReloadLeavesTheLatestListAtItsLastPage) {
            "K1ABC     241201 /Hello from K1ABC\r\n"
            " 13  5  0  14  0  1 ";
     press(ext(key::alt_scan('L')));
-    EXPECT_EQ(app.tables.latest_count, 2);
+    EXPECT_EQ(app.tables.latest.count(), 2);
     EXPECT_EQ(app.screen.last_command, "L");
     EXPECT_EQ(app.lists.first_latest, 0);  // the last page is the first
     EXPECT_EQ(app.screen.mode, DisplayMode::Latest);

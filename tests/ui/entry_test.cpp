@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "ui/entry.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ TEST(ManualEntryLimit, RefusedWithTheFullTablesNotice) {
         SCOPED_TRACE(std::to_string(c.posits) + " / " + std::to_string(c.latest));
         test::StillPlatform plat;
         App app{plat};
-        app.tables.posits_count = c.posits;
-        app.tables.latest_count = c.latest;
+        app.tables.posits.resize(c.posits);
+        app.tables.latest.resize(c.latest);
         EXPECT_EQ(refuse_when_full(app), c.refused);
         int cell = app.geo.cell;
         if (c.refused) {
@@ -36,8 +37,8 @@ TEST(ManualEntryLimit, RefusedWithTheFullTablesNotice) {
             EXPECT_EQ(plat.row(23), std::string(80, ' '));
             EXPECT_EQ(plat.screen().pixel(0, 22 * cell - 1), 0);
         }
-        EXPECT_EQ(app.tables.posits_count, c.posits);  // nothing added or dropped
-        EXPECT_EQ(app.tables.latest_count, c.latest);
+        EXPECT_EQ(app.tables.posits.count(), c.posits);  // nothing added or dropped
+        EXPECT_EQ(app.tables.latest.count(), c.latest);
     }
 }
 
@@ -139,11 +140,11 @@ struct EntryTest : ::testing::Test {
         test::set_time_group(app, "231200");
         plat.exit_when_idle = 99;  // a question with no key queued ends the test
         app.settings.tnc_kind = "TNC";
-        app.tables.posits[0] = fit("N0CALL    231200 !231200/3858.84N/07628.99W-Home", 80);
-        app.tables.latest[0] = fit("N0CALL    231200 z231200/KOVA 3.08 on line.", 128);
+        set_row(app.tables.posits, 0, fit("N0CALL    231200 !231200/3858.84N/07628.99W-Home", 80));
+        set_row(app.tables.latest, 0, fit("N0CALL    231200 z231200/KOVA 3.08 on line.", 128));
         int k = add_position(app.tables, "W3OLD", "231100 ");
-        app.tables.posits[size_t(k)] = fit("W3OLD     231100 !******/3901.00N/07631.00W>090/045/Old comment", 80);
-        app.tables.send_interval[size_t(k)] = 8;
+        set_row(app.tables.posits, k, fit("W3OLD     231100 !******/3901.00N/07631.00W>090/045/Old comment", 80));
+        row(app.tables.posits, k).send_interval = 8;
         add_beacon_station(app.tables, "W3OLD", "231100 ");
         test::show_screen(app, DisplayMode::Map);
         app.coords.current_position_text = "/3900.00N/07630.00W";
@@ -165,17 +166,23 @@ struct EntryTest : ::testing::Test {
         plat.type_line(yn);
     }
     struct Snapshot {
-        std::array<std::string, kPositsLast + 1> posits;
-        std::array<std::string, kLatestLast + 1> latest;
-        std::array<double, kPositsLast + 1> send_time, send_interval;
+        std::vector<std::string> posits, latest;
+        std::vector<double> send_time, send_interval;
         int posits_count, latest_count, track_index, hooked;
         bool unset;
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snap() const {
         const StationTables& t = app.tables;
-        return {t.posits, t.latest, t.send_time, t.send_interval, t.posits_count, t.latest_count,
-                t.track_index, t.hooked, app.settings.own_position_unset};
+        Snapshot s{{}, {}, {}, {}, t.posits.count(), t.latest.count(), t.track_index, t.hooked,
+                   app.settings.own_position_unset};
+        for (int i = 0; i <= t.posits.count(); ++i) {
+            s.posits.push_back(t.posits.record(i));
+            s.send_time.push_back(t.posits[i].send_time);
+            s.send_interval.push_back(t.posits[i].send_interval);
+        }
+        for (int j = 0; j <= t.latest.count(); ++j) s.latest.push_back(t.latest.record(j));
+        return s;
     }
 };
 
@@ -184,12 +191,12 @@ TEST_F(EntryTest, AddAtTheCursorMakesAnOwnObjectDueNow) {
     answer({"W", "W"}, "5", "1234", "Near the pier", "5", "y");
     press(key::extended(key::alt_scan('A')));
     StationTables& t = app.tables;
-    ASSERT_EQ(t.posits_count, 2);
-    EXPECT_EQ(t.latest_count, 2);
-    EXPECT_EQ(rtrim(t.posits[2]), "BUOY1     231200 +000005/3900.00N/07630.00W_005/234/Near the pier");
-    EXPECT_EQ(rtrim(t.latest[2]), "BUOY1     231200 +000005/Near the pier");
-    EXPECT_EQ(t.send_interval[2], 5);
-    EXPECT_EQ(t.send_time[2], plat.clk.seconds());
+    ASSERT_EQ(t.posits.count(), 2);
+    EXPECT_EQ(t.latest.count(), 2);
+    EXPECT_EQ(rtrim(t.posits.record(2)), "BUOY1     231200 +000005/3900.00N/07630.00W_005/234/Near the pier");
+    EXPECT_EQ(rtrim(t.latest.record(2)), "BUOY1     231200 +000005/Near the pier");
+    EXPECT_EQ(t.posits[2].send_interval, 5);
+    EXPECT_EQ(t.posits[2].send_time, plat.clk.seconds());
     EXPECT_EQ(t.hooked, 2);
     EXPECT_TRUE(app.screen.hooked);
     EXPECT_EQ(t.track_index, 1);  // stored as moved
@@ -221,7 +228,7 @@ TEST_F(EntryTest, OtherAnswersAtTheConfirmationBeepAndAskAgain) {
     plat.type_line("Y");
     press(key::extended(key::alt_scan('A')));
     EXPECT_EQ(plat.beeps, 2);
-    EXPECT_EQ(app.tables.posits_count, 2);
+    EXPECT_EQ(app.tables.posits.count(), 2);
 }
 
 // Esc at each prompt in turn gives up the whole entry.
@@ -264,7 +271,7 @@ TEST_F(EntryTest, BadAnswersKeepTheFieldAndSayWhy) {
         write_at(app, 22, 1, std::string(80, ' '));
         answer({"\r"}, c.course, c.speed, "", c.time, "y");
         change_entry(app, 1);
-        EXPECT_EQ(rtrim(columns_from(app.tables.posits[1], 18)), c.record);
+        EXPECT_EQ(rtrim(columns_from(app.tables.posits.record(1), 18)), c.record);
         EXPECT_EQ(plat.row(22).substr(0, strlen(c.notice)), c.notice);
     }
 }
@@ -272,20 +279,20 @@ TEST_F(EntryTest, BadAnswersKeepTheFieldAndSayWhy) {
 TEST_F(EntryTest, ChangeKeepsThePositionAndTheTrack) {
     app.coords.current_position_text = "/3800.00N/07700.00W";  // the cursor elsewhere
     app.tables.track_index = 1;
-    app.tables.track[1] = app.tables.posits[1];
+    app.tables.track[1] = app.tables.posits.record(1);
     answer({"\r"}, "", "", "New comment", "", "y");
     change_entry(app, 1);
-    EXPECT_EQ(rtrim(app.tables.posits[1]), "W3OLD     231200 +231200/3901.00N/07631.00W>090/045/New comment");
-    EXPECT_EQ(app.tables.posits_count, 1);
+    EXPECT_EQ(rtrim(app.tables.posits.record(1)), "W3OLD     231200 +231200/3901.00N/07631.00W>090/045/New comment");
+    EXPECT_EQ(app.tables.posits.count(), 1);
     EXPECT_EQ(app.tables.track_index, 2);
     EXPECT_EQ(rtrim(app.tables.track[1]), "W3OLD     231100 !******/3901.00N/07631.00W>090/045/Old comment");
-    EXPECT_EQ(app.tables.send_interval[1], 5);
+    EXPECT_EQ(app.tables.posits[1].send_interval, 5);
 }
 
 TEST_F(EntryTest, CourseAndSpeedZeroPutTheCommentAtColumn45) {
     answer({"\r"}, "0", "0", "", "", "y");
     change_entry(app, 1);
-    EXPECT_EQ(rtrim(columns_from(app.tables.posits[1], 18)), "+231200/3901.00N/07631.00W>Old comment");
+    EXPECT_EQ(rtrim(columns_from(app.tables.posits.record(1), 18)), "+231200/3901.00N/07631.00W>Old comment");
 }
 
 TEST_F(EntryTest, InsMovesTheHookedEntryToTheCursor) {
@@ -293,8 +300,8 @@ TEST_F(EntryTest, InsMovesTheHookedEntryToTheCursor) {
     app.tables.hooked = 1;
     answer({"\r"}, "", "", "", "", "y");
     press(key::extended(key::kIns));
-    EXPECT_EQ(columns(app.tables.posits[1], 25, 19), app.coords.current_position_text);
-    EXPECT_EQ(columns(app.tables.posits[1], 18, 1), "+");
+    EXPECT_EQ(columns(app.tables.posits.record(1), 25, 19), app.coords.current_position_text);
+    EXPECT_EQ(columns(app.tables.posits.record(1), 18, 1), "+");
     EXPECT_TRUE(app.screen.hooked);
 }
 
@@ -318,8 +325,8 @@ TEST_F(EntryTest, InsAfterTheFirstRunPlacesTheOwnStation) {
     answer({"\r"}, "", "", "", "", "y");
     press(key::extended(key::kIns));
     EXPECT_FALSE(app.settings.own_position_unset);
-    EXPECT_EQ(columns(app.tables.posits[0], 25, 19), app.coords.current_position_text);
-    EXPECT_EQ(app.tables.posits_count, 1);
+    EXPECT_EQ(columns(app.tables.posits.record(0), 25, 19), app.coords.current_position_text);
+    EXPECT_EQ(app.tables.posits.count(), 1);
 }
 
 TEST_F(EntryTest, FixTypesTheOwnPosition) {
@@ -330,11 +337,11 @@ TEST_F(EntryTest, FixTypesTheOwnPosition) {
     plat.type_line("07715.00w");
     answer({"\r"}, "", "", "", "", "y");
     press(std::string(1, char('F' - '@')));
-    EXPECT_EQ(rtrim(app.tables.posits[0]), "N0CALL    231200 +231200/3830.00N/07715.00W-Home");
+    EXPECT_EQ(rtrim(app.tables.posits.record(0)), "N0CALL    231200 +231200/3830.00N/07715.00W-Home");
     EXPECT_FALSE(app.settings.own_position_unset);
     EXPECT_FALSE(app.screen.hooked);
     EXPECT_EQ(app.screen.last_command, "FIX");
-    EXPECT_EQ(app.tables.posits_count, 1);
+    EXPECT_EQ(app.tables.posits.count(), 1);
 }
 
 TEST_F(EntryTest, TypedPositionEscOrTwoEmptyAnswersAddNothing) {
@@ -354,10 +361,10 @@ TEST_F(EntryTest, TypedPositionEscOrTwoEmptyAnswersAddNothing) {
 }
 
 TEST_F(EntryTest, FullTablesRefuseAnAddBeforeAnyQuestion) {
-    app.tables.posits_count = kPositsFull;
+    app.tables.posits.resize(kDefaultSize.posits_full());
     press(key::extended(key::alt_scan('A')));
     press(key::extended(key::alt_scan('D')));
-    EXPECT_EQ(app.tables.posits_count, kPositsFull);
+    EXPECT_EQ(app.tables.posits.count(), kDefaultSize.posits_full());
     EXPECT_EQ(plat.row(23).substr(0, 22), "***  ARRAYS ARE FULL. ");
 }
 

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "support/table_rows.h"
 #include "app/app.h"
 #include "app/make_platform.h"
 #include "app/sim_ports.h"
@@ -111,8 +112,8 @@ private:
         l.rings = a.map.rings_shown;
         l.grid = a.map.grid_shown;
         l.help = a.screen.help_position;
-        l.posits = a.tables.posits_count;
-        l.latest = a.tables.latest_count;
+        l.posits = a.tables.posits.count();
+        l.latest = a.tables.latest.count();
         l.all = a.tables.all_index;
         l.first_latest = a.lists.first_latest;
         l.first_posits = a.lists.first_posits;

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "ui/lists.h"
 
 #include <gtest/gtest.h>
@@ -96,30 +97,30 @@ TEST_F(ListsTest, EnterOnRowsOutsideTheListDoesNothing) {
 TEST_F(ListsTest, DeletingAnEntryKeepsTheFollowingEntriesOwnValues) {
     StationTables& t = app.tables;
     for (const char* c : {"A", "B", "C", "D"}) add(c, "231200");
-    t.mark[3] = kTrue;
-    t.send_interval[3] = 64;
-    t.send_time[3] = 1234;
-    t.send_interval[4] = 16;
+    row(t.posits, 3).mark = true;
+    row(t.posits, 3).send_interval = 64;
+    row(t.posits, 3).send_time = 1234;
+    row(t.posits, 4).send_interval = 16;
     t.tracked = 4;
     t.alarm_station = 3;
     app.screen.hooked = true;
     delete_posits_entry(app, 2);
-    EXPECT_EQ(t.posits_count, 3);
-    EXPECT_EQ(t.posits[2].substr(0, 1), "C");
-    EXPECT_TRUE(truth(t.mark[2]));
-    EXPECT_EQ(t.send_interval[2], 64);
-    EXPECT_EQ(t.send_time[2], 1234);
-    EXPECT_EQ(t.send_interval[3], 16);
+    EXPECT_EQ(t.posits.count(), 3);
+    EXPECT_EQ(t.posits.record(2).substr(0, 1), "C");
+    EXPECT_TRUE(truth(t.posits[2].mark));
+    EXPECT_EQ(t.posits[2].send_interval, 64);
+    EXPECT_EQ(t.posits[2].send_time, 1234);
+    EXPECT_EQ(t.posits[3].send_interval, 16);
     EXPECT_EQ(t.tracked, 3);
     EXPECT_EQ(t.alarm_station, 2);
     EXPECT_FALSE(app.screen.hooked);
     delete_posits_entry(app, 0);  // never the own row
-    EXPECT_EQ(t.posits_count, 3);
+    EXPECT_EQ(t.posits.count(), 3);
 }
 
 TEST_F(ListsTest, OrderingEmptyAndSingleListsLeavesThemWhole) {
     press("O");
-    EXPECT_EQ(app.tables.posits_count, 0);
+    EXPECT_EQ(app.tables.posits.count(), 0);
     EXPECT_EQ(app.screen.mode, DisplayMode::Latest);
     add("ONLY", "231100");
     app.tables.tracked = 1;
@@ -153,18 +154,18 @@ TEST_F(ListsTest, CmdsKeysOnTheRowUnderThePointer) {
     };
     plat.clk.now = 5000;
     cmds("U");
-    EXPECT_EQ(t.posits[1].substr(17, 1), "+");  // an own object now
-    EXPECT_EQ(t.send_interval[1], 8);
-    EXPECT_EQ(t.send_time[1], 5000);  // due now
+    EXPECT_EQ(t.posits.record(1).substr(17, 1), "+");  // an own object now
+    EXPECT_EQ(t.posits[1].send_interval, 8);
+    EXPECT_EQ(t.posits[1].send_time, 5000);  // due now
     cmds("Q");
-    EXPECT_EQ(t.posits[1].substr(17, 1), "*");  // no longer sent
+    EXPECT_EQ(t.posits.record(1).substr(17, 1), "*");  // no longer sent
     cmds("K");
-    EXPECT_EQ(t.posits[1].substr(33, 1), "_");
+    EXPECT_EQ(t.posits.record(1).substr(33, 1), "_");
     cmds("#");
-    EXPECT_TRUE(truth(t.mark[1]));
+    EXPECT_TRUE(truth(t.posits[1].mark));
     EXPECT_EQ(plat.row(7).substr(9, 1), "#");
     cmds("#");
-    EXPECT_FALSE(truth(t.mark[1]));
+    EXPECT_FALSE(truth(t.posits[1].mark));
     cmds("T");
     EXPECT_EQ(t.tracked, 1);
     cmds("T");
@@ -178,7 +179,7 @@ TEST_F(ListsTest, CmdsKeysOnTheRowUnderThePointer) {
     app.settings.up = false;
     plat.clk.now = 6000;
     cmds("U");
-    EXPECT_EQ(t.send_time[1], 5000);  // uplink off: not made due
+    EXPECT_EQ(t.posits[1].send_time, 5000);  // uplink off: not made due
 }
 
 TEST_F(ListsTest, AReceivedLineIsRewrittenOnlyWhereThePageShowsIt) {
@@ -187,7 +188,7 @@ TEST_F(ListsTest, AReceivedLineIsRewrittenOnlyWhereThePageShowsIt) {
     show_list(app, 'L');
     move_list_pointer(app, 1);
     double pointer = app.lists.pointer_y;
-    put_columns(t.latest[3], latest_col::kText, "changed");
+    put_record(t.latest, 3, latest_col::kText, "changed");
     latest_screen_line(app, 3);
     EXPECT_EQ(plat.row(9).substr(0, 25), "S3        231200 changed ");
     // Off the page: nothing on the screen changes.

@@ -1,3 +1,4 @@
+#include "support/table_rows.h"
 #include "ui/replay.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct ReplayTest : ::testing::Test {
         choose_screen_mode(app);
         test::show_screen(app, DisplayMode::Map);
         for (int i = 1; i <= 5; ++i)
-            app.tables.track[size_t(i)] =
+            app.tables.track[i] =
                 fit("N1ABC     15120" + std::to_string(i) + " @01120" + std::to_string(i) + "/4012.34N/10530.12W>r" +
                         std::to_string(i),
                     kPositsWidth);

@@ -122,8 +122,8 @@ HeadlessPlatform::HeadlessPlatform(const Options& options, std::unique_ptr<SimPo
             script_error_ = e.what();
         }
         // With a script the ports are the script's: the TNC is simulated
-        // and the instrument port empty unless it says otherwise. A port
-        // named on the command line stays, so that one script can play
+        // and the instrument port empty unless it says otherwise. Mended: a
+        // port named on the command line stays, so that one script can play
         // against a simulated and a real device.
         if (!options_.given.count("com1")) options_.ports["COM1:"] = sc.com1.value_or("sim:tnc");
         if (!options_.given.count("com2")) options_.ports["COM2:"] = sc.com2.value_or("none");

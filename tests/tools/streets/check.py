@@ -2,6 +2,7 @@
 read back from the files the way the program reads them (records of x, y
 with x = 0 an attribute record 0, code, colour; labels after 0,-1,0).
 
+    check.py names MAPGEN       place names shortened to the label width
     check.py small DIR          the maps of streets.osm
     check.py dense-osm FILE     writes the dense extract
     check.py dense DIR OUTPUT   the maps of the dense extract
@@ -245,9 +246,43 @@ def check_dense(d, output):
         fail("the output does not say what was left out")
 
 
+# Names as a map maker shortens them to the 12 characters of a label.
+NAMES = [
+    ("Washington", "Washington"),
+    ("Saint Petersburg", "St Petersbrg"),
+    ("San Francisco", "San Francsco"),
+    ("North Little Rock", "N Ltl Rock"),
+    ("Frankfurt am Main", "Frankfurt"),
+    ("Frankfurt (Oder)", "Frankfurt"),
+    ("Bad Homburg vor der Höhe", "Bad Homburg"),
+    ("Rio de Janeiro", "Rio de Janro"),
+    ("Mönchengladbach", "Monchngldbch"),
+    ("Kraków", "Krakow"),
+    ("Łódź", "Lodz"),
+    ("Wolverhampton Heights", "Wolvrhmptn"),
+]
+
+
+def check_names(mapgen):
+    import importlib.machinery
+    import importlib.util
+    loader = importlib.machinery.SourceFileLoader("mapgen", mapgen)
+    found = importlib.util.spec_from_loader("mapgen", loader)
+    m = importlib.util.module_from_spec(found)
+    loader.exec_module(m)
+    for name, want in NAMES:
+        got = m.label_text(m.ascii_name(name))
+        if got != want or len(got) > 12:
+            fail("%r shortened to %r, not %r" % (name, got, want))
+    if m.ascii_name("Москва") is not None:
+        fail("a name in another script taken as it is")
+
+
 def main():
     cmd = sys.argv[1]
-    if cmd == "small":
+    if cmd == "names":
+        check_names(sys.argv[2])
+    elif cmd == "small":
         check_small(sys.argv[2])
     elif cmd == "dense-osm":
         dense_osm(sys.argv[2])
