@@ -3,7 +3,8 @@
 // beacon log and track history written out as they fill, from a
 // mixed corpus: timed and untimed positions, objects, status texts,
 // messages and a share of lines the header check turns away, heard from
-// 10, 100 or 1000 distinct stations.
+// 10, 100 or 1000 distinct stations; with LOG on and off, and with the
+// station directory on the disk among 20 000 other files.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,11 +28,9 @@ using kova::bench::BenchRig;
 
 // The station directory the beacon log and the track history are written
 // to while the benchmark runs: in memory (/dev/shm) where there is one, so
-// that the figure is the program's and not the disk's (each hand-over ends
-// in an fsync). Emptied after each pass over the corpus, outside the
-// timing: the logs grow with every hand-over, each hand-over rewrites the
-// whole file, and over millions of lines that would measure the size the
-// files reached rather than reception.
+// that the figure is the program's and not the disk's. Emptied after each
+// pass over the corpus, outside the timing, so that millions of lines do
+// not fill it.
 std::filesystem::path scratch_parent() {
     std::error_code ec;
     if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
@@ -39,11 +38,20 @@ std::filesystem::path scratch_parent() {
 }
 
 struct ScratchDir {
-    std::filesystem::path path = scratch_parent() / ("kova-bench-" + std::to_string(::getpid()));
-    ScratchDir() { std::filesystem::create_directories(path); }
+    std::filesystem::path path;
+    explicit ScratchDir(const std::filesystem::path& parent = scratch_parent())
+        : path(parent / ("kova-bench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
     ~ScratchDir() { std::filesystem::remove_all(path); }
+    // The program's files removed; the others ("other*") left.
     void empty() {
-        for (const auto& e : std::filesystem::directory_iterator(path)) std::filesystem::remove_all(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(path))
+            if (!e.path().filename().string().starts_with("other")) std::filesystem::remove_all(e.path());
+    }
+    void add_others(int n) {
+        for (int i = 0; i < n; ++i)
+            if (std::FILE* f = std::fopen((path / ("other" + std::to_string(i) + ".txt")).c_str(), "w")) std::fclose(f);
     }
 };
 
@@ -107,12 +115,16 @@ std::vector<std::string> make_corpus(int stations, int lines) {
     return out;
 }
 
-void BM_ReceiveDecodeStore(benchmark::State& st) {
+// LOG on or off; in /dev/shm, or in a directory on the disk holding
+// 20 000 other files, as a station directory of long standing would.
+void receive(benchmark::State& st, bool log, bool crowded) {
     int stations = int(st.range(0));
-    ScratchDir dir;
+    ScratchDir dir = crowded ? ScratchDir(std::filesystem::temp_directory_path()) : ScratchDir();
+    if (crowded) dir.add_others(20000);
     BenchRig rig(43200);
     rig.plat.set_station_dir(dir.path.string());
     kova::App& app = rig.app;
+    app.settings.log = log;
     app.settings.own_call = "N0DEMO   ";
     app.time.dtg = "231200";
     app.time.dtg_blank = "231200 ";
@@ -136,7 +148,12 @@ void BM_ReceiveDecodeStore(benchmark::State& st) {
     st.counters["posits"] = app.tables.posits.count();
     st.counters["latest"] = app.tables.latest.count();
 }
+void BM_ReceiveDecodeStore(benchmark::State& st) { receive(st, true, false); }
+void BM_ReceiveDecodeStore_LogOff(benchmark::State& st) { receive(st, false, false); }
+void BM_ReceiveDecodeStore_Crowded(benchmark::State& st) { receive(st, true, true); }
 BENCHMARK(BM_ReceiveDecodeStore)->ArgName("stations")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveDecodeStore_LogOff)->ArgName("stations")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiveDecodeStore_Crowded)->ArgName("stations")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The same with the tables of a busy area (--stations 20000): N distinct
 // stations heard, the tables filled by one pass over the corpus before the

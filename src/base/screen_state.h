@@ -37,7 +37,7 @@ struct ScreenState {
     // (ui/lists.cpp) and a key that leaves the map (common_end,
     // ui/dispatcher.cpp) clear it.
     bool hooked = false;
-    // Raw packet view: raw_packet_view (link/receive.cpp) sets it; the
+    // Raw packet view: raw_packet_view (ui/link_keys.cpp) sets it; the
     // next key or click clears it (dispatch_key, ui/dispatcher.cpp).
     bool packet_view = false;
     // On-screen help's first line, 0 while closed: screen_help (ui/help.cpp)

@@ -274,7 +274,7 @@ std::string format_backup(const StationTables& t, const MapWindow& w, const Mess
     for (int j = 1; j <= nb; ++j) (out += file_line(t.latest.record(j))) += kLineEnd;
     for (int i = 1; i <= np; ++i) (out += file_line(t.posits.record(i))) += kLineEnd;
     for (int i = 1; i <= nl; ++i) (out += file_line(t.all[i])) += kLineEnd;
-    // The counts run on in one line as they always did; tables larger than
+    // An addition (--stations): the counts run on in one line as they always did; tables larger than
     // the default size break them 1000 to a line, since a line is read
     // only up to 16 KB.
     const bool large = nb > TableSizes{}.when_last();

@@ -37,6 +37,8 @@ std::string coord(double v) {
 struct Point {
     double lat = 0, lon = 0;  // longitude east positive, as GPX and KML have it
     std::optional<std::string> time;
+    std::string desc;  // the symbol, its table and overlay
+    // A move is a new place or time; the symbol alone is none.
     bool operator==(const Point& o) const { return lat == o.lat && lon == o.lon && time == o.time; }
 };
 
@@ -68,7 +70,8 @@ Dated dated(const TrackPoint& tp, const FileMonth& fm, const ExportRequest& req)
 }
 
 Point point_of(const TrackPoint& tp, Dated d, const ExportRequest& req) {
-    return {tp.lat, -tp.lon, point_time(d.year, d.month, tp.day, tp.hour, tp.minute, req.utc_offset)};
+    return {tp.lat, -tp.lon, point_time(d.year, d.month, tp.day, tp.hour, tp.minute, req.utc_offset),
+            symbol_description(tp)};
 }
 
 // The tracks by call sign in the order they first appear: how many points
@@ -256,6 +259,7 @@ void write_gpx(Writer& w, const Calls& calls, ScratchFile& scratch, const Export
             w.attribute("lat", coord(p.lat));
             w.attribute("lon", coord(p.lon));
             if (p.time) w.element("time", *p.time);
+            w.element("desc", xml_text(p.desc));
             w.end();
         });
         w.end();
@@ -282,6 +286,7 @@ void write_kml(Writer& w, const Calls& calls, ScratchFile& scratch, const Export
         each_point(scratch, c, req, [&](const Point& p) {
             w.start("Placemark");
             w.element("name", name);
+            w.element("description", xml_text(p.desc));
             if (p.time) {
                 w.start("TimeStamp");
                 w.element("when", *p.time);

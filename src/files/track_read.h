@@ -14,7 +14,13 @@ struct TrackPoint {
     // export gives the hundredths of a minute as written.
     double lat = 0, lon = 0;
     bool killed = false;       // "_" in column 34: a killed object
+    // Column 34 ("/" primary, "\\" alternate, or an overlay digit or capital
+    // letter on the alternate table; "/" for a killed object) and 44.
+    char table = '/';
+    char symbol = ' ';
 };
+// "symbol > (primary table)", "symbol # (alternate table, overlay S)".
+std::string symbol_description(const TrackPoint& p);
 
 // The point of one line; nullopt for a line that is no station record with
 // a time and a position (blank, cut short, at 0, 0 "0000.00N/00000.00W", a

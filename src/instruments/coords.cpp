@@ -210,7 +210,7 @@ ReadoutLines readout_lines(double range, const LatLonFields& f) {
 bool possible_position(std::string_view text) {
     // Cut short: the longitude's hemisphere letter is not there (a relayed
     // object's report is blank-filled beyond its end).
-    if (text.size() < size_t(kLength) || text[size_t(kLonHemisphere - 1)] == ' ') return false;
+    if (text.size() < size_t(kLength) || char_at(text, kLonHemisphere) == ' ') return false;
     // Mended: no range test was made, so minutes of 99 or a latitude of 91
     // went onto the map at some other place.
     auto field = [&](int deg, int deg_len, int min, double max_deg) {
@@ -230,17 +230,21 @@ std::optional<std::string> checked_position_text(std::string_view text) {
     std::string t(text);
     auto digits = [&](int pos, int len) {
         for (int i = pos; i < pos + len; ++i)
-            if (t[size_t(i - 1)] < '0' || t[size_t(i - 1)] > '9') return false;
+            if (char_at(t, i) < '0' || char_at(t, i) > '9') return false;
         return true;
     };
     // DDMM.mm and DDDMM.mm: whole degrees, then minutes with two decimals.
     auto field = [&](int deg, int deg_len, int min) {
-        return digits(deg, deg_len) && digits(min, 2) && t[size_t(min + 1)] == '.' && digits(min + 3, 2);
+        return digits(deg, deg_len) && digits(min, 2) && char_at(t, min + 2) == '.' && digits(min + 3, 2);
     };
-    char& ns = t[size_t(kLatHemisphere - 1)];
-    char& ew = t[size_t(kLonHemisphere - 1)];
-    ns = char(std::toupper(static_cast<unsigned char>(ns)));
-    ew = char(std::toupper(static_cast<unsigned char>(ew)));
+    // The hemisphere letters are taken in either case.
+    auto upper_at = [&](int col) {
+        char c = char(std::toupper(static_cast<unsigned char>(char_at(t, col))));
+        put_columns(t, col, std::string_view(&c, 1));
+        return c;
+    };
+    char ns = upper_at(kLatHemisphere);
+    char ew = upper_at(kLonHemisphere);
     if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W')) return std::nullopt;
     if (!field(kLatDegrees, kLatDegreesLen, kLatMinutes) || !field(kLonDegrees, kLonDegreesLen, kLonMinutes) ||
         !possible_position(t))

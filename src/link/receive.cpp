@@ -463,12 +463,4 @@ void schedule_replies(App& app, double factor) {
     app.up.messages_due_at(app, when);
 }
 
-void raw_packet_view(App& app) {
-    app.screen.packet_view = true;
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Other;
-    write_at(app, kMessageRow, 1, kViewBanner);
-    frame_rows(app, kMessageRow, kMessageRow, kLightRed);
-}
-
 }  // namespace kova

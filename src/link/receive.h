@@ -83,7 +83,5 @@ bool bare_gga_body(std::string_view report);
 // Every own report falls due at now + INT(random x 120 x timing factor) x f + 10.
 void schedule_replies(App& app, double factor);
 
-// Alt-V: every received line is shown raw until the next key.
-void raw_packet_view(App& app);
 
 }  // namespace kova

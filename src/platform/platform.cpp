@@ -131,9 +131,15 @@ private:
 
 std::string Platform::resolve(std::string_view name, bool must_exist) {
     std::string n = plain_name(name);
+    std::string key = n;
+    for (char& c : key) c = char(std::toupper((unsigned char)c));
     std::error_code ec;
+    if (auto hit = resolved_.find(key); hit != resolved_.end()) {
+        if (fs::exists(fs::symlink_status(hit->second, ec))) return hit->second;
+        resolved_.erase(hit);
+    }
     for (const auto& e : fs::directory_iterator(station_dir_, ec)) {
-        if (iequal(e.path().filename().string(), n)) return e.path().string();
+        if (iequal(e.path().filename().string(), n)) return resolved_[key] = e.path().string();
     }
     if (must_exist) throw PlatformError(kErrFileNotFound, std::string(name));
     return (fs::path(station_dir_) / n).string();
@@ -162,7 +168,9 @@ std::unique_ptr<OutFile> Platform::append(std::string_view name) {
 void Platform::remove_file(std::string_view name) {
     std::string path = resolve(name, true);
     std::error_code ec;
-    if (!fs::remove(path, ec) || ec) throw PlatformError(kErrFileNotFound, std::string(name));
+    bool removed = fs::remove(path, ec) && !ec;
+    std::erase_if(resolved_, [&](const auto& e) { return e.second == path; });
+    if (!removed) throw PlatformError(kErrFileNotFound, std::string(name));
 }
 
 bool Platform::file_exists(std::string_view name) {

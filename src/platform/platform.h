@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/errors.h"
@@ -261,7 +262,10 @@ public:
     // Full path of a name in the station directory; throws 64 for a name
     // that would leave it.
     std::string resolve(std::string_view name, bool must_exist = false);
-    void set_station_dir(std::string dir) { station_dir_ = std::move(dir); }
+    void set_station_dir(std::string dir) {
+        station_dir_ = std::move(dir);
+        resolved_.clear();
+    }
     const std::string& station_dir() const { return station_dir_; }
 
     // Scenario scripts look into the program's tables through this.
@@ -308,6 +312,10 @@ public:
 protected:
     Framebuffer screen_;
     std::string station_dir_ = ".";
+    // Paths found by resolve, by upper-case name: a scan of a crowded
+    // directory for every file name would cost more than the writing. A
+    // hit is checked to still exist; a miss scans again.
+    std::unordered_map<std::string, std::string> resolved_;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull;
 };
 

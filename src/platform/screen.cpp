@@ -78,7 +78,7 @@ void Framebuffer::touch(int y0, int y1) {
     mark_changed(y0, y1);
     int h = cell_height();
     int r1 = std::min(kRows - 1, y1 / h);
-    for (int r = y0 / h; r <= r1; ++r) row_stamp_[size_t(r)] = next_stamp_++;
+    for (int r = y0 / h; r <= r1; ++r) row_stamp_[row_index(r + 1)] = next_stamp_++;
 }
 
 void Framebuffer::forget_cells() {
@@ -104,12 +104,12 @@ void Framebuffer::clear(int colour) {
 
 uint8_t Framebuffer::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return 0;
-    return pix_[size_t(y) * kWidth + size_t(x)];
+    return pix_[pixel_index(x, y)];
 }
 
 void Framebuffer::pset(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
-    pix_[size_t(y) * kWidth + size_t(x)] = uint8_t(map_colour(colour));
+    pix_[pixel_index(x, y)] = uint8_t(map_colour(colour));
     touch(y, y);
 }
 
@@ -127,7 +127,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         int lo_y = std::max(std::min(y1, y2), 0), hi_y = std::min(std::max(y1, y2), height_ - 1);
         if (lo_x > hi_x || lo_y > hi_y) return;
         for (int y = lo_y; y <= hi_y; ++y) {
-            uint8_t* row = &pix_[size_t(y) * kWidth];
+            uint8_t* row = &pix_[pixel_index(0, y)];
             std::fill(row + lo_x, row + hi_x + 1, c);
         }
         touch(lo_y, hi_y);
@@ -147,7 +147,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         bool on = (style >> (bit & 15)) & 1;
         ++bit;
         if (on && x >= 0 && y >= 0 && x < kWidth && y < height_)
-            pix_[size_t(y) * kWidth + size_t(x)] = c;
+            pix_[pixel_index(x, y)] = c;
         if (x == x2 && y == y2) break;
         if (gone()) break;
         long long e2 = 2 * err;
@@ -239,7 +239,7 @@ void Framebuffer::circle(int cx, int cy, int r, int colour) {
     uint8_t c = uint8_t(map_colour(colour));
     ellipse_points(r, ry, [&](int dx, int dy) {
         int x = cx + dx, y = cy + dy;
-        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
+        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[pixel_index(x, y)] = c;
     });
     touch(row_near(cy, -ry, height_), row_near(cy, ry, height_));
 }
@@ -280,7 +280,7 @@ void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double en
         // from the right with the screen's y growing downwards.
         if (q == 0 && !in(norm(std::atan2(ry > 0 ? -double(dy) / ry : 0.0, r > 0 ? double(dx) / r : 0.0)))) return;
         int x = cx + dx, y = cy + dy;
-        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[size_t(y) * kWidth + size_t(x)] = c;
+        if (x >= 0 && y >= 0 && x < kWidth && y < height_) pix_[pixel_index(x, y)] = c;
     });
     touch(row_near(cy, -ry, height_), row_near(cy, ry, height_));
 }
@@ -338,7 +338,7 @@ void Framebuffer::draw_glyph(int row, int col, unsigned char ch, uint8_t f, uint
     int y0 = (row - 1) * h, x0 = (col - 1) * 8;
     int rows = std::min(h, height_ - y0);
     if (rows <= 0) return;
-    uint8_t* cell = &pix_[size_t(y0) * kWidth + size_t(x0)];
+    uint8_t* cell = &pix_[pixel_index(x0, y0)];
     const uint8_t* glyph = font_.empty() ? nullptr : font_.glyph(ch);
     mark_changed(y0, y0 + rows - 1);
     if (painter_) {
@@ -360,7 +360,7 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
     size_t i = size_t(row - 1) * kCols + size_t(col - 1);
     uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
     uint8_t colours = uint8_t(f << 4 | b);
-    uint64_t stamp = row_stamp_[size_t(row - 1)];
+    uint64_t stamp = row_stamp_[row_index(row)];
     // The cell shows this character in these colours already: drawing it
     // again would put the same bytes there.
     if (!painter_ && text_[i] == c && cell_colours_[i] == colours && cell_stamp_[i] == stamp) return;
@@ -372,7 +372,7 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
 
 unsigned char Framebuffer::cell(int row, int col) const {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return ' ';
-    return text_[size_t(row - 1) * kCols + size_t(col - 1)];
+    return text_[cell_index(row, col)];
 }
 
 std::string Framebuffer::row_text(int row) const {
@@ -432,7 +432,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     }
     uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
     uint8_t colours = uint8_t(f << 4 | b);
-    uint64_t stamp = row_stamp_[size_t(row - 1)];
+    uint64_t stamp = row_stamp_[row_index(row)];
     size_t first = size_t(row - 1) * kCols + size_t(col - 1);
     // The cells that do not already show their character, and its glyph.
     int cols[kCols];
@@ -458,7 +458,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     const uint64_t bg8 = b * kEveryByte, flip = (f ^ b) * kEveryByte;
     int lit = std::min(rows, font_.height);
     for (int gy = 0; gy < rows; ++gy) {
-        uint8_t* line = &pix_[size_t(y0 + gy) * kWidth];
+        uint8_t* line = &pix_[pixel_index(0, y0 + gy)];
         for (int k = 0; k < n; ++k) {
             uint64_t eight = gy < lit ? bg8 ^ (kGlyphMasks[glyphs[k][gy]] & flip) : bg8;
             std::memcpy(line + cols[k], &eight, sizeof eight);

@@ -107,6 +107,10 @@ private:
     void touch(int y0, int y1);
     void mark_changed(int y0, int y1);
     void forget_cells();
+    // Places in the buffers: pixel x, y from 0; text rows and columns from 1.
+    static size_t pixel_index(int x, int y) { return size_t(y) * kWidth + size_t(x); }
+    static size_t cell_index(int row, int col) { return size_t(row - 1) * kCols + size_t(col - 1); }
+    static size_t row_index(int row) { return size_t(row - 1); }
 
     ScreenMode mode_ = ScreenMode::Ega640x350;
     Font font_;

@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,51 +10,9 @@ namespace kova {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The plain case, digits with at most one point and no blanks or exponent
-// after them, read without building a string: up to 15 digits the whole
-// number and the power of ten are both exact, so one division rounds as
-// strtod does. Anything else is left to the general reading (nullopt).
-bool plain_number(std::string_view s, double& out) {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    unsigned long long mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return false;
-            mantissa = mantissa * 10 + unsigned(c - '0');
-            if (point) ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return false;
-    // A blank inside the number, or an exponent, is for the general reading.
-    for (size_t j = i; j < s.size(); ++j) {
-        char c = s[j];
-        if (c == ' ') continue;
-        if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' || c == 'D' || c == 'd') return false;
-        break;
-    }
-    double v = double(mantissa) / kPowersOfTen[decimals];
-    out = negative ? -v : v;
-    return true;
-}
-
-}  // namespace
-
-double text_to_number(std::string_view s) {
-    if (double v; plain_number(s, v)) return v;
-    // Blanks are skipped everywhere, so gather the number's characters first.
+// The general reading: the number's characters gathered (blanks are
+// skipped everywhere) and handed to strtod.
+double gathered_number(std::string_view s, bool& overflow) {
     std::string digits;
     size_t i = 0;
     auto skip_blanks = [&] {
@@ -93,8 +52,78 @@ double text_to_number(std::string_view s) {
         if (exp_digit) digits += exp;
     }
     double v = std::strtod(digits.c_str(), nullptr);
-    if (!std::isfinite(v)) return 0;
+    if (!std::isfinite(v)) {
+        overflow = true;
+        return 0;
+    }
     return v;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+double text_to_number(std::string_view s) {
+    bool overflow = false;
+    return text_to_number(s, overflow);
+}
+
+// The numbers of reports and files are short: read in place, without the
+// string and strtod. At most 15 significant digits and a power of ten up
+// to 22 are exact in a double, so one multiplication or division rounds
+// as strtod does; anything else takes the general reading.
+double text_to_number(std::string_view s, bool& overflow) {
+    overflow = false;
+    size_t i = 0;
+    auto skip_blanks = [&] {
+        while (i < s.size() && s[i] == ' ') ++i;
+    };
+    skip_blanks();
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    bool any_digit = false, point = false;
+    uint64_t mantissa = 0;
+    int significant = 0, fraction = 0;
+    for (;; ++i) {
+        skip_blanks();
+        if (i >= s.size()) break;
+        char c = s[i];
+        if (c >= '0' && c <= '9') {
+            any_digit = true;
+            if (mantissa != 0 || c != '0') {
+                if (++significant > 15) return gathered_number(s, overflow);
+                mantissa = mantissa * 10 + uint64_t(c - '0');
+            }
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any_digit) return 0;
+    skip_blanks();
+    int exponent = 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        size_t j = i + 1;
+        while (j < s.size() && s[j] == ' ') ++j;
+        bool exp_negative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp_negative = s[j++] == '-';
+        int e = 0;
+        for (; j < s.size(); ++j) {
+            if (s[j] == ' ') continue;
+            if (s[j] < '0' || s[j] > '9') break;
+            e = e * 10 + (s[j] - '0');
+            if (e > 1000) return gathered_number(s, overflow);
+        }
+        exponent = exp_negative ? -e : e;
+    }
+    int power = exponent - fraction;
+    if (power < -22 || power > 22) return gathered_number(s, overflow);
+    double v = double(mantissa);
+    v = power < 0 ? v / kPowersOfTen[-power] : v * kPowersOfTen[power];
+    return negative ? -v : v;
 }
 
 std::string rtrim(std::string_view s) {

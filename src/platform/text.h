@@ -10,6 +10,9 @@ namespace kova {
 // Blanks anywhere are skipped; optional sign, digits with at most one point,
 // optional exponent; stops at the first other character; no digits gives 0.
 double text_to_number(std::string_view s);
+// The same, and overflow tells whether the number was too large for a
+// double (1e309, ten thousand digits): it reads as 0 all the same.
+double text_to_number(std::string_view s, bool& overflow);
 
 std::string rtrim(std::string_view s);
 std::string trim(std::string_view s);

@@ -263,7 +263,7 @@ void keep_last_log_lines(StationTables& t) {
 
 void reseed_track_history(StationTables& t) {
     int old = bounded(t.track_index, kTrackLast);
-    // A large list seeds the track memory with its newest entries only,
+    // An addition (--stations): a large list seeds the track memory with its newest entries only,
     // leaving room for as many new points before the next hand-over.
     int n = std::min(t.posits.count(), kTrackReseedMost);
     int first = t.posits.count() - n;

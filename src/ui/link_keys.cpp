@@ -5,6 +5,9 @@
 #include "base/app.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
+#include "base/colours.h"
+#include "base/screen_layout.h"
+#include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "ui/help.h"
@@ -46,6 +49,14 @@ void talk_command(App& app) {
         return;
     }
     talk_to_instrument(app);
+}
+
+void raw_packet_view(App& app) {
+    clear_screen(app, kBlack);
+    app.screen.packet_view = true;
+    app.screen.mode = DisplayMode::Other;
+    write_at(app, kMessageRow, 1, kViewBanner);
+    frame_rows(app, kMessageRow, kMessageRow, kLightRed);
 }
 
 }  // namespace kova

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -18,6 +19,25 @@ TEST(TextToNumber, ReadsAsTheOneNumberReader) {
         {" - 4 2", -42}, {"0042", 42}, {"3,4", 3}, {"1e999", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(text_to_number(c.text), c.want) << '"' << c.text << '"';
+}
+
+// Read in place, a number is the very double strtod gives for its
+// characters without the blanks: at the edges of 15 digits and of the
+// powers of ten up to 22, and past them.
+TEST(TextToNumber, SameBitsAsStrtodOfTheNumberItself) {
+    struct Case { const char* text; const char* plain; } cases[] = {
+        {"0.1", "0.1"}, {"-0", "-0"}, {"38.98083", "38.98083"}, {"-076.48333", "-076.48333"},
+        {"123456789012345", "123456789012345"}, {"1234567890123456", "1234567890123456"},
+        {"9007199254740993", "9007199254740993"}, {".000000000000000000001", ".000000000000000000001"},
+        {"1e22", "1e22"}, {"1e23", "1e23"}, {"1.5e-22", "1.5e-22"}, {"3e-23", "3e-23"},
+        {"0.30000000000000004", "0.30000000000000004"}, {"1 2 . 3 4 E - 5", "12.34e-5"},
+        {"0e5000", "0e5000"}, {"12.50D2", "12.50e2"}, {"4.9e-324", "4.9e-324"},
+        {"1.7976931348623157e308", "1.7976931348623157e308"}, {"00000000000000000000.25", "0.25"},
+    };
+    for (const auto& c : cases) {
+        double got = text_to_number(c.text), want = std::strtod(c.plain, nullptr);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << c.text << "\" " << got << " " << want;
+    }
 }
 
 // Plain numbers are read without the general path: the value is the very

@@ -134,6 +134,24 @@ touch -d '2027-01-01 00:10' "$dir/jan/TK010010.HST"
 times=$(q "$dir/jan.gpx" "string((//*[local-name()='time'])[1])")/$(q "$dir/jan.gpx" "string((//*[local-name()='time'])[2])")
 [ "$times" = "2026-12-31T18:30:00Z/2027-01-01T00:05:00Z" ] || fail "times by file date: $times"
 
+# Today's stations: the alternate table, an overlay, digits left out (the
+# point at the middle of what they leave open); the description names the
+# symbol, its table and overlay.
+mkdir "$dir/today"
+printf '%s\r\n' 'K2ALT     241200 @241200/4030.00N\07400.00Wk' 'K3OVL     241201 !******/4030.00NS07400.00W#' \
+    'K4AMB     241202 !******/4030.  N/07400.  W>' >"$dir/today/TK241210.HST"
+"$kova" --export-gpx --dir "$dir/today" --month 2026-12 >"$dir/today.gpx" 2>"$dir/err" || fail "export of today's forms failed"
+grep -q "no station record" "$dir/err" && fail "today's forms passed over: $(cat "$dir/err")"
+[ "$(q "$dir/today.gpx" "count(//*[local-name()='trkpt'])")" = 3 ] || fail "not every symbol exported"
+descs=$(for i in 1 2 3; do printf '%s\n' "$(q "$dir/today.gpx" "string((//*[local-name()='desc'])[$i])")"; done)
+[ "$descs" = "symbol k (alternate table)
+symbol # (alternate table, overlay S)
+symbol > (primary table)" ] || fail "descriptions: $descs"
+[ "$(q "$dir/today.gpx" "string((//*[local-name()='trkpt'])[3]/@lat)")" = 40.508333 ] || fail "digits left out not at their middle"
+"$kova" --export-kml --dir "$dir/today" --month 2026-12 >"$dir/today.kml" 2>/dev/null || fail "KML export of today's forms failed"
+[ "$(q "$dir/today.kml" "string((//*[local-name()='description'])[2])")" = "symbol # (alternate table, overlay S)" ] ||
+    fail "KML description"
+
 # A file that cannot be read: exit 1, a message, nothing on standard output.
 "$kova" --export-gpx NOSUCH.HST --dir "$dir" >"$dir/none.gpx" 2>"$dir/err"
 code=$?

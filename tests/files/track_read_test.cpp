@@ -25,7 +25,20 @@ TEST(TrackPoint, StationRecordsWithATimeAndAPosition) {
         {"K1ABC     322400 @241200/4030.00N/07400.00W>", false, 0, 0},        // no such time
         {"K1ABC     24 200 @241200/4030.00N/07400.00W>", false, 0, 0},
         {"          241200 @241200/4030.00N/07400.00W>", false, 0, 0},        // no call
-        {"K1ABC     241200 @241200/40 0.00N/07400.00W>", false, 0, 0},
+        {"K1ABC     241200 @241200/40 0.00N/07400.00W>", false, 0, 0},        // a blank among the digits
+        // Today's symbol tables and overlays; digits left out stand for the
+        // middle of what they leave open; the records' blank fill is exact.
+        {"K1ABC     241200 @241200/4030.00N\\07400.00Wk", true, 40.5, 74.0},
+        {"K1ABC     241200 @241200/4030.00NS07400.00W#", true, 40.5, 74.0},
+        {"K1ABC     241200 !******/4030.  N/07400.  W>", true, 40 + 30.5 / 60, 74 + 0.5 / 60},
+        {"K1ABC     241200 !******/40  .  N/0740 .  W>", true, 40.5, 74 + 5.0 / 60},
+        {"K1ABC     241200 !******/4030.00N/074 0.  W>", false, 0, 0},          // a digit after a blank
+        {"K1ABC     241200 !******/4030.1 N/07400.0 W>", true, 40 + 30.15 / 60, 74 + 0.05 / 60},
+        {"K1ABC     241200 !******/4030   N/07406   W>", true, 40.5, 74.1},
+        {"K1ABC     241200 !******/40  .  N/074  .  W>", true, 40.5, 74.5},
+        {"K1ABC     241200 !******/4 30.00N/07400.00W>", false, 0, 0},          // degrees left out
+        {"K1ABC     241200 @241200/4030.00Nx07400.00W>", false, 0, 0},          // no table
+        {"K1ABC     241200 !******/4030.1xN/07400.00W>", false, 0, 0},
         {"", false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -41,6 +54,13 @@ TEST(TrackPoint, StationRecordsWithATimeAndAPosition) {
     EXPECT_EQ(p->day, 3);
     EXPECT_EQ(p->hour, 17);
     EXPECT_EQ(p->minute, 45);
+    EXPECT_EQ(symbol_description(*p), "symbol - (primary table)");
+    p = track_point("K1ABC     241200 @241200/4030.00N\\07400.00Wk");
+    EXPECT_EQ(symbol_description(*p), "symbol k (alternate table)");
+    p = track_point("K1ABC     241200 @241200/4030.00NS07400.00W#");
+    EXPECT_EQ(symbol_description(*p), "symbol # (alternate table, overlay S)");
+    p = track_point("OBJ       241229 *241229/0130.00N_00015.00E_");
+    EXPECT_EQ(symbol_description(*p), "symbol _ (primary table)");
 }
 
 TEST(PointTime, MonthDaysAndOffsets) {

@@ -7,6 +7,7 @@
 #include "base/screen_areas.h"
 #include "base/trap.h"
 #include "link/receive.h"
+#include "ui/link_keys.h"
 #include "link/tnc.h"
 #include "stations/tables.h"
 #include "support/app_setup.h"
