@@ -118,49 +118,106 @@ std::string_view third_party_inner(std::string_view line) {
     return line.substr(size_t(colon) + 1);
 }
 
-// Everything between reading a line and showing its tag; a return goes
-// straight to the tag.
-void dispatch(App& app, Packet& p) {
-    StationTables& t = app.tables;
-    const Settings& s = app.settings;
-
-    if (int(p.line.size()) > kMaxLineLength) {
-        t.status_tag = kTagLong;
-        return;
-    }
+// The line as it came: too long, a control character, a frame the KISS
+// link could not read, cut by the time-out. "" when none holds.
+std::string_view line_rejection(App& app, const Packet& p) {
+    if (int(p.line.size()) > kMaxLineLength) return kTagLong;
     // A line feed or other control character inside a record would split
     // the backup and log lines it is written to; such a line is turned away.
     // Mic-E reports carry bytes from 0x1C on as data.
     if (has_control(p.line) && !mic_e_control_bytes_only(p.line) &&
-        !mic_e_control_bytes_only(third_party_inner(p.line))) {
-        t.status_tag = kTagControl;
-        return;
-    }
+        !mic_e_control_bytes_only(third_party_inner(p.line)))
+        return kTagControl;
     if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
     // A frame the KISS link could not read: its line says why, its tag is short.
-    if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) {
-        t.status_tag = std::string(tag);
-        return;
-    }
+    if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) return tag;
     // A line the time-out cut is only the front of a packet: decoding it
     // would store a truncated text or a wrong position.
-    if (!p.ended) {
-        t.status_tag = kTagTimeout;
-        return;
-    }
+    if (!p.ended) return kTagTimeout;
+    return {};
+}
 
+// An NMEA sentence straight from the TNC, not in a packet: the own GPS
+// through the SPM switch, or a lone VTG. True when the line was one.
+bool tnc_sentence(App& app, Packet& p) {
+    StationTables& t = app.tables;
+    const Settings& s = app.settings;
     if (s.spm && p.line.starts_with("$") && char_at(p.line, kGgaComma) == ',') {
         p.key = station_key(s.own_call);
         own_nmea_sentence(app, p);
         t.status_tag = kTagSpm;
-        return;
+        return true;
     }
     if (p.line.starts_with(kLoneVtg)) {
         p.key = app.link.nmea_call;
         lone_vtg_sentence(app, p);
         t.status_tag = kTagVtg;
+        return true;
+    }
+    return false;
+}
+
+// The sender in the LATEST list (added when new), its raw header and its
+// packet count.
+void note_sender(App& app, Packet& p) {
+    StationTables& t = app.tables;
+    p.slot = find_beacon_station(t, p.key);
+    if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
+    t.latest[p.slot].raw_header = fit(p.header(), kHeaderWidth);
+    if (p.slot > 0) count_packet(t, p.slot);
+    app.link.nmea_call = p.key;
+}
+
+// A station's GPS sentence sent raw, or a bare GGA body made one. True
+// when the report was one.
+bool station_sentence(App& app, Packet& p) {
+    if (p.kind == ReportKind::BareGga) {
+        p.info = std::string(kGgaPrefix) + p.info;
+        p.line = std::string(p.header()) + p.info;
+        p.kind = ReportKind::Nmea;
+    }
+    if (p.kind != ReportKind::Nmea) return false;
+    station_nmea_sentence(app, p);
+    app.tables.status_tag = std::string(nmea_sentence_type(p.info)) + ":";
+    if (app.screen.packet_view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
+    return true;
+}
+
+// The position decoders in their order; a report none takes goes on as a
+// text (or, from a station still "NEW", as its comment).
+void decode_position(App& app, Packet& p) {
+    app.tables.status_tag = kTagKova;
+    p.new_record.clear();
+    p.same_text = false;
+    bool taken = p.kind == ReportKind::Todays && decode_todays_form(app, p);
+    if (!taken && p.kind == ReportKind::Timed) taken = take_timed(app, p);
+    if (!taken && p.bang > 0) taken = take_untimed(app, p);
+    if (!taken && p.kind == ReportKind::Grid) taken = take_grid(app, p);
+    if (!taken) decode_todays_form(app, p);
+}
+
+// "?KOVA?", "?WX?" and the ping's answer. True when the report was one.
+bool query(App& app, const Packet& p) {
+    if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
+        schedule_replies(app, 1);
+        return true;
+    }
+    if (p.info.starts_with(kWeatherQuery)) {
+        app.xmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
+        return true;
+    }
+    return p.info.starts_with(kPingAnswer);
+}
+
+// Everything between reading a line and showing its tag; a return goes
+// straight to the tag.
+void dispatch(App& app, Packet& p) {
+    StationTables& t = app.tables;
+    if (std::string_view tag = line_rejection(app, p); !tag.empty()) {
+        t.status_tag = std::string(tag);
         return;
     }
+    if (tnc_sentence(app, p)) return;
 
     dispatch_packet(app, p, false);
 }
@@ -202,38 +259,16 @@ void dispatch_packet(App& app, Packet& p, bool inner) {
         return;
     }
 
-    p.slot = find_beacon_station(t, p.key);
-    if (p.slot < 0) p.slot = add_beacon_station(t, p.key, app.time.dtg_blank);
-    t.latest[p.slot].raw_header = fit(p.header(), kHeaderWidth);
-    if (p.slot > 0) count_packet(t, p.slot);
-    app.link.nmea_call = p.key;
-
+    note_sender(app, p);
     if (p.kind == ReportKind::Message) {
         t.status_tag = kTagMessage;
         app.up.message_received(app, p);
         return;
     }
     if (p.kind == ReportKind::RelayedObject) rewrite_relayed_object(p);
-    if (p.kind == ReportKind::BareGga) {
-        p.info = std::string(kGgaPrefix) + p.info;
-        p.line = std::string(p.header()) + p.info;
-        p.kind = ReportKind::Nmea;
-    }
-    if (p.kind == ReportKind::Nmea) {
-        station_nmea_sentence(app, p);
-        t.status_tag = std::string(nmea_sentence_type(p.info)) + ":";
-        if (app.screen.packet_view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
-        return;
-    }
+    if (station_sentence(app, p)) return;
 
-    t.status_tag = kTagKova;
-    p.new_record.clear();
-    p.same_text = false;
-    bool taken = p.kind == ReportKind::Todays && decode_todays_form(app, p);
-    if (!taken && p.kind == ReportKind::Timed) taken = take_timed(app, p);
-    if (!taken && p.bang > 0) taken = take_untimed(app, p);
-    if (!taken && p.kind == ReportKind::Grid) taken = take_grid(app, p);
-    if (!taken) taken = decode_todays_form(app, p);
+    decode_position(app, p);
     if (!p.new_record.empty()) return;
     // Data bytes that no decoder took stay out of the texts.
     if (has_control(p.info)) {
@@ -242,16 +277,7 @@ void dispatch_packet(App& app, Packet& p, bool inner) {
     }
     if (take_positionless_weather(app, p)) return;
     place_status_locator(app, p);
-
-    if (upper(first_chars(p.info, kKovaQuery.size())) == kKovaQuery) {
-        schedule_replies(app, 1);
-        return;
-    }
-    if (p.info.starts_with(kWeatherQuery)) {
-        app.xmit.next_posit = app.plat.clock().seconds() + app.plat.random() * 10;
-        return;
-    }
-    if (p.info.starts_with(kPingAnswer)) return;
+    if (query(app, p)) return;
     status_text(app, p);
 }
 

@@ -1,6 +1,7 @@
 #include "link/todays_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -228,11 +229,13 @@ std::optional<FormPosition> decode_any_position(std::string_view s) {
 
 bool is_mic_e_type(char c) { return c == '`' || c == '\''; }
 
-std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
-    if (size_t dash = dest.find('-'); dash != std::string_view::npos) dest = dest.substr(0, dash);
-    if (dest.size() != at::kMicEDestLen || r.size() < size_t(kMicEMin) || !is_mic_e_type(r[at::kMicEType]))
-        return std::nullopt;
-    Mark marks[at::kMicEDestLen];
+namespace {
+
+using MicEMarks = std::array<Mark, at::kMicEDestLen>;
+
+// The marks of the destination's six characters and the latitude they
+// spell; nullopt when they spell none.
+std::optional<std::string> mic_e_latitude(std::string_view dest, MicEMarks& marks) {
     for (size_t i = 0; i < at::kMicEDestLen; ++i) {
         marks[i] = mic_e_mark(dest[i]);
         if (marks[i] == Mark::Bad) return std::nullopt;
@@ -249,6 +252,48 @@ std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
         (digit(lat[kMicELatTensOfMinutes]) && lat[kMicELatTensOfMinutes] > '5'))
         return std::nullopt;
     lat += marks[at::kMicENorth] == Mark::StdOne ? 'N' : 'S';
+    return lat;
+}
+
+// The message the first three marks give.
+std::string mic_e_message(const MicEMarks& marks) {
+    int bits = 0;
+    bool std_one = false, custom_one = false;
+    for (size_t i = 0; i < at::kMicEMessageBits; ++i) {
+        bits = bits * 2 + (marks[i] == Mark::Zero ? 0 : 1);
+        std_one |= marks[i] == Mark::StdOne;
+        custom_one |= marks[i] == Mark::CustomOne;
+    }
+    if (bits == 0) return "Emergency";
+    if (std_one && custom_one) return "Unknown";
+    if (custom_one) return "Custom-" + std::to_string(7 - bits);
+    return kStandardMessages[7 - bits];
+}
+
+// The text after the symbol table: a radio's type mark in front of it
+// dropped, a base-91 altitude taken out.
+void mic_e_status(std::string status, MicE& m) {
+    if (!status.empty() && (status.front() == '>' || status.front() == ']' || is_mic_e_type(status.front())))
+        status.erase(0, 1);
+    std::string_view alt = std::string_view(status).substr(0, at::kAltitudeLen);
+    if (status.size() > at::kAltitudeEnd && status[at::kAltitudeEnd] == '}' &&
+        std::all_of(alt.begin(), alt.end(), base91)) {
+        m.altitude = int(base91_value(alt)) - 10000;
+        m.has_altitude = true;
+        status.erase(0, at::kAltitudeEnd + 1);
+    }
+    m.status = status;
+}
+
+}  // namespace
+
+std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
+    if (size_t dash = dest.find('-'); dash != std::string_view::npos) dest = dest.substr(0, dash);
+    if (dest.size() != at::kMicEDestLen || r.size() < size_t(kMicEMin) || !is_mic_e_type(r[at::kMicEType]))
+        return std::nullopt;
+    MicEMarks marks{};
+    std::optional<std::string> lat = mic_e_latitude(dest, marks);
+    if (!lat) return std::nullopt;
 
     int b[at::kMicECourse + 1];
     for (size_t i = at::kMicEDegrees; i <= at::kMicECourse; ++i) {
@@ -272,38 +317,15 @@ std::optional<MicE> decode_mic_e(std::string_view dest, std::string_view r) {
     MicE m;
     char lon[48];
     std::snprintf(lon, sizeof lon, "%03d%02d.%02d%c", deg, min, hund, marks[at::kMicEWest] == Mark::StdOne ? 'W' : 'E');
-    m.pos.lat = lat;
+    m.pos.lat = *lat;
     m.pos.lon = lon;
     m.pos.symbol = r[at::kMicESymbol];
     m.pos.table = r[at::kMicETable];
     m.pos.course = course;
     m.pos.speed = speed;
     m.pos.length = kMicEMin;
-
-    int bits = 0;
-    bool std_one = false, custom_one = false;
-    for (size_t i = 0; i < at::kMicEMessageBits; ++i) {
-        bits = bits * 2 + (marks[i] == Mark::Zero ? 0 : 1);
-        std_one |= marks[i] == Mark::StdOne;
-        custom_one |= marks[i] == Mark::CustomOne;
-    }
-    if (bits == 0) m.message = "Emergency";
-    else if (std_one && custom_one) m.message = "Unknown";
-    else if (custom_one) m.message = "Custom-" + std::to_string(7 - bits);
-    else m.message = kStandardMessages[7 - bits];
-
-    std::string status = rest(r, kMicEMin);
-    // A radio's type mark in front of the text.
-    if (!status.empty() && (status.front() == '>' || status.front() == ']' || is_mic_e_type(status.front())))
-        status.erase(0, 1);
-    std::string_view alt = std::string_view(status).substr(0, at::kAltitudeLen);
-    if (status.size() > at::kAltitudeEnd && status[at::kAltitudeEnd] == '}' &&
-        std::all_of(alt.begin(), alt.end(), base91)) {
-        m.altitude = int(base91_value(alt)) - 10000;
-        m.has_altitude = true;
-        status.erase(0, at::kAltitudeEnd + 1);
-    }
-    m.status = status;
+    m.message = mic_e_message(marks);
+    mic_e_status(rest(r, kMicEMin), m);
     return m;
 }
 
