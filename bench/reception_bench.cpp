@@ -117,6 +117,15 @@ std::vector<std::string> make_corpus(int stations, int lines) {
 
 // LOG on or off; in /dev/shm, or in a directory on the disk holding
 // 20 000 other files, as a station directory of long standing would.
+// What every reception case reports once its lines are through.
+template <typename Rig>
+void report_run(benchmark::State& st, Rig& rig, const kova::App& app) {
+    benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
+    st.SetItemsProcessed(st.iterations());
+    st.counters["posits"] = app.tables.posits.count();
+    st.counters["latest"] = app.tables.latest.count();
+}
+
 void receive(benchmark::State& st, bool log, bool crowded) {
     int stations = int(st.range(0));
     ScratchDir dir = crowded ? ScratchDir(std::filesystem::temp_directory_path()) : ScratchDir();
@@ -143,10 +152,7 @@ void receive(benchmark::State& st, bool log, bool crowded) {
             st.ResumeTiming();
         }
     }
-    benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
-    st.SetItemsProcessed(st.iterations());
-    st.counters["posits"] = app.tables.posits.count();
-    st.counters["latest"] = app.tables.latest.count();
+    report_run(st, rig, app);
 }
 void BM_ReceiveDecodeStore(benchmark::State& st) { receive(st, true, false); }
 void BM_ReceiveDecodeStore_LogOff(benchmark::State& st) { receive(st, false, false); }
@@ -188,10 +194,7 @@ void BM_ReceiveBusyArea(benchmark::State& st) {
             st.ResumeTiming();
         }
     }
-    benchmark::DoNotOptimize(rig.plat.screen().pixels().data());
-    st.SetItemsProcessed(st.iterations());
-    st.counters["posits"] = app.tables.posits.count();
-    st.counters["latest"] = app.tables.latest.count();
+    report_run(st, rig, app);
 }
 BENCHMARK(BM_ReceiveBusyArea)
     ->ArgName("stations")

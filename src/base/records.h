@@ -270,7 +270,6 @@ constexpr int kAddressee = 1;      // 1-9
 constexpr int kAddresseeLen = 9;
 constexpr int kMark = 10;          // ":" of a message; "*ACK* " of a done entry at 10-15
 constexpr int kText = 11;
-constexpr int kDoneLen = 2;
 }  // namespace message_col
 
 struct MessageEntry {
