@@ -1,4 +1,4 @@
-# Shared by scripts/measure-idle.sh and scripts/measure-start.sh (sourced):
+# Shared by the window's measure scripts (sourced):
 # a private Xvfb, the present probe, a demo station directory and a traffic
 # file of one packet a second.
 
@@ -19,7 +19,7 @@ measure_setup() {
     trap measure_cleanup EXIT
     trap 'exit 130' INT TERM
     probe=$measure_tmp/present-probe.so
-    g++ -O2 -shared -fPIC -o "$probe" "$measure_root/scripts/present-probe.cpp" -ldl
+    g++ -O2 -shared -fPIC $(sdl2-config --cflags) -o "$probe" "$measure_root/scripts/present-probe.cpp" -ldl -lz
     # A display of our own, numbered by the server.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$measure_tmp/display" \
         >"$measure_tmp/xvfb.log" 2>&1 &
