@@ -37,7 +37,7 @@ measure_setup() {
 measure_cleanup() {
     [ -n "${run_pid:-}" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$measure_tmp"
+    [ -n "${KEEP:-}" ] && echo "kept $measure_tmp" >&2 || rm -rf "$measure_tmp"
 }
 
 # A fresh copy of the demo station (configuration and maps) in DIR.

@@ -16,7 +16,9 @@
 # logs each change with the time the present returned.
 #   - lag: at each present that shows a new line on row 25, the time since
 #     that line was due at the server; the largest over the measuring
-#     window is how far reception fell behind;
+#     window is how far reception fell behind; and how old the line on
+#     row 25 was at its oldest, just before a present replaced it (the lag
+#     plus the time between presents);
 #   - keys: N keys typed through XTest by scripts/key-probe.cpp, about
 #     every SECONDS/N, L and the space bar in turn: the LATEST list, then
 #     the map again (each a whole new screen); for each the time from the
@@ -133,16 +135,22 @@ seq = re.compile(r"seq (\d+)$")
 
 def ms(ns): return ns / 1e6
 
-lags = []
+lags, oldest, shown = [], 0, None
 for t, r, text in rows:
     m = seq.search(text) if r == 25 else None
     if m and a <= t <= b:
         lags.append(t - due(int(m.group(1))))
+        # Just before this present the row still showed the line before.
+        if shown is not None:
+            oldest = max(oldest, t - due(shown))
+    if m:
+        shown = int(m.group(1))
 end = [t for t, r, text in rows if r == 25 and text.endswith(f"seq {last}")]
 if lags:
     lags.sort()
     print(f"lag behind the server: max {ms(lags[-1]):.0f} ms, median {ms(statistics.median(lags)):.0f} ms, "
           f"99 % {ms(lags[int(0.99 * (len(lags) - 1))]):.0f} ms ({len(lags)} presents with a new line)")
+    print(f"row 25 at its oldest, just before a present: {ms(oldest):.0f} ms behind")
 else:
     print("lag behind the server: no line with its seq reached row 25 in the measuring window")
 print("feed's last line on row 25: " +
