@@ -1,6 +1,7 @@
 // Random passcode files through the reader the start-up uses: a file is
 // either refused with a message naming it, or gives a passcode of the one
-// form a server takes (-1 or up to 5 digits), taken from its first line.
+// form a server takes (-1 or up to 5 digits), taken from its first line;
+// a refusal never shows what the file holds.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -23,9 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         passcode = kova::read_passcode_file(path);
     } catch (const kova::StationConfError& e) {
-        if (std::string(e.what()).rfind("passcode file " + path + ": ", 0) != 0) __builtin_trap();
-        // The refusal never shows what the file holds.
-        if (size >= 3 && std::string(e.what()).find(text) != std::string::npos) __builtin_trap();
+        // The file is the user's own and private: what refuses it is its
+        // size or its form, said in words that never show what it holds.
+        std::string what = e.what(), head = "passcode file " + path + ": ";
+        if (what.rfind(head, 0) != 0) __builtin_trap();
+        what.erase(0, head.size());
+        if (what != "too long for a passcode" && what != kova::passcode_problem("x")) __builtin_trap();
         return 0;
     }
     if (!kova::passcode_problem(passcode).empty()) __builtin_trap();
