@@ -65,7 +65,7 @@ void send_line(App& app, std::string_view text) {
 }
 
 void attention(App& app, bool cr) {
-    if (tnc_usable(app)) tnc_send(app, std::string(1, kCtrlC), cr);
+    if (tnc_usable(app)) tnc_send_attention(app, cr);
 }
 
 std::optional<std::string> split_line(std::string& buffer) {
@@ -380,7 +380,7 @@ void talk_to_tnc(App& app, std::string_view status) {
         if (!k.empty()) {
             last_key = now;
             if (k == std::string(1, kEscape)) break;
-            tnc_send(app, k, false);
+            tnc_send_key(app, k);
             if (k == std::string(1, kBackspace)) {
                 terminal_print(app, "\x1d\x16\x1d");
                 L.backspace_echo = true;
