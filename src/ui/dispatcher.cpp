@@ -5,7 +5,7 @@
 #include "files/config.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
-#include "files/backup.h"
+#include "ui/backup_dialogs.h"
 #include "instruments/df.h"
 #include "instruments/weather.h"
 #include "link/receive.h"
