@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "base/numbers.h"
-#include "base/screen_areas.h"
 #include "base/trap.h"
 #include "files/file_out.h"
 #include "files/track_log.h"
 #include "messages/messages.h"
 #include "files/files_state.h"
 #include "stations/tables.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -179,36 +176,24 @@ bool usable_window(const MapWindow& w) {
 
 // ------------------------------------------------------------ saving
 
-std::string ask_save_name(App& app, std::string_view default_name) {
-    Framebuffer& s = app.plat.screen();
-    open_prompt_box(app);
-    s.print("Enter file if other than (" + std::string(default_name) + ")? ");
-    std::string answer = trim(app.plat.input_line());
-    return save_file_name(answer.empty() ? std::string(default_name) : answer);
+std::string default_save_name(const App& app) {
+    if (!app.files.frequency_file_name.empty()) return app.files.frequency_file_name;
+    return "BK" + app.time.dtg + std::string(kBackupExtension);
 }
 
 bool write_backup_file(App& app, const std::string& name) {
-    Framebuffer& s = app.plat.screen();
-    write_at(app, kPanelRow, 1, blanks(80));
-    s.locate(kPanelRow, 1);
-    app.screen.row24 = ScreenState::Row24::Other;
-    s.print("SAVING BACKUP=" + name);
-
     app.trap.current_file = name;
     std::string text = format_backup(app.tables, current_window(app), &app.messages);
     // Written whole or not at all: a failed save leaves the old file.
     if (!guarded(app, [&] { write_whole_file(app.plat, name, text); })) {
         app.files.save_failure = app.trap.last_cause;
-        write_at(app, kPanelRow, 1,
-                 pad("SAVE FAILED: " + name + " not written (" + app.files.save_failure + "); old file kept", 79));
-        frame_rows(app, kPanelRow, kPanelRow, kLightRed);
         return false;
     }
     app.files.save_failure.clear();
-    app.plat.beep();
-    frame_rows(app, kPromptRow, kPanelRow, kYellow);
-    s.locate(kPanelRow, int(("SAVING BACKUP=" + name).size()) + 1);
+    return true;
+}
 
+void write_logs_with_backup(App& app, const std::string& name) {
     if (upper(name) != kDefaultBackupName) {
         app.files.save_now = true;
         write_track_history(app);
@@ -216,24 +201,77 @@ bool write_backup_file(App& app, const std::string& name) {
         write_beacon_log(app);
     }
     sync_logs(app, true);
-    return true;
 }
-
-bool save_backup_named(App& app, std::string_view default_name) {
-    return write_backup_file(app, ask_save_name(app, default_name));
-}
-
-void save_backup(App& app) {
-    write_at(app, kMessageRow, 1, blanks(80));
-    frame_rows(app, kPanelRow, kPanelRow, kLightCyan);
-    write_at(app, kPanelRow, 2, kSaveHint);
-    std::string name = app.files.frequency_file_name;
-    if (name.empty()) name = "BK" + app.time.dtg + std::string(kBackupExtension);
-    save_backup_named(app, name);
-}
-
 
 // ------------------------------------------------------------ loading
+
+namespace {
+
+// Appending needs both lists in use; into an empty one the file replaces
+// everything, its log lines and WHEN counts included.
+bool appends(const StationTables& t, LoadMode mode) {
+    return mode == LoadMode::Append && t.latest.count() >= 1 && t.posits.count() >= 1;
+}
+
+// What the file may fill: all of each table, or what an append leaves free.
+BackupRoom load_room(const StationTables& t, bool append) {
+    BackupRoom room(t.size);
+    if (append) {
+        room.latest = std::max(0, t.size.latest_keep() - t.latest.count());
+        room.posits = std::max(0, t.size.posits_keep() - t.posits.count());
+        room.log_and_when = false;
+    }
+    return room;
+}
+
+BackupImage read_backup_image(InFile& in, const BackupRoom& room) {
+    NextLine next = [&]() -> std::optional<std::string> {
+        try {
+            if (in.eof()) return std::nullopt;
+            return in.read_line();
+        } catch (const PlatformError&) {
+            return std::nullopt;  // a read that fails ends the file here
+        }
+    };
+    return parse_backup(next, room);
+}
+
+void apply_window(Settings& s, const BackupImage& img) {
+    if (!img.window || !usable_window(*img.window)) return;
+    s.map_lat = img.window->lat;
+    s.map_lon = img.window->lon;
+    s.map_range = img.window->range;
+}
+
+void append_image(StationTables& t, const BackupImage& img) {
+    // An appended entry is a station new to this run: no counts yet.
+    if (img.latest_reached)
+        for (const std::string& rec : img.latest) t.latest.push_back(loaded_latest(rec));
+    if (img.posits_reached)
+        for (const std::string& rec : img.posits) t.posits.push_back(loaded_posits(rec));
+}
+
+void replace_with_image(App& app, const BackupImage& img) {
+    StationTables& t = app.tables;
+    if (img.latest_reached) replace_latest(t, img.latest);
+    if (img.posits_reached) replace_posits(t, img.posits);
+    if (img.all_reached) replace_all(t, img.all);
+    if (img.when_reached) replace_when(t, img);
+    // The queues go together (the received list's room depends on the
+    // queue): a section cut short leaves them as they were.
+    if (img.messages && img.messages->whole) replace_messages(app, *img.messages);
+}
+
+// The load's notice with the unusable window added.
+std::string window_notice(const std::string& name, const BackupImage& img, std::string notice) {
+    if (!img.window || usable_window(*img.window)) return notice;
+    std::string w = name + ": map window out of range, not moved";
+    notice = notice.empty() ? w : notice + ". " + w;
+    if (notice.size() > kNoticeWidth) notice.resize(kNoticeWidth);
+    return notice;
+}
+
+}  // namespace
 
 LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
     LoadResult result;
@@ -243,85 +281,17 @@ LoadResult load_backup_file(App& app, std::string_view name_in, LoadMode mode) {
     if (!guarded(app, [&] { in = app.plat.open_read(name); }) || !in) return result;
     if (is_frequency_file(name)) app.files.frequency_file_name = name;
 
-    StationTables& t = app.tables;
-    int old_nb = t.latest.count();
-    int old_np = t.posits.count();
-    // Appending needs both lists in use; into an empty one the file
-    // replaces everything, its log lines and WHEN counts included.
-    bool append = mode == LoadMode::Append && old_nb >= 1 && old_np >= 1;
-    BackupRoom room(t.size);
-    if (append) {
-        room.latest = std::max(0, t.size.latest_keep() - old_nb);
-        room.posits = std::max(0, t.size.posits_keep() - old_np);
-        room.log_and_when = false;
-    }
-
-    NextLine next = [&]() -> std::optional<std::string> {
-        try {
-            if (in->eof()) return std::nullopt;
-            return in->read_line();
-        } catch (const PlatformError&) {
-            return std::nullopt;  // a read that fails ends the file here
-        }
-    };
-    BackupImage img = parse_backup(next, room);
+    bool append = appends(app.tables, mode);
+    BackupImage img = read_backup_image(*in, load_room(app.tables, append));
     in.reset();
 
-    if (img.window) {
-        if (usable_window(*img.window)) {
-            app.settings.map_lat = img.window->lat;
-            app.settings.map_lon = img.window->lon;
-            app.settings.map_range = img.window->range;
-        }
-    }
-    if (append) {
-        if (img.latest_reached) {
-            // An appended entry is a station new to this run: no counts yet.
-            for (const std::string& rec : img.latest) t.latest.push_back(loaded_latest(rec));
-        }
-        if (img.posits_reached) {
-            for (const std::string& rec : img.posits) t.posits.push_back(loaded_posits(rec));
-        }
-    } else {
-        if (img.latest_reached) replace_latest(t, img.latest);
-        if (img.posits_reached) replace_posits(t, img.posits);
-        if (img.all_reached) replace_all(t, img.all);
-        if (img.when_reached) replace_when(t, img);
-        // The queues go together (the received list's room depends on the
-        // queue): a section cut short leaves them as they were.
-        if (img.messages && img.messages->whole) replace_messages(app, *img.messages);
-    }
+    apply_window(app.settings, img);
+    if (append) append_image(app.tables, img);
+    else replace_with_image(app, img);
 
     result.loaded = true;
-    result.notice = load_notice(name, img, append ? LoadMode::Append : LoadMode::Replace);
-    if (img.window && !usable_window(*img.window)) {
-        std::string w = name + ": map window out of range, not moved";
-        result.notice = result.notice.empty() ? w : result.notice + ". " + w;
-        if (result.notice.size() > kNoticeWidth) result.notice.resize(kNoticeWidth);
-    }
+    result.notice = window_notice(name, img, load_notice(name, img, append ? LoadMode::Append : LoadMode::Replace));
     return result;
-}
-
-LoadResult load_backup(App& app, LoadMode mode) {
-    Framebuffer& s = app.plat.screen();
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Other;
-    s.locate(1, 1);
-    for (const char* l : {"", "The following backup files are available.  Typically you save files for special",
-                          "events and for  each frequency on which you operate.   To facilitate reloading",
-                          "frequency files, you only need to type the numeric digits.", ""})
-        s.print(l, true);
-    print_file_names(app, "*.BK");
-    s.newline();
-    s.print("Enter file for reload (or CR for none):? ");
-    std::string answer = trim(app.plat.input_line());
-    if (answer.empty()) {
-        resume_notice(app);
-        s.newline();
-        s.print("load aborted... ");
-        return {};
-    }
-    return load_backup_file(app, reload_file_name(answer, app.settings.hf), mode);
 }
 
 LoadResult reload_default(App& app) { return load_backup_file(app, kDefaultBackupName, LoadMode::Append); }

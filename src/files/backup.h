@@ -1,7 +1,7 @@
 #pragma once
 // Backup files (".BK"): the whole situation saved with Ctrl-S and on quit,
 // reloaded with Ctrl-L, appended with Ctrl-A, "BACKUP.BK" reloaded with
-// Alt-L.
+// Alt-L. The questions and the reload list are in ui/backup_dialogs.h.
 #include <string>
 #include <string_view>
 
@@ -10,31 +10,23 @@
 
 namespace kova {
 
-inline constexpr std::string_view kSaveHint =
-    "Consider using the format FREQxxxx or HFxxxxx for saving stations on this freq";
-
 enum class LoadMode { Replace, Append };
 
-// Ctrl-S: the hint on row 24, then save_backup_named with the frequency file
-// name or "BK" + local DDHHMM + ".BK".
-void save_backup(App& app);
-// Asks for the name (default_name when nothing is typed) and saves; a name
-// other than "BACKUP.BK" also writes the track history and beacon log.
-// False when the file could not be written (the old one is then kept).
-bool save_backup_named(App& app, std::string_view default_name);
-// The two steps of it: the question (the name with ".BK" added as
-// save_file_name does) and the save under that name. A failed save leaves
-// its cause in app.files.save_failure ("no space left on the disk").
-std::string ask_save_name(App& app, std::string_view default_name);
+// The Ctrl-S default: the frequency file name, or "BK" + local DDHHMM + ".BK".
+std::string default_save_name(const App& app);
+// Writes the backup under name, whole or not at all (a failed save leaves
+// the old file); false when it failed, its cause then in
+// app.files.save_failure ("no space left on the disk").
 bool write_backup_file(App& app, const std::string& name);
+// After a saved backup: a name other than "BACKUP.BK" also writes the track
+// history and the beacon log (with logging off too); the logs are flushed.
+void write_logs_with_backup(App& app, const std::string& name);
 
 // What a load did, for the screen the caller shows next.
 struct LoadResult {
     bool loaded = false;   // a file was opened and read (the LATEST list follows)
     std::string notice;    // row 25: where reading stopped, lines dropped
 };
-// Ctrl-L, Ctrl-A: lists the backup files and asks for one.
-LoadResult load_backup(App& app, LoadMode mode);
 // Alt-L: "BACKUP.BK" without asking, as Ctrl-A would.
 LoadResult reload_default(App& app);
 // Opens, reads and applies one file (the steps after the name is known).

@@ -16,8 +16,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kNameColumn = 16;  // width of one name in a listing
-constexpr int kNamesPerRow = 5;
 // A failure notice stays on row 25 this long before reception may write
 // over it.
 constexpr double kNoticeHoldSeconds = 10;
@@ -259,18 +257,6 @@ void tidy_station_files(App& app) {
             for (const std::string& name : app.plat.list_files(pattern))
                 if (log_file_name(name)) app.plat.cut_torn_line(name);
     });
-}
-
-void print_file_names(App& app, std::string_view wildcard) {
-    Framebuffer& s = app.plat.screen();
-    std::vector<std::string> names;
-    guarded(app, [&] { names = app.plat.list_files(wildcard); });
-    int n = 0;
-    for (const std::string& name : names) {
-        s.print(pad(name, kNameColumn));
-        if (++n % kNamesPerRow == 0) s.newline();
-    }
-    if (n % kNamesPerRow != 0) s.newline();
 }
 
 std::string track_choice_name(std::string_view answer) {

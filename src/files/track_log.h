@@ -48,9 +48,6 @@ void tidy_station_files(App& app);
 // character; otherwise as typed.
 std::string track_choice_name(std::string_view answer);
 
-// The names matching wildcard, five to a row from the text cursor on.
-void print_file_names(App& app, std::string_view wildcard);
-
 // A file of the record lines first..last, trailing blanks removed, each
 // ended by CR LF.
 std::string record_lines(const std::string* first, const std::string* last);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "sim/sim_tnc.h"
 #include "sim/todays_encoders.h"
@@ -58,6 +59,16 @@ bool starts_with_nocase(std::string_view text, std::string_view word) {
     for (size_t i = 0; i < word.size(); ++i)
         if (std::toupper((unsigned char)text[i]) != word[i]) return false;
     return true;
+}
+
+// A regular polygon of n corners round c, radius r, the first due north.
+std::vector<Offset> polygon(Offset c, double r, int n) {
+    std::vector<Offset> pts;
+    for (int k = 0; k < n; ++k) {
+        double a = 2 * kPi * k / n;
+        pts.push_back({c.east + r * std::sin(a), c.north + r * std::cos(a)});
+    }
+    return pts;
 }
 
 }  // namespace
@@ -164,9 +175,9 @@ DemoTraffic::DemoTraffic(Clock& clock, DemoOptions options)
     build_stations();
 }
 
-int DemoTraffic::station_index(const std::string& call) const {
+size_t DemoTraffic::station_index(const std::string& call) const {
     for (size_t i = 0; i < stations_.size(); ++i)
-        if (stations_[i].call == call) return int(i);
+        if (stations_[i].call == call) return i;
     return 0;
 }
 
@@ -176,27 +187,26 @@ std::vector<std::string> DemoTraffic::calls() const {
     return out;
 }
 
-void DemoTraffic::every(int station, What what, double interval, int object) {
+void DemoTraffic::every(const std::string& call, What what, double interval, size_t object) {
+    size_t station = station_index(call);
     interval = std::clamp(interval, kShortest, kLongest);
     // Everybody is heard within the first minute or so, then on their own
     // intervals.
     double first = origin_ + rng_.between(2.0, std::min(interval, 50.0));
-    events_.emplace(on_tick(first), Event{station, what, object, interval});
+    events_.emplace(on_tick(first), Event{.station = station, .what = what, .object = object, .interval = interval});
 }
 
 void DemoTraffic::build_stations() {
-    auto polygon = [](Offset c, double r, int n) {
-        std::vector<Offset> pts;
-        for (int k = 0; k < n; ++k) {
-            double a = 2 * kPi * k / n;
-            pts.push_back({c.east + r * std::sin(a), c.north + r * std::cos(a)});
-        }
-        return pts;
-    };
+    // The order is the stations' numbering in the events.
+    add_fixed_stations();
+    add_outlying_stations();
+    add_moving_stations();
+    add_todays_station();
+    schedule_stations();
+}
 
+void DemoTraffic::add_fixed_stations() {
     Station s;
-    // Fixed stations.
-    s = {};
     s.call = "W3FIX";
     s.dest = "BEACON";
     s.home = {-1.0, 5.5};
@@ -236,8 +246,12 @@ void DemoTraffic::build_stations() {
     s.symbol = '_';
     s.beacon = "Home wx station, reports every 6 min";
     stations_.push_back(s);
+}
 
-    s = {};
+// Stations off the usual paths: one heard only through the digi, one
+// reporting a grid square, one with no position at all.
+void DemoTraffic::add_outlying_stations() {
+    Station s;
     s.call = "KC3FAR";
     s.path = ",WB3DIG*,WIDE";  // too far to be heard direct
     s.home = {-15.0, 9.0};
@@ -261,9 +275,10 @@ void DemoTraffic::build_stations() {
     s.beacon_dest = "CQ";
     s.kova_beacon = false;
     stations_.push_back(s);
+}
 
-    // Moving stations.
-    s = {};
+void DemoTraffic::add_moving_stations() {
+    Station s;
     s.call = "N3MOB-9";
     s.path = ",RELAY,WIDE";
     s.track = Track{polygon({0, 0}, 9.0, 8), true, 48, 0};
@@ -309,10 +324,12 @@ void DemoTraffic::build_stations() {
     s.symbol = ';';
     s.comment = "Hiking the towpath";
     stations_.push_back(s);
+}
 
-    // A station of today's software: its position with messaging and an
-    // overlay on its digi symbol, a compressed object and an item.
-    s = {};
+// A station of today's software: its position with messaging and an
+// overlay on its digi symbol, a compressed object and an item.
+void DemoTraffic::add_todays_station() {
+    Station s;
     s.call = "N3APR";
     s.dest = "APDW16";
     s.home = {4.0, 9.5};
@@ -326,42 +343,40 @@ void DemoTraffic::build_stations() {
     s.objects.push_back({"HAMFEST", {7.0, 4.0}, ';', "Hamfest Sat 0800-1400", 0, 0, ';'});
     s.objects.push_back({"AID1", {6.5, 3.0}, '+', "First aid tent", 5, 0, ')'});
     stations_.push_back(s);
+}
 
-    // Schedules, each station on its own intervals.
-    auto at = [&](const char* call) {
-        for (size_t i = 0; i < stations_.size(); ++i)
-            if (stations_[i].call == call) return int(i);
-        return -1;
-    };
-    every(at("W3FIX"), What::Position, 300);
-    every(at("W3FIX"), What::Beacon, 420);
-    every(at("K3EOC"), What::Position, 300);
-    every(at("K3EOC"), What::Beacon, 480);
-    every(at("K3EOC"), What::Object, 180, 0);
-    every(at("K3EOC"), What::Object, 180, 1);
-    every(at("WB3DIG"), What::Position, 600);
-    every(at("WB3DIG"), What::Id, 540);
-    every(at("W3WX"), What::Position, 360);
-    every(at("W3WX"), What::Beacon, 600);
-    every(at("KC3FAR"), What::Position, 420);
-    every(at("KC3FAR"), What::Beacon, 600);
-    every(at("KC3FAR"), What::Query, 480);
-    every(at("N3GRID"), What::Position, 540);
-    every(at("KD3HAM"), What::Beacon, 300);
-    every(at("KD3HAM"), What::Ping, 600);
-    every(at("N3MOB-9"), What::Position, 40);
-    every(at("N3MOB-9"), What::Beacon, 600);
-    every(at("KA3BUS-7"), What::Position, 50);
-    every(at("KB3SAIL"), What::Position, 120);
-    every(at("KB3SAIL"), What::Beacon, 600);
-    every(at("N3AIR-1"), What::Position, 30);
-    every(at("W3TRK-5"), What::Position, 180);
-    every(at("N3APR"), What::Position, 600);
-    every(at("N3APR"), What::Beacon, 600);
-    every(at("N3APR"), What::Object, 300, 0);
-    every(at("N3APR"), What::Object, 300, 1);
-    every(at("W3FIX"), What::Mail, 420);
-    every(at("KD3HAM"), What::ToOperator, 360);
+// Each station on its own intervals. The order is that of the first
+// draws of the random numbers.
+void DemoTraffic::schedule_stations() {
+    every("W3FIX", What::Position, 300);
+    every("W3FIX", What::Beacon, 420);
+    every("K3EOC", What::Position, 300);
+    every("K3EOC", What::Beacon, 480);
+    every("K3EOC", What::Object, 180, 0);
+    every("K3EOC", What::Object, 180, 1);
+    every("WB3DIG", What::Position, 600);
+    every("WB3DIG", What::Id, 540);
+    every("W3WX", What::Position, 360);
+    every("W3WX", What::Beacon, 600);
+    every("KC3FAR", What::Position, 420);
+    every("KC3FAR", What::Beacon, 600);
+    every("KC3FAR", What::Query, 480);
+    every("N3GRID", What::Position, 540);
+    every("KD3HAM", What::Beacon, 300);
+    every("KD3HAM", What::Ping, 600);
+    every("N3MOB-9", What::Position, 40);
+    every("N3MOB-9", What::Beacon, 600);
+    every("KA3BUS-7", What::Position, 50);
+    every("KB3SAIL", What::Position, 120);
+    every("KB3SAIL", What::Beacon, 600);
+    every("N3AIR-1", What::Position, 30);
+    every("W3TRK-5", What::Position, 180);
+    every("N3APR", What::Position, 600);
+    every("N3APR", What::Beacon, 600);
+    every("N3APR", What::Object, 300, 0);
+    every("N3APR", What::Object, 300, 1);
+    every("W3FIX", What::Mail, 420);
+    every("KD3HAM", What::ToOperator, 360);
 }
 
 std::vector<DemoTraffic::Answering> DemoTraffic::answering() {
@@ -380,7 +395,7 @@ bool DemoTraffic::silent(const Event& e) const {
         std::string call = tnc_ ? tnc_->setting("MYCALL") : std::string();
         return call.empty() || call == "NOCALL";
     }
-    if (e.what == What::ToOperatorAgain) return operator_acked_ || e.object != operator_number_;
+    if (e.what == What::ToOperatorAgain) return operator_acked_ || e.number != operator_number_;
     return false;
 }
 
@@ -436,9 +451,9 @@ void DemoTraffic::answer_query(double now, bool weather_only) {
         if (s.form == Form::None) continue;
         if (weather_only && s.form != Form::Weather) continue;
         double d = rng_.between(1.0, 6.0);
-        events_.emplace(on_tick(now + d), Event{int(i), What::Position, 0, 0});
+        events_.emplace(on_tick(now + d), Event{i, What::Position});
         for (size_t k = 0; k < s.objects.size() && !weather_only; ++k)
-            events_.emplace(on_tick(now + d + 0.5 + 0.4 * double(k)), Event{int(i), What::Object, int(k), 0});
+            events_.emplace(on_tick(now + d + 0.5 + 0.4 * double(k)), Event{i, What::Object, k});
     }
 }
 
@@ -454,11 +469,7 @@ std::string DemoTraffic::stamp_now(char kind) const {
 }
 
 std::string DemoTraffic::lat_lon(Offset o, char sep) const {
-    double lat = options_.latitude + o.north / 60.0;
-    double coslat = std::max(0.05, std::cos(options_.latitude * kPi / 180.0));
-    double lon = options_.longitude + o.east / (60.0 * coslat);
-    if (lon > 180) lon -= 360;
-    if (lon < -180) lon += 360;
+    auto [lat, lon] = degrees_of(o);
     return angle_text(lat, 2, 'N', 'S') + sep + angle_text(lon, 3, 'E', 'W');
 }
 
@@ -525,8 +536,62 @@ std::string DemoTraffic::position_report(const Station& s, double t, std::string
     return {};
 }
 
+// A name of nine characters or fewer, "*" or ";" or ")" for its kind, and "_" in
+// the kind's place now and then for an object killed.
+std::string DemoTraffic::object_report(Object& o) {
+    ++o.sent;
+    bool killed = o.killed_every > 0 && o.sent % o.killed_every == 0;
+    std::string name = o.name.substr(0, 9);
+    if (o.form == ')') return ")" + name + (killed ? "_" : "!") + lat_lon(o.at, '/') + o.symbol + o.comment;
+    name.resize(9, ' ');
+    if (o.form == ';') {
+        auto [lat, lon] = degrees_of(o.at);
+        return ";" + name + (killed ? "_" : "*") + entered_ + "z" + encode_compressed(lat, lon, '/', o.symbol) +
+               o.comment;
+    }
+    return name + "*" + entered_ + "/" + lat_lon(o.at, killed ? '_' : '/') + o.symbol + o.comment;
+}
+
+namespace {
+
+// The n-th of a few texts, round and round.
+std::string cycled(std::span<const char* const> texts, int n) { return texts[size_t(n) % texts.size()]; }
+
+}  // namespace
+
+std::string DemoTraffic::mail_report(double t) {
+    static const char* const texts[] = {"Can you take net control tonight?", "Bring the spare battery to the EOC",
+                                        "Repeater is back on the air", "Meeting moved to 1930"};
+    mail_number_ = mail_number_ % 9 + 1;
+    // The addressee answers a few seconds later.
+    events_.emplace(on_tick(t + rng_.between(3, 8)),
+                    Event{.station = station_index("K3EOC"), .what = What::MailAck, .number = mail_number_});
+    return "K3EOC    :" + cycled(texts, mail_number_) + "{" + char('0' + mail_number_);
+}
+
+std::string DemoTraffic::operator_report(const Event& e, double t) {
+    static const char* const texts[] = {"Good morning, are you on the net today?", "Your signal is 59 here",
+                                        "Going to the hamfest Saturday?", "Wx here is clearing nicely",
+                                        "Thanks for the digi last night"};
+    if (e.what == What::ToOperator) {
+        operator_number_ = operator_number_ % 9 + 1;
+        operator_acked_ = false;
+        operator_call_ = tnc_->setting("MYCALL");
+    }
+    std::string to = operator_call_.substr(0, 9);
+    to.resize(9, ' ');
+    // Repeated until acknowledged, as a real station does: after 30,
+    // 60 and 120 seconds.
+    if (e.copy < 3)
+        events_.emplace(on_tick(t + 30.0 * (1 << e.copy)), Event{.station = e.station,
+                                                                 .what = What::ToOperatorAgain,
+                                                                 .number = operator_number_,
+                                                                 .copy = e.copy + 1});
+    return to + ":" + cycled(texts, operator_number_) + "{" + char('0' + operator_number_);
+}
+
 std::string DemoTraffic::make_line(const Event& e, double t) {
-    Station& s = stations_[size_t(e.station)];
+    Station& s = stations_[e.station];
     std::string dest = s.dest, report;
     switch (e.what) {
     case What::Position:
@@ -540,65 +605,25 @@ std::string DemoTraffic::make_line(const Event& e, double t) {
         dest = "ID";
         report = s.id_text;
         break;
-    case What::Object: {
-        Object& o = s.objects[size_t(e.object)];
-        ++o.sent;
-        bool killed = o.killed_every > 0 && o.sent % o.killed_every == 0;
-        std::string name = o.name.substr(0, 9);
-        if (o.form == ')') {
-            report = ")" + name + (killed ? "_" : "!") + lat_lon(o.at, '/') + o.symbol + o.comment;
-            break;
-        }
-        name.resize(9, ' ');
-        if (o.form == ';') {
-            auto [lat, lon] = degrees_of(o.at);
-            report = ";" + name + (killed ? "_" : "*") + entered_ + "z" + encode_compressed(lat, lon, '/', o.symbol) +
-                     o.comment;
-            break;
-        }
-        report = name + "*" + entered_ + "/" + lat_lon(o.at, killed ? '_' : '/') + o.symbol + o.comment;
+    case What::Object:
+        report = object_report(s.objects[e.object]);
         break;
-    }
     case What::Query:
         report = "?KOVA?";
         break;
     case What::Ping:
         report = "Ping! (test pkt via RELAY)";
         break;
-    case What::Mail: {
-        static const char* const texts[] = {"Can you take net control tonight?", "Bring the spare battery to the EOC",
-                                            "Repeater is back on the air", "Meeting moved to 1930"};
-        mail_number_ = mail_number_ % 9 + 1;
-        report = "K3EOC    :" + std::string(texts[size_t(mail_number_) % std::size(texts)]) + "{" +
-                 char('0' + mail_number_);
-        // The addressee answers a few seconds later.
-        events_.emplace(on_tick(t + rng_.between(3, 8)),
-                        Event{station_index("K3EOC"), What::MailAck, mail_number_, 0});
+    case What::Mail:
+        report = mail_report(t);
         break;
-    }
     case What::MailAck:
-        report = "W3FIX    :ack" + std::string(1, char('0' + e.object));
+        report = "W3FIX    :ack" + std::string(1, char('0' + e.number));
         break;
     case What::ToOperator:
-    case What::ToOperatorAgain: {
-        static const char* const texts[] = {"Good morning, are you on the net today?", "Your signal is 59 here",
-                                            "Going to the hamfest Saturday?", "Wx here is clearing nicely",
-                                            "Thanks for the digi last night"};
-        if (e.what == What::ToOperator) {
-            operator_number_ = operator_number_ % 9 + 1;
-            operator_acked_ = false;
-            operator_call_ = tnc_->setting("MYCALL");
-        }
-        std::string to = operator_call_.substr(0, 9);
-        to.resize(9, ' ');
-        report = to + ":" + texts[size_t(operator_number_) % std::size(texts)] + "{" + char('0' + operator_number_);
-        // Repeated until acknowledged, as a real station does: after 30,
-        // 60 and 120 seconds.
-        if (e.copy < 3)
-            events_.emplace(on_tick(t + 30.0 * (1 << e.copy)),
-                            Event{e.station, What::ToOperatorAgain, operator_number_, 0, e.copy + 1});
+    case What::ToOperatorAgain:
+        report = operator_report(e, t);
         break;
-    }
     }
     return s.call + ">" + dest + s.path + ":" + report;
 }

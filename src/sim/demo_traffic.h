@@ -132,22 +132,31 @@ private:
         int altitude_m = -20000;     // Mic-E altitude; below -10000 none
     };
     struct Event {
-        int station = 0;
+        size_t station = 0;   // in stations_
         What what = What::Position;
-        int object = 0;       // the object; the line number of a message or ack
+        size_t object = 0;    // in the station's objects
+        int number = 0;       // the line number of a message or ack
         double interval = 0;  // 0: once (an answer)
         int copy = 0;         // repeats of a message to the operator
     };
 
     void build_stations();
-    int station_index(const std::string& call) const;
+    void add_fixed_stations();
+    void add_outlying_stations();
+    void add_moving_stations();
+    void add_todays_station();
+    void schedule_stations();
+    size_t station_index(const std::string& call) const;
     bool silent(const Event& e) const;
     void reschedule(double t, const Event& e);
     void skip_silent();
-    void every(int station, What what, double interval, int object = 0);
+    void every(const std::string& call, What what, double interval, size_t object = 0);
     void hear_program();
     void answer_query(double now, bool weather_only);
     std::string make_line(const Event& e, double t);
+    std::string object_report(Object& o);
+    std::string mail_report(double t);
+    std::string operator_report(const Event& e, double t);
     // The destination may change with the form (Mic-E carries the latitude there).
     std::string position_report(const Station& s, double t, std::string& dest);
     std::string weather_field();

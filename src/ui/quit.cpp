@@ -4,7 +4,7 @@
 #include "base/screen_areas.h"
 #include "base/channels.h"
 #include "link/link_state.h"
-#include "files/backup.h"
+#include "ui/backup_dialogs.h"
 #include "files/files_state.h"
 #include "files/track_log.h"
 #include "base/colours.h"
@@ -35,7 +35,7 @@ bool save_at_quit(App& app) {
     Framebuffer& s = app.plat.screen();
     std::string name = ask_save_name(app, kDefaultBackupName);
     for (;;) {
-        if (write_backup_file(app, name)) return true;
+        if (save_backup_as(app, name)) return true;
         std::string why = name + " NOT SAVED: " + app.files.save_failure;
         write_at(app, kMessageRow, 1, pad(why, 79));
         app.plat.tell_terminal(why + "; the old file is kept");

@@ -13,6 +13,7 @@
 #include "base/trap.h"
 #include "files/track_log.h"
 #include "files/track_read.h"
+#include "ui/file_list.h"
 #include "instruments/coords.h"
 #include "map/map_state.h"
 #include "map/plot.h"

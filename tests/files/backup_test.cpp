@@ -12,6 +12,7 @@
 #include "files/track_log.h"
 #include "support/fake_platform.h"
 #include "support/app_setup.h"
+#include "ui/backup_dialogs.h"
 
 namespace kova {
 namespace {
@@ -264,6 +265,30 @@ TEST_F(BackupTest, FrequencyFileBecomesTheNextDefault) {
     plat.type_line("");
     save_backup(app);
     EXPECT_EQ(plat.answered_rows.back().substr(0, 39), " Enter file if other than (FREQ146.BK)?");
+}
+
+TEST_F(BackupTest, TheFileStepsSaveWithoutQuestionOrSavingLine) {
+    small_situation(app.tables);
+    app.settings.log = false;
+    app.tables.track_index = 1;
+    app.tables.track[1] = app.tables.posits.record(1);
+    EXPECT_EQ(default_save_name(app), "BK241530.BK");
+    app.files.frequency_file_name = "FREQ146.BK";
+    EXPECT_EQ(default_save_name(app), "FREQ146.BK");
+
+    std::string before = plat.row(24);
+    ASSERT_TRUE(write_backup_file(app, "SITE1.BK"));
+    EXPECT_EQ(read_file(plat.file("SITE1.BK")), kSmallFile);
+    EXPECT_EQ(plat.row(24), before);
+    EXPECT_FALSE(std::filesystem::exists(plat.file("TK241530.HST")));
+    write_logs_with_backup(app, "SITE1.BK");
+    EXPECT_TRUE(std::filesystem::exists(plat.file("TK241530.HST")));
+    EXPECT_TRUE(std::filesystem::exists(plat.file("BL241530.LOG")));
+
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    EXPECT_FALSE(write_backup_file(app, "SITE2.BK"));
+    EXPECT_EQ(app.files.save_failure, "no space left on the disk");
 }
 
 TEST(BackupNames, ReloadSaveAndTrackChoice) {
