@@ -101,7 +101,7 @@ void quit_screen(App& app) {
         return;
     }
 
-    tnc_send(app, "\x03", false);
+    tnc_send_attention(app, false);
     app.plat.beep();
     std::string every = ask_beacon_interval(app);
 
