@@ -11,6 +11,7 @@
 #include "messages/messages.h"
 #include "link/tnc.h"
 #include "ui/dispatcher.h"
+#include "ui/talk.h"
 #include "base/channels.h"
 #include "base/dtg.h"
 #include "instruments/df.h"
@@ -160,7 +161,7 @@ bool main_loop_pass(App& app) {
         int waiting = tnc_waiting(app);
         // Lines the command-mode exchange kept wait in the buffer already.
         if (waiting > 9 || app.link.buffer.find('\r') != std::string::npos) {
-            receive_packet(app);
+            if (receive_packet(app)) connected_mode(app);
             busy |= tnc_waiting(app) != waiting;
         }
     }

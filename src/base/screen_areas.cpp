@@ -182,7 +182,7 @@ void resume_notice(App& app) {
     clear_screen(app, kBlack);
     s.locate(1, 1);
     s.print("KOVA HAS RESUMED PROCESSING...");
-    write_at(app, kPromptRow, 1, "Enter next KOVA command...");
+    write_at(app, kPromptRow, 1, kNextCommandPrompt);
 }
 
 }  // namespace kova

@@ -58,6 +58,8 @@ inline constexpr std::string_view kNetconCaution =
 // (ScreenState's row 24, instrument box and message window).
 void clear_screen(App& app, int colour);
 
+// The prompt on row 23 that a screen holding the loop leaves behind.
+inline constexpr std::string_view kNextCommandPrompt = "Enter next KOVA command...";
 // "KOVA HAS RESUMED PROCESSING..." after a screen that held the loop.
 void resume_notice(App& app);
 

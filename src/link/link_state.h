@@ -1,6 +1,6 @@
 #pragma once
 // State of the packet link, one member of App: the TNC channel's receive
-// buffer and current line, the pending TNC command, the talk-mode flags and
+// buffer and current line, the pending TNC command, a connected station's line and
 // what the receive step keeps from one line to the next.
 #include <cstdint>
 #include <deque>
@@ -22,10 +22,8 @@ struct LinkState {
     std::string buffer;           // received from the TNC, not yet split into lines
     std::string line;             // the last line taken from the buffer
     std::string pending_command;  // sent at the next command-mode exchange ("BT ...")
-    bool backspace_echo = false;  // talk mode: the last key was Backspace
     std::string status_text;      // handed to talk mode ("*** CONN..." on a connect)
     std::string last_line;        // last monitor line of the receive step
-    bool talk_cr = false;         // talk mode: the last character shown was a CR
     std::string nmea_call;        // station key of the last packet, for a lone $GPVTG
     std::string tnc_call;         // own call as the TNC knows it
     bool kiss = false;            // the TNC's port plays a TNC in front of a KISS TNC

@@ -429,7 +429,7 @@ bool line_was_broken(std::string_view tag) {
            tag == kTagTimeout;
 }
 
-void receive_packet(App& app) {
+bool receive_packet(App& app) {
     LinkState& L = app.link;
     Clock& clock = app.plat.clock();
     double start = clock.seconds();
@@ -446,11 +446,10 @@ void receive_packet(App& app) {
         process_monitor_line(app, L.line, ended);
         read_any = true;
     }
-    if (read_any && std::string_view(L.last_line).starts_with("*** CONN")) {
-        std::string status = L.last_line;
-        L.last_line.clear();
-        connected_mode(app, status);
-    }
+    if (!(read_any && std::string_view(L.last_line).starts_with("*** CONN"))) return false;
+    L.status_text = std::move(L.last_line);
+    L.last_line.clear();
+    return true;
 }
 
 void schedule_replies(App& app, double factor) {

@@ -64,8 +64,11 @@ ReportKind position_kind(const Packet& p);
 // True when the destination prefix is taken with the BCNS switch on.
 bool accepted_destination(std::string_view prefix);
 
-// Reads one monitor line from the TNC channel and dispatches it.
-void receive_packet(App& app);
+// Reads the monitor lines waiting on the TNC channel (for at most a few
+// seconds) and dispatches each. True when the last one says a station
+// connected: its line is in LinkState::status_text, and talk mode is due
+// (connected_mode, ui/talk.h).
+bool receive_packet(App& app);
 
 // The tags of lines turned away as broken rather than unwanted: too long,
 // no source, no report, a control character, cut by the time-out.

@@ -65,7 +65,7 @@ void send_line(App& app, std::string_view text) {
 }
 
 void attention(App& app, bool cr) {
-    if (tnc_usable(app)) tnc_send(app, std::string(1, kCtrlC), cr);
+    if (tnc_usable(app)) tnc_send_attention(app, cr);
 }
 
 std::optional<std::string> split_line(std::string& buffer) {
@@ -308,95 +308,26 @@ void set_unproto_path(App& app, std::string_view answer, bool in_command_mode) {
 
 double talk_inactivity_limit(const Settings& s) { return kTalkLimit * band_factor(s); }
 
-void terminal_print(App& app, std::string_view text) {
-    Framebuffer& s = app.plat.screen();
-    bool& after_cr = app.link.talk_cr;
-    for (char ch : text) {
-        unsigned char c = (unsigned char)ch;
-        if (c == '\r') {
-            s.newline();
-            after_cr = true;
-            continue;
-        }
-        bool lf_after_cr = c == '\n' && after_cr;
-        after_cr = false;
-        if (lf_after_cr) continue;
-        switch (c) {
-        case '\n': s.newline(); break;
-        case 29: s.locate(s.cursor_row(), s.cursor_col() - 1); break;
-        case 28: s.locate(s.cursor_row(), s.cursor_col() + 1); break;
-        case 7: app.plat.beep(); break;
-        default: s.print(std::string_view(&ch, 1)); break;
-        }
-    }
-}
-
-void talk_to_tnc(App& app, std::string_view status) {
-    if (!tnc_usable(app)) return;
-    LinkState& L = app.link;
-    Framebuffer& s = app.plat.screen();
-    Clock& clock = app.plat.clock();
-
+void talk_attention(App& app) {
     attention(app, true);
     read_line(app);
+}
 
-    clear_screen(app, kBlack);
-    s.locate(1, 1);
-    s.print(status, true);
-    s.locate(kMessageRow, 1);
+void talk_setup(App& app, bool connected) {
     send_line(app, "Echo ON");
     delay(app, kCommandWait);
     send_line(app, "FLOW on");
     delay(app, kCommandWait);
     send_line(app, "BK off");
-    if (std::string_view(status).starts_with("*** CONN")) {
+    if (connected) {
         delay(app, 0.2);
         send_line(app, "K");
     }
-    s.print(kTalkNotice);
-    // The conversation fills the screen from under the status line.
-    s.locate(2, 1);
-    app.screen.mode = DisplayMode::Other;
-
-    L.buffer.clear();
+    app.link.buffer.clear();
     flush(app);
-    if (app.geo.marker == ScreenMarker::Ega) s.set_colour(kWhite, kBlue);
-    L.talk_cr = false;
-    L.backspace_echo = false;
-    double limit = talk_inactivity_limit(app.settings);
-    double last_key = clock.seconds();
+}
 
-    for (;;) {
-        int n = tnc_waiting(app);
-        if (n > 0) {
-            std::string got;
-            guarded(app, [&] { got = app.channels.tnc->take(n); });
-            // Some TNCs answer a Backspace with a "\" that the block mark already shows.
-            if (!(got == "\\" && L.backspace_echo)) terminal_print(app, got);
-            continue;
-        }
-        std::string k = app.plat.read_key();
-        double now = clock.seconds();
-        if (!k.empty()) {
-            last_key = now;
-            if (k == std::string(1, kEscape)) break;
-            tnc_send(app, k, false);
-            if (k == std::string(1, kBackspace)) {
-                terminal_print(app, "\x1d\x16\x1d");
-                L.backspace_echo = true;
-            } else {
-                L.backspace_echo = false;
-            }
-            continue;
-        }
-        // Counted across midnight, where the clock starts again from 0.
-        double idle = elapsed_since(last_key, now);
-        if (idle > limit) break;
-        app.plat.present();
-        app.plat.wait_event(limit - idle + 0.01);
-    }
-
-    s.set_colour(app.screen.text_fg, app.screen.text_bg);
+void talk_end(App& app) {
     attention(app, true);
     delay(app, kCommandWait);
     send_line(app, "Echo OFF");
@@ -405,56 +336,6 @@ void talk_to_tnc(App& app, std::string_view status) {
     delay(app, kCommandWait);
     send_line(app, "D");
     send_line(app, "CONV");
-    resume_notice(app);
-    app.screen.mode = DisplayMode::Other;
-}
-
-void talk_to_instrument(App& app) {
-    const Settings& st = app.settings;
-    if (!st.gps_present && !st.wx_present && !st.df_present) return;
-    if (!app.channels.inst) return;
-    Framebuffer& s = app.plat.screen();
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Other;
-    write_at(app, kMessageRow, 41, kInstTalkBanner);
-    app.link.talk_cr = false;
-    int echo_row = 25, echo_col = 1;
-    for (;;) {
-        int n = inst_waiting(app);
-        if (n > 0) {
-            std::string got;
-            guarded(app, [&] { got = app.channels.inst->take(n); });
-            terminal_print(app, got);
-            continue;
-        }
-        std::string k = app.plat.read_key();
-        if (k.empty()) {
-            app.plat.present();
-            app.plat.wait_event(1);
-            continue;
-        }
-        if (k == std::string(1, kEscape)) break;
-        write_at(app, echo_row, echo_col, k.size() == 1 ? k : std::string(" "));
-        echo_col = echo_col >= 80 ? 1 : echo_col + 1;
-        guarded(app, [&] { app.channels.inst->write(k, false); });
-        if (k == "\r") {
-            guarded(app, [&] { app.channels.inst->write("\n", false); });
-            echo_row = 24;
-            echo_col = 1;
-        }
-    }
-    clear_screen(app, kBlack);
-    write_at(app, kPromptRow, 1, "Enter next KOVA command...");
-}
-
-void connected_mode(App& app, std::string_view status_line) {
-    for (int i = 0; i < 3; ++i) {
-        app.plat.tone(200, 3);
-        app.plat.tone(700, 3);
-        app.plat.tone(1500, 3);
-    }
-    app.link.status_text = std::string(status_line);
-    talk_to_tnc(app, app.link.status_text);
 }
 
 std::string port_lost_text(std::string_view port, std::string_view why, const PortStatus& st) {
@@ -498,33 +379,6 @@ void watch_tnc_port(App& app) {
     }
     // The panel shows the TNC absent while its port is down.
     if (c != PortChange::None && app.screen.mode == DisplayMode::Map) control_panel(app);
-}
-
-void tnc_notes(App& app) {
-    Framebuffer& s = app.plat.screen();
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Other;
-    const char* const lines[] = {
-        "",
-        " NOTES ON TNCs THAT NEED OTHER COMMANDS",
-        "",
-        " KOVA sends both forms of the commands that differ between TNC families when",
-        " it initializes the TNC.  A TNC simply ignores the form it does not know:",
-        "",
-        " TAPR command     AEA PK-232 command     Function",
-        " ------------     ------------------     --------------------------------",
-        " SCR 0            ACRDISP 0              Turns off screen length limiter",
-        " LFADD off        ALFP off               Turns off outgoing Linefeeds",
-        " AUTOLF off       ALFD off               Turns off incomming LineFeeds",
-        "",
-        " If your TNC needs other changes, talk to it directly with the Ctrl-T command",
-        " and type the commands it needs.",
-        "",
-        " A TNC must work with a dumb terminal to work with KOVA.",
-    };
-    int row = 1;
-    for (const char* l : lines) write_at(app, row++, 1, l);
-    s.box(0, 0, 638, app.geo.row_bottom(row), kYellow);
 }
 
 }  // namespace kova

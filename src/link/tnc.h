@@ -1,7 +1,7 @@
 #pragma once
 // The TNC port: writing commands and reports, reading lines with a time-out,
 // the initialization sequence, the command-mode exchange before beacons, the
-// path change, the send announcement and the two talk modes.
+// path change, the send announcement and the commands around talk mode.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +21,6 @@ constexpr char kBackspace = 8;
 inline constexpr std::string_view kInitBanner = " * Initializing TNC *";
 inline constexpr std::string_view kSendingBanner = " Sending to TNC      ";
 inline constexpr std::string_view kNotRespondingBanner = " *TNC not respondng*";
-inline constexpr std::string_view kTalkNotice =
-    "**** POSITION monitoring is disabled.   To return to program, hit ESCAPE  ****";
-inline constexpr std::string_view kTalkPortQuestion = "Talk to (G)PS/LORAN/WX port or TNC (T)? _";
-inline constexpr std::string_view kInstTalkBanner = "[ ***  Hit ESC to return to KOVA *** ]";
-inline constexpr std::string_view kPathQuestion = "Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ";
 
 // Sends the TNC its initialization command sequence and sets its own call.
 void initialize_tnc(App& app);
@@ -89,15 +84,15 @@ void set_unproto_path(App& app, std::string_view answer, bool in_command_mode);
 // The red GATE warning box.
 void gate_warning(App& app);
 
-// Talk to the TNC directly until Escape or the inactivity limit; status is
-// printed at the top ("*** CONN..." when a station connected).
-void talk_to_tnc(App& app, std::string_view status);
+// Talk mode's steps (the terminal is ui/talk.h): the TNC put in command
+// mode and its answer read; then set for a terminal (echo and flow on, no
+// block mark; after a connect back to converse with K) and the receive
+// buffer emptied; at the end set back for the program, in converse mode.
+void talk_attention(App& app);
+void talk_setup(App& app, bool connected);
+void talk_end(App& app);
 // The inactivity limit of talk mode: 240 s, twice that on HF.
 double talk_inactivity_limit(const Settings& s);
-// Keys to the instrument port and its characters to the screen until Escape.
-void talk_to_instrument(App& app);
-// A station connected: three rising tone sequences, then talk mode.
-void connected_mode(App& app, std::string_view status_line);
 
 // The TNC's device went away or came back (a pty closed, an adapter
 // pulled, a TCP peer gone): said once on row 25 each time. The platform
@@ -111,12 +106,5 @@ std::string port_lost_text(std::string_view port, std::string_view why, const Po
 std::string port_back_text(std::string_view port, bool tnc);
 // Row 25 cleared, the notice written and framed (red for lost, green for back).
 void port_notice(App& app, const std::string& text, bool lost);
-
-// N: the notes on TNCs that need other commands.
-void tnc_notes(App& app);
-
-// Prints text at the cursor as a terminal does: CR and LF start a new line,
-// 29 moves left, 28 right, 7 beeps; other characters are shown.
-void terminal_print(App& app, std::string_view text);
 
 }  // namespace kova

@@ -18,9 +18,6 @@ namespace kova {
 
 namespace {
 
-constexpr int kBeaconRow = kPanelRow;
-constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
-constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
 constexpr std::string_view kUnsetLatitude = "0000.00";
 
 // Sets the own report's interval to the instrument's period.
@@ -173,16 +170,6 @@ TransmitPass transmit_step(App& app) {
     }
     x.forced = false;
     return pass;
-}
-
-void show_beacon_text(App& app) {
-    const std::string& rec = app.tables.latest.record(0);
-    write_at(app, kBeaconRow, 1, std::string(80, ' '));
-    write_at(app, kBeaconRow + 1, 1, std::string(80, ' '));
-    write_at(app, kBeaconRow, 1, kBeaconShown);
-    write_at(app, kBeaconRow, latest_col::kText, columns(rec, latest_col::kText, kBeaconFirst));
-    write_at(app, kBeaconRow + 1, 1, rtrim(columns(columns_from(rec, kBeaconRestCol), 1, 79)));
-    frame_rows(app, kBeaconRow, kBeaconRow + 1, kYellow);
 }
 
 void set_beacon_text(App& app, std::string_view text) {

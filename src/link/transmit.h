@@ -34,8 +34,6 @@ constexpr double kObjectWait = 0.4;      // before each object, times the timing
 constexpr int kChangeFrom = 8;           // reports are compared from this character (after the time field)
 constexpr int kTncBeaconReport = 26;     // characters of the report in the TNC's own beacon
 
-inline constexpr std::string_view kBeaconShown = " Beacon Text is: ";
-inline constexpr std::string_view kBeaconQuestion = "Enter new Beacon Text... ";
 inline constexpr std::string_view kManualMark = "(manual)";
 inline constexpr std::string_view kTncOnlyNote = "/KOVA off. TNC only";
 inline constexpr std::string_view kNoCallNotice =
@@ -78,8 +76,6 @@ std::string object_report(std::string_view record);
 // marked "(manual)" or an instrument supplies the position.
 void refresh_own_time_fields(App& app);
 
-// B: shows the beacon text on rows 24 and 25.
-void show_beacon_text(App& app);
 // Characters of a beacon text: the LATEST record after the own key, the
 // times and the "/" (columns 26 to 128).
 constexpr int kBeaconTextLimit = 103;

@@ -10,9 +10,19 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
+#include "stations/tables.h"
 #include "ui/help.h"
+#include "ui/talk.h"
 
 namespace kova {
+
+namespace {
+
+constexpr int kBeaconRow = kPanelRow;
+constexpr int kBeaconFirst = 63;      // characters of the text shown on row 24
+constexpr int kBeaconRestCol = 81;    // the rest of the record, on row 25
+
+}  // namespace
 
 void change_path(App& app) {
     Framebuffer& scr = app.plat.screen();
@@ -57,6 +67,43 @@ void raw_packet_view(App& app) {
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);
     frame_rows(app, kMessageRow, kMessageRow, kLightRed);
+}
+
+void show_beacon_text(App& app) {
+    const std::string& rec = app.tables.latest.record(0);
+    write_at(app, kBeaconRow, 1, std::string(80, ' '));
+    write_at(app, kBeaconRow + 1, 1, std::string(80, ' '));
+    write_at(app, kBeaconRow, 1, kBeaconShown);
+    write_at(app, kBeaconRow, latest_col::kText, columns(rec, latest_col::kText, kBeaconFirst));
+    write_at(app, kBeaconRow + 1, 1, rtrim(columns(columns_from(rec, kBeaconRestCol), 1, 79)));
+    frame_rows(app, kBeaconRow, kBeaconRow + 1, kYellow);
+}
+
+void tnc_notes(App& app) {
+    Framebuffer& s = app.plat.screen();
+    clear_screen(app, kBlack);
+    app.screen.mode = DisplayMode::Other;
+    const char* const lines[] = {
+        "",
+        " NOTES ON TNCs THAT NEED OTHER COMMANDS",
+        "",
+        " KOVA sends both forms of the commands that differ between TNC families when",
+        " it initializes the TNC.  A TNC simply ignores the form it does not know:",
+        "",
+        " TAPR command     AEA PK-232 command     Function",
+        " ------------     ------------------     --------------------------------",
+        " SCR 0            ACRDISP 0              Turns off screen length limiter",
+        " LFADD off        ALFP off               Turns off outgoing Linefeeds",
+        " AUTOLF off       ALFD off               Turns off incomming LineFeeds",
+        "",
+        " If your TNC needs other changes, talk to it directly with the Ctrl-T command",
+        " and type the commands it needs.",
+        "",
+        " A TNC must work with a dumb terminal to work with KOVA.",
+    };
+    int row = 1;
+    for (const char* l : lines) write_at(app, row++, 1, l);
+    s.box(0, 0, 638, app.geo.row_bottom(row), kYellow);
 }
 
 }  // namespace kova

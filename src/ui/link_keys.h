@@ -1,10 +1,17 @@
 #pragma once
-// The link keys that ask: the digipeater path (Ctrl-V), the port to talk
-// to (Ctrl-T), the beacon text (Alt-B), and the raw packet view (Alt-V).
+// The link keys that ask or show: the digipeater path (Ctrl-V), the port
+// to talk to (Ctrl-T), the beacon text (B, Alt-B), the raw packet view
+// (Alt-V) and the notes on TNCs (N).
+#include <string_view>
 
 namespace kova {
 
 struct App;
+
+inline constexpr std::string_view kTalkPortQuestion = "Talk to (G)PS/LORAN/WX port or TNC (T)? _";
+inline constexpr std::string_view kPathQuestion = "Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ";
+inline constexpr std::string_view kBeaconShown = " Beacon Text is: ";
+inline constexpr std::string_view kBeaconQuestion = "Enter new Beacon Text... ";
 
 // Ctrl-V: the path notes, the TNC's present path, and the question for a
 // new one (link/tnc.h sets it).
@@ -18,5 +25,9 @@ void raw_packet_view(App& app);
 // Alt-B: shows the beacon text and asks for a new one (link/transmit.h
 // sets it).
 void new_beacon_text(App& app);
+// B: shows the beacon text on rows 24 and 25.
+void show_beacon_text(App& app);
+// N: the notes on TNCs that need other commands.
+void tnc_notes(App& app);
 
 }  // namespace kova

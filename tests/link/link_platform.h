@@ -100,4 +100,14 @@ struct LinkRig {
     std::vector<std::string> sent() const { return tnc->transcript(); }
 };
 
+
+// A rig whose TNC is the simulated one that answers the command language.
+struct TncRig : LinkRig {
+    std::shared_ptr<sim::SimTnc> sim;
+    TncRig() : LinkRig(nullptr) {
+        sim = std::make_shared<sim::SimTnc>(plat.clk, sim::SimTnc::Config{});
+        use_device(sim);
+    }
+};
+
 }  // namespace kova::test
