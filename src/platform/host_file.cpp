@@ -17,16 +17,20 @@ std::optional<std::string> read_host_file(const std::string& path) {
 
 struct HostLines::Impl {
     std::ifstream in;
+    size_t max_line = kMaxFileLine;
     bool too_long = false;
 };
 
-HostLines::HostLines(const std::string& path) : impl_(std::make_unique<Impl>()) {
+HostLines::HostLines(const std::string& path, size_t max_line) : impl_(std::make_unique<Impl>()) {
+    impl_->max_line = max_line;
     impl_->in.open(path, std::ios::binary);
 }
 
 HostLines::~HostLines() = default;
 
 bool HostLines::ok() const { return bool(impl_->in.is_open()); }
+
+bool HostLines::too_long() const { return impl_->too_long; }
 
 std::optional<std::string> HostLines::next() {
     if (impl_->too_long) return std::nullopt;
@@ -39,7 +43,7 @@ std::optional<std::string> HostLines::next() {
     if (c == kEnd) return std::nullopt;
     for (; c != kEnd && c != '\n'; c = in.sbumpc()) {
         // A line without end (/dev/zero) ends the file there.
-        if (line.size() >= kMaxFileLine) {
+        if (line.size() >= impl_->max_line) {
             impl_->too_long = true;
             return std::nullopt;
         }
