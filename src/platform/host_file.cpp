@@ -33,12 +33,15 @@ bool HostLines::ok() const { return bool(impl_->in.is_open()); }
 bool HostLines::too_long() const { return impl_->too_long; }
 
 std::optional<std::string> HostLines::next() {
-    std::istream& in = impl_->in;
     if (impl_->too_long) return std::nullopt;
+    // From the stream's buffer: a get() of the stream for each character
+    // cost more than the rest of a simulated feed's line.
+    std::streambuf& in = *impl_->in.rdbuf();
+    constexpr int kEnd = std::char_traits<char>::eof();
     std::string line;
-    int c = in.get();
-    if (c == EOF) return std::nullopt;
-    for (; c != EOF && c != '\n'; c = in.get()) {
+    int c = in.sbumpc();
+    if (c == kEnd) return std::nullopt;
+    for (; c != kEnd && c != '\n'; c = in.sbumpc()) {
         // A line without end (/dev/zero) ends the file there.
         if (line.size() >= impl_->max_line) {
             impl_->too_long = true;
