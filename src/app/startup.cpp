@@ -12,6 +12,7 @@
 #include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
+#include "ui/config_dialogs.h"
 #include "ui/make_maps.h"
 #include "ui/title.h"
 #include "base/channels.h"
@@ -74,6 +75,7 @@ void read_station_files(App& app, const std::vector<std::string>& args) {
     app.trap.last_error = 0;
     app.trap.current_file = s.config_name;
     read_config(app, s.config_name);
+    show_config_notes(app);
     if (app.trap.last_error != 0) {
         app.trap.last_error = 0;
         first_run_dialogue(app);

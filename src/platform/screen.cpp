@@ -26,14 +26,14 @@ namespace {
 // pixel bytes as they lie in memory, 0xFF where the bit (7 leftmost) is set.
 constexpr std::array<uint64_t, 256> make_glyph_masks() {
     std::array<uint64_t, 256> m{};
-    for (int bits = 0; bits < 256; ++bits) {
+    for (size_t bits = 0; bits < m.size(); ++bits) {
         uint64_t v = 0;
         for (int gx = 0; gx < 8; ++gx) {
-            if (!(bits & (0x80 >> gx))) continue;
+            if (!(bits & (0x80u >> gx))) continue;
             int shift = std::endian::native == std::endian::little ? 8 * gx : 8 * (7 - gx);
             v |= uint64_t(0xFF) << shift;
         }
-        m[size_t(bits)] = v;
+        m[bits] = v;
     }
     return m;
 }

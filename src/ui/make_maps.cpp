@@ -59,22 +59,15 @@ std::optional<double> parse_map_range(std::string_view text) {
 
 namespace {
 
-// Asked again until it is a centre on the map of the world; Esc ends the program.
-MapCentre ask_map_centre(App& app) {
+// Asked again until parse takes the answer, complaint on row 25 between;
+// Esc ends the program.
+template <class Parse>
+auto ask_until_taken(App& app, std::string_view question, Parse parse, std::string_view complaint) {
     for (;;) {
-        std::optional<std::string> a = ask_or_escape(app, "Centre of your maps (e.g. 47.6,-122.3)");
+        std::optional<std::string> a = ask_or_escape(app, question);
         if (!a) give_up(app, "No maps made. ");
-        if (auto c = parse_map_centre(*a)) return *c;
-        row25_message(app, 1, pad("Not a centre: latitude within 80, longitude within 180, e.g. 47.6,-122.3", 79));
-    }
-}
-
-double ask_map_range(App& app) {
-    for (;;) {
-        std::optional<std::string> a = ask_or_escape(app, "Range of the largest map in nautical miles (256)");
-        if (!a) give_up(app, "No maps made. ");
-        if (auto r = parse_map_range(*a)) return *r;
-        row25_message(app, 1, pad("The range is 1 to 2048 nautical miles", 79));
+        if (auto v = parse(*a)) return *v;
+        row25_message(app, 1, pad(complaint, 79));
     }
 }
 
@@ -118,8 +111,10 @@ void make_maps_first(App& app) {
                         "(e.g. 47.6,-122.3), and the range of the largest map in nautical miles. Esc ends KOVA.");
     app.plat.present();
 
-    MapCentre centre = ask_map_centre(app);
-    double range = ask_map_range(app);
+    MapCentre centre = ask_until_taken(app, "Centre of your maps (e.g. 47.6,-122.3)", parse_map_centre,
+                                       "Not a centre: latitude within 80, longitude within 180, e.g. 47.6,-122.3");
+    double range = ask_until_taken(app, "Range of the largest map in nautical miles (256)", parse_map_range,
+                                   "The range is 1 to 2048 nautical miles");
     close_prompt_box(app);
     write_at(app, kMessageRow, 1, std::string(79, ' '));
 
