@@ -13,6 +13,7 @@
 #include "map/maplist.h"
 #include "stations/tables.h"
 #include "ui/make_maps.h"
+#include "ui/notices.h"
 #include "ui/title.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -95,7 +96,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
 
     if (s.tnc_present) open_tnc_channel(app);
     open_instrument_channel(app);
-    initialize_tnc(app);
+    initialize_tnc_shown(app);
     s.query_repeats = 2;
     if (s.satnav_present) open_satnav_channel(app);
 
@@ -118,7 +119,7 @@ void start_up(App& app, const std::vector<std::string>& args) {
     } else {
         control_panel(app);
     }
-    if (call_unset(s)) no_call_notice(app);
+    no_call_notice(app);
     // A configuration read from its file: its UTC offset against the
     // machine's time zone (the first run took the zone as its default).
     if (!s.own_position_unset) warn_utc_offset(app);

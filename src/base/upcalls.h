@@ -24,6 +24,12 @@ enum class FullTable {
     Log,    // the ALL list: the beacon log file
 };
 
+// What the TNC's steps tell the operator while they go on (ui/notices.h).
+enum class TncNotice {
+    Sending,  // a line is about to go on the air: the announcement, the GATE warning
+    Silent,   // the command-mode exchange's Ctrl-C got no "cmd:" back
+};
+
 class Upcalls {
 public:
     virtual ~Upcalls() = default;
@@ -53,6 +59,13 @@ public:
     // its row is drawn before reception takes the next line, as the
     // operator watches the list fill.
     virtual void latest_row_changed(App& app, int slot) = 0;
+
+    // The TNC's steps have something to tell the operator (ui/notices.h).
+    // The announcement comes before each line on the air, and lines go
+    // out from every transmit step, from the message sends and from the
+    // acknowledgements sent in the middle of reception; the silence is
+    // shown while the exchange goes on to send its line.
+    virtual void tnc_notice(App& app, TncNotice what) = 0;
 };
 
 }  // namespace kova
