@@ -8,7 +8,7 @@ PKGS=(
   libsdl2-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils libxtst-dev
   xfonts-base
   socat python3 strace
   libxml2-dev libxml2-utils

@@ -1,4 +1,4 @@
-# Shared by scripts/measure-idle.sh and scripts/measure-start.sh (sourced):
+# Shared by the window's measure scripts (sourced):
 # a private Xvfb, the present probe, a demo station directory and a traffic
 # file of one packet a second.
 
@@ -19,7 +19,7 @@ measure_setup() {
     trap measure_cleanup EXIT
     trap 'exit 130' INT TERM
     probe=$measure_tmp/present-probe.so
-    g++ -O2 -shared -fPIC -o "$probe" "$measure_root/scripts/present-probe.cpp" -ldl
+    g++ -O2 -shared -fPIC $(sdl2-config --cflags) -o "$probe" "$measure_root/scripts/present-probe.cpp" -ldl -lz
     # A display of our own, numbered by the server.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$measure_tmp/display" \
         >"$measure_tmp/xvfb.log" 2>&1 &
@@ -37,7 +37,7 @@ measure_setup() {
 measure_cleanup() {
     [ -n "${run_pid:-}" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$measure_tmp"
+    [ -n "${KEEP:-}" ] && echo "kept $measure_tmp" >&2 || rm -rf "$measure_tmp"
 }
 
 # A fresh copy of the demo station (configuration and maps) in DIR.

@@ -11,6 +11,7 @@
 #include "ui/help.h"
 #include "ui/entry.h"
 #include "ui/lists.h"
+#include "ui/message_window.h"
 #include "ui/notices.h"
 
 namespace kova {
@@ -29,7 +30,7 @@ public:
         if (which == FullTable::Track) write_track_history(app);
         else write_beacon_log(app);
     }
-    void message_received(App& app, Packet& p) override { receive_message(app, p); }
+    void message_received(App& app, Packet& p) override { message_arrived(app, p); }
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }
     void latest_row_changed(App& app, int slot) override { latest_screen_line(app, slot); }
     void tnc_notice(App& app, TncNotice what) override { show_tnc_notice(app, what); }

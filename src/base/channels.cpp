@@ -1,7 +1,10 @@
 #include "base/channels.h"
 
+#include <algorithm>
+
 #include "base/app.h"
 #include "base/trap.h"
+#include "platform/text.h"
 
 namespace kova {
 
@@ -29,11 +32,40 @@ SerialChannel& inst_channel(App& app) {
     return *app.channels.inst;
 }
 
-void tnc_send(App& app, std::string_view text, bool cr) {
-    // A cable that is out: nothing to repeat or report each time, the
-    // notice on row 25 said it once.
+namespace {
+// Every write to the TNC goes through here. A cable that is out: nothing to
+// repeat or report each time, the notice on row 25 said it once.
+void write_tnc(App& app, std::string_view bytes, bool cr) {
     if (!port_up(app.channels.tnc)) return;
-    guarded(app, [&] { tnc_channel(app).write(text, cr); });
+    guarded(app, [&] { tnc_channel(app).write(bytes, cr); });
+}
+}  // namespace
+
+std::string without_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (!is_control_char(c)) out += c;
+    return out;
+}
+
+void tnc_send(App& app, std::string_view text, bool cr) {
+    // Mended: whatever a caller passes on from the configuration or the
+    // operator, no control character of it reaches the TNC: a CR inside
+    // would start a command of its own, a Ctrl-C its command mode, an
+    // escape sequence whatever the TNC makes of it.
+    if (std::none_of(text.begin(), text.end(), is_control_char)) write_tnc(app, text, cr);
+    else write_tnc(app, without_controls(text), cr);
+}
+
+void tnc_send_attention(App& app, bool cr) { write_tnc(app, std::string_view("\x03", 1), cr); }
+
+void tnc_send_key(App& app, std::string_view key) {
+    // A key of one character goes as typed, control keys too: the operator
+    // speaks to the TNC's own command interpreter. Mended: the two-byte
+    // codes of the arrows, function and Alt keys (a NUL and a scan code)
+    // went out too; they mean nothing to a TNC.
+    if (key.size() == 1) write_tnc(app, key, false);
 }
 
 bool port_up(const std::unique_ptr<SerialChannel>& channel) { return !channel || channel->status().up; }

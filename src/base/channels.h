@@ -47,8 +47,17 @@ SerialChannel& inst_channel(App& app);
 // its device went away (until the port comes back).
 bool tnc_port_down(const App& app);
 
-// Writes to the TNC under the error trap.
+// Writes to the TNC under the error trap, a carriage return after the text
+// when cr is set. Control characters in the text (below a blank, and DEL)
+// are left out, whatever the caller: only the two below may send them.
 void tnc_send(App& app, std::string_view text, bool cr);
+// Ctrl-C, the TNC's attention: into its command mode.
+void tnc_send_attention(App& app, bool cr);
+// A key typed in the talk terminal: one character as typed, control keys
+// too; the two-byte codes of special keys are not sent.
+void tnc_send_key(App& app, std::string_view key);
+// The text without its control characters (below a blank, and DEL).
+std::string without_controls(std::string_view text);
 // Characters waiting on a channel, under the trap; 0 for a channel not open.
 int tnc_waiting(App& app);
 int inst_waiting(App& app);

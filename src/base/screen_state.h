@@ -54,10 +54,15 @@ struct ScreenState {
     // The colour of the weather or DF display's box on row 1, 0 when none:
     // the weather display and poll_df (instruments/) set it.
     int instrument_box = 0;
-    // The message window's top row, 0 when none: show_message_window sets
-    // it; read_mail, and a write_at on that row from its first columns (the
-    // prompt box's too), end it.
+    // The message window's top row, 0 when none: show_message_window
+    // (ui/message_window.cpp) sets it, also to 0 when the window has no
+    // rows; read_mail, clear_screen and a write_at on that row from its
+    // first columns (the prompt box's too) end it.
     int message_window_top = 0;
+    // The rows the window covered when last drawn, which a shorter one
+    // blanks: show_message_window sets it; read_mail and the window's
+    // return from the mail screen zero it (clear_screen leaves it).
+    int message_window_rows = 0;
 };
 
 // True while borders mode, the raw packet view or a hooked station holds

@@ -45,9 +45,10 @@ public:
     // store goes on; the tables sit below files/.
     virtual void table_full(App& app, FullTable which) = 0;
 
-    // A report whose 10th character is ":" (messages/messages.h).
-    // Reception reads several lines in one pass; each message must be
-    // handled (its acknowledgement sent) before the next line is read.
+    // A report whose 10th character is ":" (ui/message_window.h: kept by
+    // messages/, shown, then answered). Reception reads several lines in
+    // one pass; each message must be handled (its acknowledgement sent)
+    // before the next line is read.
     virtual void message_received(App& app, Packet& p) = 0;
 
     // A query reply set every report's next send time to when; the queued

@@ -44,7 +44,7 @@ void send_line(App& app, std::string_view text) {
 }
 
 void attention(App& app, bool cr) {
-    if (tnc_usable(app)) tnc_send(app, std::string(1, kCtrlC), cr);
+    if (tnc_usable(app)) tnc_send_attention(app, cr);
 }
 
 std::optional<std::string> split_line(std::string& buffer) {

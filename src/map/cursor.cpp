@@ -56,6 +56,10 @@ void draw_cursor_marker(App& app) {
     s.circle(cs.marker_x, cs.marker_y, kMarkerRadius, kMarkerColour);
     cs.marker_over.clear();
     each_patch_pixel(cs, [&](int x, int y, size_t) { cs.marker_over.push_back(s.pixel(x, y)); });
+    // Until something draws on the patch, taking the marker off and putting
+    // it back would leave the same pixels (plot_entry skips that).
+    s.watch(cs.marker_x - kPatchHalfWidth, cs.marker_y - kPatchHalfHeight, cs.marker_x + kPatchHalfWidth,
+            cs.marker_y + kPatchHalfHeight);
 }
 
 void erase_cursor_marker(App& app) {
@@ -63,6 +67,7 @@ void erase_cursor_marker(App& app) {
     Framebuffer& s = app.plat.screen();
     if (!cs.marker_drawn) return;
     cs.marker_drawn = false;
+    s.stop_watching();
     // Mended: over a list screen the old patch of the map came back.
     if (!map_is_shown(app.screen)) return;
     if (!app.settings.tidy_map || cs.marker_under.empty()) {

@@ -268,9 +268,30 @@ void plot_entry(App& app, int slot) {
     if (slot < 0 || slot > app.tables.size.posits_last()) return;
     // On the tidy map the cursor marker stays on top of what is plotted.
     bool marker = app.settings.tidy_map && app.coords.marker_drawn;
-    if (marker) erase_cursor_marker(app);
-    plot_slot(app, slot);
-    if (marker) draw_cursor_marker(app);
+    Framebuffer& s = app.plat.screen();
+    if (!marker || !s.watch_untouched()) {
+        if (marker) erase_cursor_marker(app);
+        plot_slot(app, slot);
+        if (marker) draw_cursor_marker(app);
+        return;
+    }
+    // The patch shows the marker as drawn: it is taken off only when the
+    // plot is about to draw on or read its patch, so a plot elsewhere
+    // leaves the same pixels without the two passes over the patch.
+    bool lifted = false;
+    s.on_reach([&] {
+        erase_cursor_marker(app);
+        lifted = true;
+    });
+    try {
+        plot_slot(app, slot);
+    } catch (...) {
+        s.on_reach({});
+        if (!lifted) erase_cursor_marker(app);
+        throw;
+    }
+    s.on_reach({});
+    if (lifted) draw_cursor_marker(app);
 }
 
 void plot_all_entries(App& app) {

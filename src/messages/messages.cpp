@@ -4,15 +4,12 @@
 
 #include "base/app.h"
 #include "base/numbers.h"
-#include "base/screen_areas.h"
 #include "link/receive.h"
 #include "link/todays_forms.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "stations/tables.h"
 #include "link/morse.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -23,7 +20,6 @@ constexpr std::string_view kQueryWord = "?KO";  // a message beginning so asks f
 constexpr int kAckDigitCol = 14;      // report: the digit after "ack"
 constexpr int kDupeShown = 70;        // characters of the line in the DUPE tag
 constexpr int kDupeWarnAfter = 4;
-constexpr int kWarningRow = kPanelRow;
 constexpr int kMailEnd = 4;           // last characters of source and addressee in a mail entry
 
 std::string ack_reply(const std::optional<char>& line, std::string_view word) {
@@ -35,8 +31,6 @@ std::string ack_reply(const std::optional<char>& line, std::string_view word) {
 bool same_addressee(std::string_view entry, std::string_view name9) {
     return MessageEntry(entry).addressee() == first_chars(name9, kAddresseeWidth);
 }
-
-int window_first_row(const MessageState& m) { return 24 - (m.received_count + m.queue_count); }
 
 // The first done entry is deleted; true when there was one.
 bool erase_done_entry(App& app) {
@@ -106,55 +100,67 @@ struct Incoming {
     std::string ack, rej;
 };
 
-void take_message(App& app, Packet& p, const Incoming& in) {
+MessageArrival mail_arrival(bool stored) {
+    MessageArrival a;
+    if (stored) a.kind = MessageArrival::Kind::Mail;
+    return a;
+}
+
+MessageArrival take_message(App& app, Packet& p, const Incoming& in) {
     MessageState& m = app.messages;
-    StationTables& t = app.tables;
-    std::string reply = in.ack;
+    MessageArrival a;
+    a.sender = p.name;
+    a.reply = in.ack;
     int dupe = 0;
     for (int k = 1; k <= m.received_count; ++k)
         if (m.received[k].text == in.key) dupe = k;
     if (dupe > 0) {
         int& n = m.received[dupe].dupes;
         n += 1;
-        t.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(first_chars(p.line, kDupeShown));
-        if (n > kDupeWarnAfter) {
-            app.plat.tone(500, 2);
-            write_at(app, kWarningRow, 1,
-                     "Your ACKS to " + p.name + "may not be routed correctly.  Check your outgoing VIA path");
-            frame_rows(app, kWarningRow, kWarningRow, kLightRed);
-            app.plat.tone(500, 2);
-        }
-    } else {
-        m.received_count += 1;
-        if (m.received_count > kReceivedSlots - m.queue_count) {
-            m.received_count -= 1;
-            reply = in.rej;
-        } else {
-            m.received[m.received_count].text = in.key;
-            m.received[m.received_count].dupes = 0;
-            show_message_window(app);
-            log_line(app, in.logged);
-            if (app.settings.cw) morse_readout(app, t.all_index);
-        }
-        app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
+        app.tables.status_tag = "DUPE[" + std::to_string(n) + "] " + std::string(first_chars(p.line, kDupeShown));
+        a.kind = MessageArrival::Kind::Repeated;
+        a.entry = dupe;
+        a.routing_warning = n > kDupeWarnAfter;
+        return a;
     }
-    // Acks leave by the same path as every report: not with XMT off.
-    if (!reply.empty() && app.settings.xmt && may_transmit(app)) send_message_line(app, reply);
+    m.received_count += 1;
+    if (m.received_count > kReceivedSlots - m.queue_count) {
+        m.received_count -= 1;
+        a.kind = MessageArrival::Kind::Refused;
+        a.reply = in.rej;
+        return a;
+    }
+    m.received[m.received_count].text = in.key;
+    m.received[m.received_count].dupes = 0;
+    a.kind = MessageArrival::Kind::Taken;
+    a.entry = m.received_count;
+    a.logged = in.logged;
+    return a;
+}
+
+// After an acknowledgement of queue entry k: the next entry to its
+// addressee is due at once.
+void start_next_to(App& app, int k, std::string_view sender) {
+    MessageState& m = app.messages;
+    for (int j = k + 1; j <= m.queue_count; ++j) {
+        if (!same_addressee(m.queue[j].text, sender)) continue;
+        m.queue[j].next_time = app.plat.clock().seconds() - 1;
+        m.queue[j].interval = kMessageFirst;
+        send_step_if_on_air(app);
+        break;
+    }
 }
 
 // Today's form: ":" + addressee + ":" + text + "{" + an id of up to 5.
-void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
+MessageArrival receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
     std::string id_part = tm.id.empty() ? std::string() : "{" + tm.id;
     std::string addressee = upper(tm.addressee);
     if (tm.bulletin || addressee != rtrim(app.settings.own_call)) {
-        if (tm.kind != TodaysMessage::Kind::Text) return;  // acks between others are no mail
-        store_mail_entry(app, p.source, addressee, ":" + tm.text + id_part);
-        return;
+        if (tm.kind != TodaysMessage::Kind::Text) return {};  // acks between others are no mail
+        return mail_arrival(store_mail_entry(app, p.source, addressee, ":" + tm.text + id_part));
     }
-    if (tm.kind != TodaysMessage::Kind::Text) {
-        acknowledgement_received(app, p.name, tm.id, tm.kind == TodaysMessage::Kind::Ack ? "ACK" : "REJ");
-        return;
-    }
+    if (tm.kind != TodaysMessage::Kind::Text)
+        return acknowledgement_received(app, p.name, tm.id, tm.kind == TodaysMessage::Kind::Ack ? "ACK" : "REJ");
     if (upper(first_chars(tm.text, kQueryWord.size())) == kQueryWord) schedule_replies(app, 0);
     Incoming in;
     in.key = std::string(first_chars(p.name + ":" + tm.text + id_part, kReceivedWidth));
@@ -164,26 +170,17 @@ void receive_todays_message(App& app, Packet& p, const TodaysMessage& tm) {
         in.ack = todays_ack(p.source, tm.id);
         in.rej = todays_rej(p.source, tm.id);
     }
-    take_message(app, p, in);
+    return take_message(app, p, in);
 }
 
 }  // namespace
 
-void receive_message(App& app, Packet& p) {
+MessageArrival receive_message(App& app, Packet& p) {
     const std::string& r = p.info;
-    if (auto tm = todays_message_of(r)) {
-        receive_todays_message(app, p, *tm);
-        return;
-    }
-    if (message_addressee(r) != rtrim(app.settings.own_call)) {
-        store_mail(app, p);
-        return;
-    }
+    if (auto tm = todays_message_of(r)) return receive_todays_message(app, p, *tm);
+    if (message_addressee(r) != rtrim(app.settings.own_call)) return mail_arrival(store_mail(app, p));
     std::string word = acknowledgement_word(r);
-    if (!word.empty()) {
-        acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
-        return;
-    }
+    if (!word.empty()) return acknowledgement_received(app, p.name, columns(r, kAckDigitCol, 1), word);
     if (upper(first_chars(MessageEntry(r).text(), kQueryWord.size())) == kQueryWord) schedule_replies(app, 0);
 
     std::optional<char> line = message_line_number(r);
@@ -192,47 +189,57 @@ void receive_message(App& app, Packet& p) {
     in.logged = p.name + " " + without_line_number(columns_from(r, kMarkCol));
     in.ack = p.name + ack_reply(line, "ack");
     in.rej = p.name + ack_reply(line, "rej");
-    take_message(app, p, in);
+    return take_message(app, p, in);
 }
 
-void acknowledgement_received(App& app, std::string_view sender, std::string_view digit, std::string_view word) {
+void answer_message(App& app, const MessageArrival& a) {
+    using Kind = MessageArrival::Kind;
+    if (a.kind == Kind::Acknowledged) {
+        if (!app.settings.beeps_off) app.plat.tone(500, 2);
+        start_next_to(app, a.entry, a.sender);
+    } else if (a.kind == Kind::Taken) {
+        log_line(app, a.logged);
+        if (app.settings.cw) morse_readout(app, app.tables.all_index);
+    }
+    if (a.kind == Kind::Taken || a.kind == Kind::Refused) app.plat.tone(1000, 3);  // with beeps off too, as it always sounded
+    // Acks leave by the same path as every report: not with XMT off.
+    if (!a.reply.empty() && app.settings.xmt && may_transmit(app)) send_message_line(app, a.reply);
+}
+
+MessageArrival acknowledgement_received(App& app, std::string_view sender, std::string_view digit,
+                                        std::string_view word) {
     MessageState& m = app.messages;
-    if (digit.empty()) return;  // "ack" alone names no message
+    if (digit.empty()) return {};  // "ack" alone names no message
     std::string tail = "{" + std::string(digit);
     for (int k = 1; k <= m.queue_count; ++k) {
         std::string& e = m.queue[k].text;
         if (!same_addressee(e, sender) || message_done(e) || !e.ends_with(tail)) continue;
         // The mark takes the first characters of the text (all of a short one).
         put_columns(e, kMarkCol, "*" + std::string(word) + "* ");
-        show_message_window(app);
-        if (!app.settings.beeps_off) app.plat.tone(500, 2);
-        for (int j = k + 1; j <= m.queue_count; ++j) {
-            if (!same_addressee(m.queue[j].text, sender)) continue;
-            m.queue[j].next_time = app.plat.clock().seconds() - 1;
-            m.queue[j].interval = kMessageFirst;
-            send_step_if_on_air(app);
-            break;
-        }
-        return;
+        MessageArrival a;
+        a.kind = MessageArrival::Kind::Acknowledged;
+        a.entry = k;
+        a.sender = std::string(sender);
+        return a;
     }
+    return {};
 }
 
-void store_mail(App& app, const Packet& p) {
+bool store_mail(App& app, const Packet& p) {
     const std::string& r = p.info;
-    if (upper(columns(r, kMarkCol, 4)) == ":ACK") return;
-    store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
+    if (upper(columns(r, kMarkCol, 4)) == ":ACK") return false;
+    return store_mail_entry(app, p.source, message_addressee(r), columns(r, kMarkCol, kMailReportWidth));
 }
 
-void store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report) {
+bool store_mail_entry(App& app, std::string_view source, std::string_view addressee, std::string_view report) {
     MessageState& m = app.messages;
     std::string body(first_chars(report, kMailReportWidth));
     for (int k = 1; k <= kMailSlots; ++k)
-        if (!m.mail[k].empty() && MailEntry(m.mail[k]).report() == body) return;
+        if (!m.mail[k].empty() && MailEntry(m.mail[k]).report() == body) return false;
     m.mail_newest = m.mail_newest % kMailSlots + 1;
     std::string head = std::string(last_chars(source, kMailEnd)) + ">" + std::string(last_chars(addressee, kMailEnd));
     m.mail[m.mail_newest] = pad(head, kAddresseeWidth) + body;
-    // The mail screen scrolls the new entry in above its banner.
-    if (app.screen.mode == DisplayMode::Mail) read_mail(app);
+    return true;
 }
 
 // ------------------------------------------------------------ the queue
@@ -281,8 +288,8 @@ void message_send_step(App& app, char force) {
 
 // Compose, acks, Erase and M send at once, but only by the path every
 // report takes: with XMT off nothing goes.
-void send_step_if_on_air(App& app) {
-    if (app.settings.xmt && may_transmit(app)) message_send_step(app, 0);
+void send_step_if_on_air(App& app, char force) {
+    if (app.settings.xmt && may_transmit(app)) message_send_step(app, force);
 }
 
 void delete_queue_entry(App& app, int k) {
@@ -326,27 +333,24 @@ void queue_message(App& app, int slot, std::string_view addressee, std::string_v
     m.queue[slot].next_time = app.plat.clock().seconds() - 1;
     m.queue[slot].interval = kMessageFirst;
     send_step_if_on_air(app);
-    show_message_window(app);
-    log_line(app, ">" + entry);
 }
 
-void erase_message(App& app) {
+void log_queued_message(App& app, int slot) { log_line(app, ">" + app.messages.queue[slot].text); }
+
+void erase_outgoing(App& app) {
     MessageState& m = app.messages;
-    if (!message_window_shown(app)) return;
-    if (!erase_done_entry(app) && m.queue_count > 0) {
-        delete_queue_entry(app, 1);
-        if (m.queue_count > 0) {
-            m.queue[1].next_time = app.plat.clock().seconds() - 1;
-            m.queue[1].interval = kMessageFirst;
-            send_step_if_on_air(app);
-        }
+    if (erase_done_entry(app) || m.queue_count == 0) return;
+    delete_queue_entry(app, 1);
+    if (m.queue_count > 0) {
+        m.queue[1].next_time = app.plat.clock().seconds() - 1;
+        m.queue[1].interval = kMessageFirst;
+        send_step_if_on_air(app);
     }
-    show_message_window(app);
 }
 
-void kill_received(App& app) {
+bool kill_oldest_received(App& app) {
     MessageState& m = app.messages;
-    if (!message_window_shown(app) || m.received_count == 0) return;
+    if (m.received_count == 0) return false;
     for (int k = 1; k < m.received_count; ++k) {
         m.received[k].text = m.received[k + 1].text;
         m.received[k].dupes = m.received[k + 1].dupes;
@@ -354,53 +358,7 @@ void kill_received(App& app) {
     m.received[m.received_count].text.clear();
     m.received[m.received_count].dupes = 0;
     m.received_count -= 1;
-    show_message_window(app);
-}
-
-void message_key(App& app) {
-    if (message_window_shown(app) && app.settings.xmt && may_transmit(app)) message_send_step(app, 'M');
-    show_message_window(app);
-    app.screen.last_command.clear();
-}
-
-void read_mail(App& app) {
-    MessageState& m = app.messages;
-    Framebuffer& s = app.plat.screen();
-    clear_screen(app, kBlack);
-    app.screen.mode = DisplayMode::Mail;
-    m.window_rows = 0;
-    for (int i = 0; i < kMailSlots; ++i) {
-        int k = (m.mail_newest + i) % kMailSlots + 1;
-        write_at(app, i + 1, 1, first_chars(without_line_number(m.mail[k]), kTextColumns));
-    }
-    write_at(app, kPanelRow, 1, kMailBanner);
-    frame_rows(app, kPanelRow, kPanelRow, kWindowColour);
-}
-
-bool message_window_shown(const App& app) {
-    return app.screen.message_window_top != 0 && app.screen.mode != DisplayMode::Mail;
-}
-
-void show_message_window(App& app) {
-    MessageState& m = app.messages;
-    Framebuffer& s = app.plat.screen();
-    if (app.screen.mode == DisplayMode::Mail) {
-        clear_screen(app, kBlack);
-        app.screen.mode = DisplayMode::Other;
-        m.window_rows = 0;
-    }
-    int first = window_first_row(m);
-    // Rows a shorter window no longer covers are blanked.
-    for (int row = 24 - m.window_rows; row < first; ++row) write_at(app, row, 1, std::string(80, ' '));
-    int row = first;
-    for (int k = 1; k <= m.queue_count; ++k)
-        write_at(app, row++, 1, pad("To " + without_line_number(m.queue[k].text), kWindowWidth));
-    for (int k = 1; k <= m.received_count; ++k)
-        write_at(app, row++, 1, pad("Fm " + without_line_number(m.received[k].text), kWindowWidth));
-    m.window_rows = m.queue_count + m.received_count;
-    app.screen.message_window_top = m.window_rows > 0 ? first : 0;
-    if (m.window_rows > 0) frame_rows(app, first, 23, kWindowColour);
-    app.plat.beep();
+    return true;
 }
 
 }  // namespace kova

@@ -21,16 +21,15 @@ namespace {
 class PosixAppendFile : public AppendFile {
 public:
     PosixAppendFile(Platform& plat, const std::string& path, std::string shown)
-        : plat_(plat), shown_(std::move(shown)) {
-        if (int e = plat_.file_fault(Platform::FileStep::Open)) fail(e, "cannot open");
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd_ < 0) fail(errno, "cannot open");
+        : plat_(plat), path_(path), shown_(std::move(shown)) {
+        open_file();
     }
     ~PosixAppendFile() override {
         if (fd_ >= 0) ::close(fd_);
     }
 
     void append(std::string_view text) override {
+        if (fd_ < 0) open_file();
         struct stat st {};
         if (::fstat(fd_, &st) != 0) fail(errno, "cannot write");
         off_t before = st.st_size;
@@ -42,26 +41,64 @@ public:
             if (n <= 0) e = n < 0 ? errno : ENOSPC;
             else off += size_t(n);
         }
-        if (e == 0) return;
+        if (e == 0) {
+            created_ = false;  // it holds something now: it stays
+            return;
+        }
         // Nothing of a failed append stays: the next try writes it whole.
         if (off > 0) (void)!::ftruncate(fd_, before);
+        if (created_ && before == 0) remove_created(st);
         fail(e, "cannot write");
     }
 
     void sync() override {
+        if (fd_ < 0) return;  // removed after a failed first write: nothing to flush
         if (int e = plat_.file_fault(Platform::FileStep::Sync)) fail(e, "cannot flush");
         if (::fdatasync(fd_) != 0) fail(errno, "cannot flush");
     }
 
 private:
+    // Opens the file, creating it when missing; created_ tells which, so
+    // that a file this program made and never wrote to can go again.
+    void open_file() {
+        if (int e = plat_.file_fault(Platform::FileStep::Open)) fail(e, "cannot open");
+        constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+        for (;;) {
+            fd_ = ::open(path_.c_str(), kFlags);
+            if (fd_ >= 0 || errno != ENOENT) break;
+            fd_ = ::open(path_.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+            if (fd_ >= 0) {
+                created_ = true;
+                break;
+            }
+            if (errno != EEXIST) break;  // made by another meanwhile: open that one
+        }
+        if (fd_ < 0) fail(errno, "cannot open");
+    }
+
+    // Mended: a log whose first write failed stayed behind as an empty
+    // file. The file made here is removed again, if the name still holds
+    // it, and the next append makes it anew.
+    void remove_created(const struct stat& ours) {
+        struct stat named {};
+        if (::stat(path_.c_str(), &named) == 0 && named.st_dev == ours.st_dev && named.st_ino == ours.st_ino &&
+            named.st_size == 0)
+            (void)::unlink(path_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+        created_ = false;
+    }
+
     [[noreturn]] void fail(int e, const char* what) {
         std::string cause = file_error_cause(e);
         throw PlatformError(kErrDeviceIO, shown_ + ": " + what + " (" + cause + ")", cause);
     }
 
     Platform& plat_;
+    std::string path_;
     std::string shown_;
     int fd_ = -1;
+    bool created_ = false;  // made by this open and not written to yet
 };
 
 class PosixScratch : public ScratchFile {

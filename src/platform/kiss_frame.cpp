@@ -88,79 +88,68 @@ std::string encode_ui(const UiFrame& f) {
     return out;
 }
 
+namespace {
+
+// One address field of kAddressLen bytes: the call shifted up a bit,
+// blank-padded, then the SSID byte; last tells whether the end mark is on it.
+Fault read_address(std::string_view field, Address& a, bool& last) {
+    bool padding = false;
+    for (size_t i = 0; i < kCallChars; ++i) {
+        unsigned char raw = (unsigned char)field[i];
+        char c = char(raw >> 1);
+        // A character byte never has its low bit set; blanks pad the end only.
+        if (raw & kExtensionBit) return Fault::BadAddress;
+        if (c == ' ') {
+            padding = true;
+            continue;
+        }
+        if (padding || !call_char(c)) return Fault::BadAddress;
+        a.call.push_back(c);
+    }
+    if (a.call.empty()) return Fault::BadAddress;
+    unsigned char ssid = (unsigned char)field[kCallChars];
+    a.ssid = (ssid >> 1) & 0x0F;
+    a.h = (ssid & kHBit) != 0;
+    last = (ssid & kExtensionBit) != 0;
+    return Fault::None;
+}
+
+// The addresses up to the one with the end mark; at moves past them.
+Fault read_addresses(std::string_view b, size_t& at, std::vector<Address>& addrs) {
+    for (bool last = false; !last; at += kAddressLen) {
+        if (addrs.size() == kMaxAddresses) return Fault::TooBig;  // more than 8 digipeaters
+        if (b.size() - at < kAddressLen) return Fault::Truncated;
+        Address a;
+        if (Fault f = read_address(b.substr(at, kAddressLen), a, last); f != Fault::None) return f;
+        addrs.push_back(std::move(a));
+    }
+    if (addrs.size() < kMinAddresses) return Fault::BadAddress;  // the end mark on the destination
+    return Fault::None;
+}
+
+// The control and protocol bytes of a UI frame of text; at moves past them.
+Fault read_ui_header(std::string_view b, size_t& at) {
+    if (b.size() == at) return Fault::Truncated;
+    // Connected-mode frames (SABM, I, RR...) are not for the monitor.
+    unsigned char control = (unsigned char)b[at];
+    if ((control & ~kPollFinal) != kControlUi) return Fault::NotUi;
+    if (b.size() - at < 2) return Fault::Truncated;
+    unsigned char pid = (unsigned char)b[at + 1];
+    if (pid != kPidNoLayer3) return Fault::NotUi;
+    at += 2;
+    return Fault::None;
+}
+
+}  // namespace
+
 Decoded decode_ax25(std::string_view b) {
     Decoded d;
     std::vector<Address> addrs;
     size_t at = 0;
-    bool last = false;
-    while (!last) {
-        if (addrs.size() == kMaxAddresses) {
-            d.fault = Fault::TooBig;  // more than 8 digipeaters
-            return d;
-        }
-        if (b.size() - at < kAddressLen) {
-            d.fault = Fault::Truncated;
-            return d;
-        }
-        Address a;
-        bool padding = false;
-        for (size_t i = 0; i < kCallChars; ++i) {
-            unsigned char raw = (unsigned char)b[at + i];
-            char c = char(raw >> 1);
-            // A character byte never has its low bit set; blanks pad the end only.
-            if (raw & kExtensionBit) {
-                d.fault = Fault::BadAddress;
-                return d;
-            }
-            if (c == ' ') {
-                padding = true;
-                continue;
-            }
-            if (padding || !call_char(c)) {
-                d.fault = Fault::BadAddress;
-                return d;
-            }
-            a.call.push_back(c);
-        }
-        if (a.call.empty()) {
-            d.fault = Fault::BadAddress;
-            return d;
-        }
-        unsigned char ssid = (unsigned char)b[at + kCallChars];
-        a.ssid = (ssid >> 1) & 0x0F;
-        a.h = (ssid & kHBit) != 0;
-        last = (ssid & kExtensionBit) != 0;
-        addrs.push_back(std::move(a));
-        at += kAddressLen;
-    }
-    if (addrs.size() < kMinAddresses) {
-        d.fault = Fault::BadAddress;  // the end mark on the destination
-        return d;
-    }
-    if (b.size() == at) {
-        d.fault = Fault::Truncated;
-        return d;
-    }
-    // Connected-mode frames (SABM, I, RR...) are not for the monitor.
-    unsigned char control = (unsigned char)b[at];
-    if ((control & ~kPollFinal) != kControlUi) {
-        d.fault = Fault::NotUi;
-        return d;
-    }
-    if (b.size() - at < 2) {
-        d.fault = Fault::Truncated;
-        return d;
-    }
-    unsigned char pid = (unsigned char)b[at + 1];
-    if (pid != kPidNoLayer3) {
-        d.fault = Fault::NotUi;
-        return d;
-    }
-    at += 2;
-    if (b.size() - at > kMaxInfo) {
-        d.fault = Fault::TooBig;
-        return d;
-    }
+    d.fault = read_addresses(b, at, addrs);
+    if (d.fault == Fault::None) d.fault = read_ui_header(b, at);
+    if (d.fault == Fault::None && b.size() - at > kMaxInfo) d.fault = Fault::TooBig;
+    if (d.fault != Fault::None) return d;
     d.frame.dest = std::move(addrs[0]);
     d.frame.src = std::move(addrs[1]);
     d.frame.digis.assign(addrs.begin() + 2, addrs.end());

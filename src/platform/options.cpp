@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -160,51 +161,76 @@ bool split_net(std::string_view device, std::string& host, std::string& port) {
     return split_after_prefix(device, "net:", host, port);
 }
 
+namespace {
+
+// sim:..., the simulated devices; low is the device in lower case.
+std::string sim_device_problem(std::string_view device, const std::string& low) {
+    if (low == "sim:aux" || low == "sim:tnc" || low == "sim:wx" || low == "sim:df" || low == "sim:gps") return "";
+    if (low.compare(0, 8, "sim:gps@") == 0) {
+        std::string_view arg = device.substr(8);
+        size_t comma = arg.find(',');
+        double lat = 0, lon = 0;
+        if (comma == std::string_view::npos || !whole_number(arg.substr(0, comma), lat) ||
+            !whole_number(arg.substr(comma + 1), lon))
+            return "the simulated GPS's centre is written sim:gps@LAT,LON (east positive), e.g. sim:gps@47.6,-122.3";
+        if (std::fabs(lat) > 80 || std::fabs(lon) > 180)
+            return "the simulated GPS's centre needs a latitude within 80 and a longitude within 180 degrees";
+        return "";
+    }
+    if (low.compare(0, 7, "sim:df@") == 0) {
+        std::string b(device.substr(7));
+        char* end = nullptr;
+        double v = b.empty() || b[0] == ' ' ? -1 : std::strtod(b.c_str(), &end);
+        if (!end || *end != 0 || !(v >= 0 && v <= 360))
+            return "the DF unit's bearing in " + quoted(device) + " is no number from 0 to 360 degrees";
+        return "";
+    }
+    if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
+    if (low.compare(0, 8, "sim:tnc:") == 0) {
+        std::string_view arg = device.substr(8);
+        if (arg.empty()) return "sim:tnc: needs a traffic file after the colon";
+        if (lower(arg.substr(0, 4)) == "demo" && (arg.size() == 4 || arg[4] == '@')) return demo_problem(arg);
+        return "";  // a traffic file, looked up when the port opens
+    }
+    return "no simulated device " + quoted(device) +
+           " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:wx, sim:df[@BEARING], sim:gps[@LAT,LON])";
+}
+
+// kiss:PATH or kiss:tcp:HOST:PORT; rest is what follows "kiss:".
+std::string kiss_device_problem(std::string_view rest) {
+    if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
+    if (lower(rest) == "sim:kiss") return "";
+    if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none" ||
+        is_net_device(rest))
+        return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
+    return device_problem(rest);
+}
+
+// HOST:PORT or tcp:HOST:PORT, a serial-to-TCP server.
+std::string tcp_device_problem(std::string_view device, const std::string& low) {
+    std::string_view hp = device;
+    if (low.compare(0, 4, "tcp:") == 0) hp.remove_prefix(4);
+    size_t colon = hp.rfind(':');
+    if (colon == std::string_view::npos)
+        return quoted(device) + " is not a device: write a path such as /dev/ttyUSB0, tcp:HOST:PORT, sim:tnc or none";
+    std::string_view host = hp.substr(0, colon), port = hp.substr(colon + 1);
+    if (host.empty()) return "no host before the port in " + quoted(device) + " (tcp:HOST:PORT)";
+    if (port.empty()) return "no port after the host in " + quoted(device) + " (tcp:HOST:PORT)";
+    if (all_digits(port)) {
+        long n = port.size() > 5 ? 0 : std::atol(std::string(port).c_str());
+        if (n < 1 || n > 65535) return "TCP port " + std::string(port) + " is not within 1 to 65535";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string device_problem(std::string_view device) {
     if (device.empty()) return "an empty device; for no device write none";
     std::string low = lower(device);
     if (low == "none") return "";
-    if (low.compare(0, 4, "sim:") == 0) {
-        if (low == "sim:aux" || low == "sim:tnc" || low == "sim:wx" || low == "sim:df" || low == "sim:gps") return "";
-        if (low.compare(0, 8, "sim:gps@") == 0) {
-            std::string_view arg = device.substr(8);
-            size_t comma = arg.find(',');
-            double lat = 0, lon = 0;
-            if (comma == std::string_view::npos || !whole_number(arg.substr(0, comma), lat) ||
-                !whole_number(arg.substr(comma + 1), lon))
-                return "the simulated GPS's centre is written sim:gps@LAT,LON (east positive), e.g. sim:gps@47.6,-122.3";
-            if (std::fabs(lat) > 80 || std::fabs(lon) > 180)
-                return "the simulated GPS's centre needs a latitude within 80 and a longitude within 180 degrees";
-            return "";
-        }
-        if (low.compare(0, 7, "sim:df@") == 0) {
-            std::string b(device.substr(7));
-            char* end = nullptr;
-            double v = b.empty() || b[0] == ' ' ? -1 : std::strtod(b.c_str(), &end);
-            if (!end || *end != 0 || !(v >= 0 && v <= 360))
-                return "the DF unit's bearing in " + quoted(device) + " is no number from 0 to 360 degrees";
-            return "";
-        }
-        if (low == "sim:kiss") return "the simulated KISS TNC is reached through the KISS channel: kiss:sim:kiss";
-        if (low.compare(0, 8, "sim:tnc:") == 0) {
-            std::string_view arg = device.substr(8);
-            if (arg.empty()) return "sim:tnc: needs a traffic file after the colon";
-            if (lower(arg.substr(0, 4)) == "demo" && (arg.size() == 4 || arg[4] == '@'))
-                return demo_problem(arg);
-            return "";  // a traffic file, looked up when the port opens
-        }
-        return "no simulated device " + quoted(device) +
-               " (sim:tnc, sim:tnc:FILE, sim:tnc:demo[@LAT,LON], sim:aux, sim:wx, sim:df[@BEARING], sim:gps[@LAT,LON])";
-    }
-    if (low.compare(0, 5, "kiss:") == 0) {
-        std::string_view rest = device.substr(5);
-        if (rest.empty()) return "kiss: needs a device path or tcp:HOST:PORT after it";
-        if (lower(rest) == "sim:kiss") return "";
-        if (lower(rest.substr(0, 4)) == "sim:" || lower(rest.substr(0, 5)) == "kiss:" || lower(rest) == "none" ||
-            is_net_device(rest))
-            return "kiss: takes a device path or tcp:HOST:PORT, not " + quoted(rest);
-        return device_problem(rest);
-    }
+    if (low.compare(0, 4, "sim:") == 0) return sim_device_problem(device, low);
+    if (low.compare(0, 5, "kiss:") == 0) return kiss_device_problem(device.substr(5));
     if (low == "gpsd" || low.compare(0, 5, "gpsd:") == 0) {
         std::string host, port;
         if (!split_gpsd(device, host, port)) return "gpsd takes gpsd, gpsd:HOST or gpsd:HOST:PORT, not " + quoted(device);
@@ -217,20 +243,7 @@ std::string device_problem(std::string_view device) {
         return port_number_problem("the server", port);
     }
     if (device[0] == '/' || device[0] == '.') return "";  // a serial device path
-    std::string_view hp = device;
-    if (low.compare(0, 4, "tcp:") == 0) hp.remove_prefix(4);
-    size_t colon = hp.rfind(':');
-    if (colon != std::string_view::npos) {
-        std::string_view host = hp.substr(0, colon), port = hp.substr(colon + 1);
-        if (host.empty()) return "no host before the port in " + quoted(device) + " (tcp:HOST:PORT)";
-        if (port.empty()) return "no port after the host in " + quoted(device) + " (tcp:HOST:PORT)";
-        if (all_digits(port)) {
-            long n = port.size() > 5 ? 0 : std::atol(std::string(port).c_str());
-            if (n < 1 || n > 65535) return "TCP port " + std::string(port) + " is not within 1 to 65535";
-        }
-        return "";
-    }
-    return quoted(device) + " is not a device: write a path such as /dev/ttyUSB0, tcp:HOST:PORT, sim:tnc or none";
+    return tcp_device_problem(device, low);
 }
 
 namespace {
@@ -306,134 +319,188 @@ void set_setting(Options& o, std::string_view key, std::string_view value) {
     }
 }
 
-Options parse_options(int argc, char** argv) {
-    Options o;
-    bool dir_given = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        // --option=value as well as --option value.
-        std::string_view name = a, inline_value;
-        bool has_inline = false;
-        if (a.size() > 2 && a.substr(0, 2) == "--") {
-            size_t eq = a.find('=');
+namespace {
+
+// The command line one argument at a time; --option=value as well as
+// --option value.
+class ArgReader {
+public:
+    ArgReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    bool next() {
+        if (++i_ >= argc_) return false;
+        arg = argv_[i_];
+        name = arg;
+        inline_value = {};
+        has_inline = false;
+        if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+            size_t eq = arg.find('=');
             if (eq != std::string_view::npos) {
-                name = a.substr(0, eq);
-                inline_value = a.substr(eq + 1);
+                name = arg.substr(0, eq);
+                inline_value = arg.substr(eq + 1);
                 has_inline = true;
             }
         }
-        auto value = [&](std::string_view what) -> std::string {
-            if (has_inline) return std::string(inline_value);
-            if (i + 1 >= argc) throw UsageError(std::string(name) + " needs " + std::string(what), false);
-            return argv[++i];
-        };
-        auto flag = [&] {
-            if (has_inline) throw UsageError(std::string(name) + " takes no value", false);
-        };
-        if (name == "--headless") {
-            flag();
-            o.headless = true;
-        } else if (name == "--dir") {
-            o.dir = value("a directory");
-            dir_given = true;
-        } else if (name == "--script") {
-            o.script = value("a scenario script");
-            if (o.script.empty()) throw UsageError("--script needs a scenario script", false);
-        } else if (name == "--com1" || name == "--com2" || name == "--feed" || name == "--filter-range" ||
-                   name == "--stations" || name == "--passcode-file" || name == "--log-rotate") {
-            // The settings KOVA.CONF may hold too: one reading for both.
-            std::string key(name.substr(2));
-            std::replace(key.begin(), key.end(), '-', '_');
-            std::string v = value(key == "com1" || key == "com2" ? "a device (see --help)"
-                                  : key == "feed"                 ? "net:HOST[:PORT]"
-                                  : key == "filter_range"         ? "kilometres"
-                                  : key == "stations"             ? "a number of stations"
-                                  : key == "passcode_file"        ? "a file"
-                                                                  : "a size or off");
-            try {
-                set_setting(o, key, v);
-            } catch (const std::invalid_argument& e) {
-                throw UsageError(std::string(name) + ": " + e.what(), false);
-            }
-            o.given.insert(key);
-        } else if (name == "--mode") {
-            std::string m = value("ega, cga or mono");
-            if (m == "ega") o.refuse_modes = 0;
-            else if (m == "cga") o.refuse_modes = 1;
-            else if (m == "mono") o.refuse_modes = 2;
-            else throw UsageError("--mode takes ega, cga or mono, not " + quoted(m), false);
-        } else if (name == "--font-dir") {
-            o.font_dir = value("a directory");
-            if (o.font_dir.empty()) throw UsageError("--font-dir needs a directory", false);
-        } else if (name == "--renderer") {
-            std::string r = value("software or accelerated");
-            if (r == "software") o.accelerated = false;
-            else if (r == "accelerated") o.accelerated = true;
-            else throw UsageError("--renderer takes software or accelerated, not " + quoted(r), false);
-        } else if (name == "--seed") {
-            std::string v = value("a whole number");
-            errno = 0;
-            char* end = nullptr;
-            unsigned long long n = all_digits(v) ? std::strtoull(v.c_str(), &end, 10) : 0;
-            if (!all_digits(v) || errno == ERANGE || n == 0)
-                throw UsageError("--seed takes a whole number above 0, not " + quoted(v), false);
-            o.seed = n;
-        } else if (name == "--realtime") {
-            flag();
-            o.realtime = true;
-        } else if (name == "--standard-reports") {
-            flag();
-            o.standard_reports = true;
-        } else if (name == "--export-gpx" || name == "--export-kml") {
-            std::string f = name == "--export-gpx" ? "gpx" : "kml";
-            if (!o.export_format.empty() && o.export_format != f)
-                throw UsageError("--export-gpx and --export-kml cannot be mixed", false);
-            o.export_format = f;
-            if (has_inline) o.export_files.emplace_back(inline_value);
-            else if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
-                o.export_files.emplace_back(argv[++i]);
-        } else if (name == "--month") {
-            std::string m = value("YYYY-MM");
-            int month = m.size() == 7 && all_digits(m.substr(0, 4)) && m[4] == '-' && all_digits(m.substr(5))
-                            ? std::atoi(m.c_str() + 5)
-                            : 0;
-            if (month < 1 || month > 12) throw UsageError("--month takes YYYY-MM, not " + quoted(m), false);
-            o.export_month = m;
-        } else if (name == "--utc-offset") {
-            std::string v = value("hours");
-            double h = 0;
-            if (!whole_number(v, h) || !(h > -14 && h < 14))
-                throw UsageError("--utc-offset takes hours between -14 and 14, not " + quoted(v), false);
-            o.export_utc_offset = h;
-        } else if (name == "--record") {
-            o.record = value("a file");
-            if (o.record.empty() || o.record.find_first_of("/\\:") != std::string::npos)
-                throw UsageError("--record takes a file name in the station directory (--dir)", false);
-        } else if (name == "--original-map") {
-            flag();
-            o.original_map = true;
-        } else if (name == "--keys") {
-            flag();
-            o.keys = true;
-        } else if (name == "--version") {
-            flag();
-            o.version = true;
-        } else if (name == "--help" || name == "-h") {
-            flag();
-            o.help = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError("unknown option " + std::string(a), true);
-        } else if (a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string_view::npos) {
-            o.program_args.emplace_back(a);
-        } else {
-            // A path here is most likely a device meant for --com1.
-            std::string hint = a.find('/') != std::string_view::npos
-                                   ? " (a device goes after --com1 or --com2; a configuration choice is /EXT)"
-                                   : " (a configuration choice is written /EXT, e.g. /WX)";
-            throw UsageError("unexpected argument " + quoted(a) + hint, true);
-        }
+        return true;
     }
-    if (o.help || o.version || o.keys) return o;
+    // The option's value: after "=" or the next argument.
+    std::string value(std::string_view what) {
+        if (has_inline) return std::string(inline_value);
+        if (i_ + 1 >= argc_) throw UsageError(std::string(name) + " needs " + std::string(what), false);
+        return argv_[++i_];
+    }
+    // A value only where one is given: after "=", or a next argument that is no option.
+    std::optional<std::string> optional_value() {
+        if (has_inline) return std::string(inline_value);
+        if (i_ + 1 < argc_ && std::string_view(argv_[i_ + 1]).substr(0, 2) != "--") return argv_[++i_];
+        return std::nullopt;
+    }
+    void flag() const {
+        if (has_inline) throw UsageError(std::string(name) + " takes no value", false);
+    }
+
+    std::string_view arg, name, inline_value;
+    bool has_inline = false;
+
+private:
+    int argc_;
+    char** argv_;
+    int i_ = 0;
+};
+
+// The options that only switch something on.
+bool read_switch(ArgReader& r, Options& o) {
+    static const std::pair<std::string_view, bool Options::*> kSwitches[] = {
+        {"--headless", &Options::headless},
+        {"--realtime", &Options::realtime},
+        {"--standard-reports", &Options::standard_reports},
+        {"--original-map", &Options::original_map},
+        {"--keys", &Options::keys},
+        {"--version", &Options::version},
+        {"--help", &Options::help},
+        {"-h", &Options::help},
+    };
+    for (const auto& [name, field] : kSwitches) {
+        if (r.name != name) continue;
+        r.flag();
+        o.*field = true;
+        return true;
+    }
+    return false;
+}
+
+// The settings KOVA.CONF may hold too: one reading for both.
+bool read_setting_option(ArgReader& r, Options& o) {
+    static const std::pair<std::string_view, std::string_view> kSettings[] = {
+        {"--com1", "a device (see --help)"}, {"--com2", "a device (see --help)"},
+        {"--feed", "net:HOST[:PORT]"},       {"--filter-range", "kilometres"},
+        {"--stations", "a number of stations"}, {"--passcode-file", "a file"},
+        {"--log-rotate", "a size or off"},
+    };
+    auto it = std::find_if(std::begin(kSettings), std::end(kSettings), [&](const auto& s) { return s.first == r.name; });
+    if (it == std::end(kSettings)) return false;
+    std::string key(r.name.substr(2));
+    std::replace(key.begin(), key.end(), '-', '_');
+    std::string v = r.value(it->second);
+    try {
+        set_setting(o, key, v);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string(r.name) + ": " + e.what(), false);
+    }
+    o.given.insert(key);
+    return true;
+}
+
+// How the window shows.
+bool read_display_option(ArgReader& r, Options& o) {
+    if (r.name == "--mode") {
+        std::string m = r.value("ega, cga or mono");
+        if (m == "ega") o.refuse_modes = 0;
+        else if (m == "cga") o.refuse_modes = 1;
+        else if (m == "mono") o.refuse_modes = 2;
+        else throw UsageError("--mode takes ega, cga or mono, not " + quoted(m), false);
+    } else if (r.name == "--font-dir") {
+        o.font_dir = r.value("a directory");
+        if (o.font_dir.empty()) throw UsageError("--font-dir needs a directory", false);
+    } else if (r.name == "--renderer") {
+        std::string v = r.value("software or accelerated");
+        if (v == "software") o.accelerated = false;
+        else if (v == "accelerated") o.accelerated = true;
+        else throw UsageError("--renderer takes software or accelerated, not " + quoted(v), false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Where the run keeps its files, what it plays and records.
+bool read_run_option(ArgReader& r, Options& o, bool& dir_given) {
+    if (r.name == "--dir") {
+        o.dir = r.value("a directory");
+        dir_given = true;
+    } else if (r.name == "--script") {
+        o.script = r.value("a scenario script");
+        if (o.script.empty()) throw UsageError("--script needs a scenario script", false);
+    } else if (r.name == "--seed") {
+        std::string v = r.value("a whole number");
+        errno = 0;
+        char* end = nullptr;
+        unsigned long long n = all_digits(v) ? std::strtoull(v.c_str(), &end, 10) : 0;
+        if (!all_digits(v) || errno == ERANGE || n == 0)
+            throw UsageError("--seed takes a whole number above 0, not " + quoted(v), false);
+        o.seed = n;
+    } else if (r.name == "--record") {
+        o.record = r.value("a file");
+        if (o.record.empty() || o.record.find_first_of("/\\:") != std::string::npos)
+            throw UsageError("--record takes a file name in the station directory (--dir)", false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool read_export_option(ArgReader& r, Options& o) {
+    if (r.name == "--export-gpx" || r.name == "--export-kml") {
+        std::string f = r.name == "--export-gpx" ? "gpx" : "kml";
+        if (!o.export_format.empty() && o.export_format != f)
+            throw UsageError("--export-gpx and --export-kml cannot be mixed", false);
+        o.export_format = f;
+        if (std::optional<std::string> file = r.optional_value()) o.export_files.push_back(*file);
+    } else if (r.name == "--month") {
+        std::string m = r.value("YYYY-MM");
+        int month = m.size() == 7 && all_digits(m.substr(0, 4)) && m[4] == '-' && all_digits(m.substr(5))
+                        ? std::atoi(m.c_str() + 5)
+                        : 0;
+        if (month < 1 || month > 12) throw UsageError("--month takes YYYY-MM, not " + quoted(m), false);
+        o.export_month = m;
+    } else if (r.name == "--utc-offset") {
+        std::string v = r.value("hours");
+        double h = 0;
+        if (!whole_number(v, h) || !(h > -14 && h < 14))
+            throw UsageError("--utc-offset takes hours between -14 and 14, not " + quoted(v), false);
+        o.export_utc_offset = h;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// No option: a configuration choice /EXT, or a mistake worth a hint.
+void read_bare_argument(std::string_view a, Options& o) {
+    if (a.size() > 1 && a[0] == '-') throw UsageError("unknown option " + std::string(a), true);
+    if (a.size() > 1 && a[0] == '/' && a.find('/', 1) == std::string_view::npos) {
+        o.program_args.emplace_back(a);
+        return;
+    }
+    // A path here is most likely a device meant for --com1.
+    std::string hint = a.find('/') != std::string_view::npos
+                           ? " (a device goes after --com1 or --com2; a configuration choice is /EXT)"
+                           : " (a configuration choice is written /EXT, e.g. /WX)";
+    throw UsageError("unexpected argument " + quoted(a) + hint, true);
+}
+
+// The options that go together, and a station directory given that is one.
+void check_options(const Options& o, bool dir_given) {
     if (!o.export_format.empty()) {
         if (!o.script.empty() || o.headless)
             throw UsageError("--export-gpx and --export-kml write the tracks and end: no --headless or --script", false);
@@ -454,6 +521,22 @@ Options parse_options(int argc, char** argv) {
         ::closedir(d);
     }
     if (std::string why = options_problem(o); !why.empty()) throw UsageError(why, false);
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    bool dir_given = false;
+    ArgReader r(argc, argv);
+    while (r.next()) {
+        if (read_switch(r, o) || read_setting_option(r, o) || read_display_option(r, o) ||
+            read_run_option(r, o, dir_given) || read_export_option(r, o))
+            continue;
+        read_bare_argument(r.arg, o);
+    }
+    if (o.help || o.version || o.keys) return o;
+    check_options(o, dir_given);
     return o;
 }
 

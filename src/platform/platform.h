@@ -143,7 +143,9 @@ class AtomicFile : public OutFile {};
 // the whole text at the end or nothing: when a write fails, what it got
 // onto the disk is cut off again, so the file holds whole lines only.
 // sync() puts what was appended on the disk (fdatasync). Failures throw
-// 57 with their cause; the file stays usable for the next try.
+// 57 with their cause; the file stays usable for the next try. A file the
+// open created that no append has written to yet is removed again when an
+// append fails, and made anew by the next one: no empty log stays behind.
 class AppendFile {
 public:
     virtual ~AppendFile() = default;

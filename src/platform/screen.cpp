@@ -54,6 +54,30 @@ void Framebuffer::set_mode(ScreenMode mode, Font font) {
     row_ = col_ = 1;
     forget_cells();
     changed_ = {0, height_};
+    for (auto& bits : unpainted_) bits = {};
+    unpainted_count_ = 0;
+    watch_ = {};
+}
+
+void Framebuffer::watch(int x0, int y0, int x1, int y1) {
+    watch_ = {};
+    watch_.on = true;
+    watch_.x0 = std::min(x0, x1);
+    watch_.x1 = std::max(x0, x1);
+    watch_.y0 = std::min(y0, y1);
+    watch_.y1 = std::max(y0, y1);
+}
+
+void Framebuffer::reach_watch(int x0, int y0, int x1, int y1, bool write) const {
+    if (std::max(x0, x1) < watch_.x0 || std::min(x0, x1) > watch_.x1 || std::max(y0, y1) < watch_.y0 ||
+        std::min(y0, y1) > watch_.y1)
+        return;
+    if (write) watch_.touched = true;
+    if (!watch_.reached) return;
+    // Moved out first: the call may stop the watch, which drops it.
+    std::function<void()> call = std::move(watch_.reached);
+    watch_.reached = nullptr;
+    call();
 }
 
 Framebuffer::RowBand Framebuffer::take_changed_rows() {
@@ -96,19 +120,26 @@ double Framebuffer::aspect() const {
 }
 
 void Framebuffer::clear(int colour) {
+    reach(0, 0, kWidth - 1, height_ - 1, true);
     std::fill(pix_.begin(), pix_.end(), uint8_t(map_colour(colour)));
     std::fill(text_.begin(), text_.end(), ' ');
+    for (auto& bits : unpainted_) bits = {};
+    unpainted_count_ = 0;
     row_ = col_ = 1;
     touch(0, height_ - 1);
 }
 
 uint8_t Framebuffer::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return 0;
+    reach(x, y, x, y, false);
+    paint_cell_at(x, y);
     return pix_[pixel_index(x, y)];
 }
 
 void Framebuffer::pset(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= height_) return;
+    reach(x, y, x, y, true);
+    paint_cell_at(x, y);
     pix_[pixel_index(x, y)] = uint8_t(map_colour(colour));
     touch(y, y);
 }
@@ -126,6 +157,8 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         int lo_x = std::max(std::min(x1, x2), 0), hi_x = std::min(std::max(x1, x2), kWidth - 1);
         int lo_y = std::max(std::min(y1, y2), 0), hi_y = std::min(std::max(y1, y2), height_ - 1);
         if (lo_x > hi_x || lo_y > hi_y) return;
+        reach(lo_x, lo_y, hi_x, hi_y, true);
+        if (unpainted_count_) paint_text_area(lo_x, lo_y, hi_x, hi_y);
         for (int y = lo_y; y <= hi_y; ++y) {
             uint8_t* row = &pix_[pixel_index(0, y)];
             std::fill(row + lo_x, row + hi_x + 1, c);
@@ -146,8 +179,11 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
     for (;;) {
         bool on = (style >> (bit & 15)) & 1;
         ++bit;
-        if (on && x >= 0 && y >= 0 && x < kWidth && y < height_)
+        if (on && x >= 0 && y >= 0 && x < kWidth && y < height_) {
+            if (in_watch(int(x), int(y))) reach_watch(int(x), int(y), int(x), int(y), true);
+            paint_cell_at(int(x), int(y));
             pix_[pixel_index(x, y)] = c;
+        }
         if (x == x2 && y == y2) break;
         if (gone()) break;
         long long e2 = 2 * err;
@@ -170,6 +206,8 @@ void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
     x1 = std::max(x1, 0); y1 = std::max(y1, 0);
     x2 = std::min(x2, kWidth - 1); y2 = std::min(y2, height_ - 1);
     if (x1 > x2 || y1 > y2) return;  // wholly off the page
+    reach(x1, y1, x2, y2, true);
+    if (unpainted_count_) paint_text_area(x1, y1, x2, y2);
     uint8_t c = uint8_t(map_colour(colour));
     for (int y = y1; y <= y2; ++y)
         std::fill(pix_.begin() + y * kWidth + x1, pix_.begin() + y * kWidth + x2 + 1, c);
@@ -233,9 +271,17 @@ void ellipse_points(int rx, int ry, F&& put) {
 
 }  // namespace
 
+void Framebuffer::reach_round(int cx, int cy, int r, int ry) {
+    int x0 = row_near(cx, -r, kWidth), x1 = row_near(cx, r, kWidth);
+    int y0 = row_near(cy, -ry, height_), y1 = row_near(cy, ry, height_);
+    reach(x0, y0, x1, y1, true);
+    if (unpainted_count_) paint_text_area(x0, y0, x1, y1);
+}
+
 void Framebuffer::circle(int cx, int cy, int r, int colour) {
     if (r < 0) return;
     int ry = int(std::lround(r * aspect()));
+    reach_round(cx, cy, r, ry);
     uint8_t c = uint8_t(map_colour(colour));
     ellipse_points(r, ry, [&](int dx, int dy) {
         int x = cx + dx, y = cy + dy;
@@ -253,6 +299,7 @@ void Framebuffer::arc(int cx, int cy, int r, int colour, double start, double en
     start = norm(start);
     end = norm(end);
     int ry = int(std::lround(r * aspect()));
+    reach_round(cx, cy, r, ry);
     uint8_t c = uint8_t(map_colour(colour));
     bool wraps = !(start <= end);
     double from = start - 1e-6, to = end + 1e-6;
@@ -295,6 +342,9 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     std::vector<std::pair<int, int>> stack{{x, y}};
     int top = y, bottom = y;
     auto open = [&](int px, int py) {
+        // What the fill reads it may paint.
+        if (in_watch(px, py)) reach_watch(px, py, px, py, true);
+        paint_cell_at(px, py);
         size_t i = size_t(py) * kWidth + size_t(px);
         return !seen[i] && pix_[i] != b;
     };
@@ -333,14 +383,13 @@ void Framebuffer::locate(int row, int col) {
     col_ = std::clamp(col, 1, kCols);
 }
 
-void Framebuffer::draw_glyph(int row, int col, unsigned char ch, uint8_t f, uint8_t b) {
+void Framebuffer::draw_glyph(int row, int col, unsigned char ch, uint8_t f, uint8_t b) const {
     int h = cell_height();
     int y0 = (row - 1) * h, x0 = (col - 1) * 8;
     int rows = std::min(h, height_ - y0);
     if (rows <= 0) return;
     uint8_t* cell = &pix_[pixel_index(x0, y0)];
     const uint8_t* glyph = font_.empty() ? nullptr : font_.glyph(ch);
-    mark_changed(y0, y0 + rows - 1);
     if (painter_) {
         painter_(cell, kWidth, rows, glyph, font_.height, f, b);
         return;
@@ -364,10 +413,83 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
     // The cell shows this character in these colours already: drawing it
     // again would put the same bytes there.
     if (!painter_ && text_[i] == c && cell_colours_[i] == colours && cell_stamp_[i] == stamp) return;
+    int h = cell_height(), y0 = (row - 1) * h;
+    reach((col - 1) * 8, y0, col * 8 - 1, y0 + h - 1, true);
     text_[i] = c;
     cell_colours_[i] = colours;
     cell_stamp_[i] = stamp;
-    draw_glyph(row, col, c, f, b);
+    if (painter_) {
+        draw_glyph(row, col, c, f, b);
+    } else {
+        defer_cell(i);
+    }
+    mark_changed(y0, std::min(y0 + h, height_) - 1);
+}
+
+void Framebuffer::defer_cell(size_t i) {
+    uint64_t& bits = unpainted_[i / kCols][i % kCols / 64];
+    uint64_t bit = uint64_t(1) << (i % kCols % 64);
+    if (!(bits & bit)) ++unpainted_count_;
+    bits |= bit;
+}
+
+void Framebuffer::paint_one_cell(int r, int c) const {
+    size_t i = size_t(r) * kCols + size_t(c);
+    unpainted_[size_t(r)][size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
+    --unpainted_count_;
+    draw_glyph(r + 1, c + 1, text_[i], uint8_t(cell_colours_[i] >> 4), uint8_t(cell_colours_[i] & 15));
+}
+
+void Framebuffer::paint_text_area(int x0, int y0, int x1, int y1) const {
+    int h = cell_height();
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, kWidth - 1);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height_ - 1);
+    if (x0 > x1 || y0 > y1) return;
+    // The columns the area covers, as the two words of a row's bits.
+    int c0 = x0 / 8, c1 = x1 / 8;
+    std::array<uint64_t, 2> cover{};
+    for (int w = 0; w < 2; ++w) {
+        int lo = std::max(c0, 64 * w), hi = std::min(c1, 64 * w + 63);
+        if (lo > hi) continue;
+        uint64_t upto = hi - 64 * w == 63 ? ~uint64_t(0) : (uint64_t(1) << (hi - 64 * w + 1)) - 1;
+        cover[size_t(w)] = upto & ~((uint64_t(1) << (lo - 64 * w)) - 1);
+    }
+    for (int r = y0 / h; r <= std::min(kRows - 1, y1 / h); ++r) {
+        auto& row_bits = unpainted_[size_t(r)];
+        if (((row_bits[0] & cover[0]) | (row_bits[1] & cover[1])) == 0) continue;
+        // A pixel row at a time across the cells, so that the stores run
+        // along memory.
+        int cols[kCols];
+        const uint8_t* glyphs[kCols];
+        uint64_t bg8[kCols], flip[kCols];
+        int n = 0;
+        for (size_t w = 0; w < 2; ++w) {
+            for (uint64_t bits = row_bits[w] & cover[w]; bits != 0; bits &= bits - 1) {
+                size_t col = w * 64 + size_t(std::countr_zero(bits));
+                size_t i = size_t(r) * kCols + col;
+                uint8_t f = uint8_t(cell_colours_[i] >> 4), b = uint8_t(cell_colours_[i] & 15);
+                cols[n] = int(col) * 8;
+                glyphs[n] = font_.empty() ? nullptr : font_.glyph(text_[i]);
+                bg8[n] = b * kEveryByte;
+                flip[n] = (f ^ b) * kEveryByte;
+                ++n;
+            }
+            row_bits[w] &= ~cover[w];
+        }
+        unpainted_count_ -= n;
+        int top = r * h;
+        int rows = std::min(h, height_ - top);
+        int lit = font_.empty() ? 0 : std::min(rows, font_.height);
+        for (int gy = 0; gy < rows; ++gy) {
+            uint8_t* line = &pix_[pixel_index(0, top + gy)];
+            for (int k = 0; k < n; ++k) {
+                uint64_t eight = gy < lit ? bg8[k] ^ (kGlyphMasks[glyphs[k][gy]] & flip[k]) : bg8[k];
+                std::memcpy(line + cols[k], &eight, sizeof eight);
+            }
+        }
+    }
 }
 
 unsigned char Framebuffer::cell(int row, int col) const {
@@ -390,6 +512,8 @@ std::string Framebuffer::dump() const {
 }
 
 void Framebuffer::scroll_up() {
+    reach(0, 0, kWidth - 1, height_ - 1, true);
+    paint_text();
     int h = cell_height();
     size_t shift = size_t(h) * kWidth;
     size_t text_rows = size_t(kRows) * size_t(h) * kWidth;
@@ -423,21 +547,23 @@ void Framebuffer::print(std::string_view text, bool end_line) {
     if (end_line) newline();
 }
 
-// Characters side by side on one row, as put_char would put each, drawn a
-// pixel row at a time across them so that the stores run along memory.
+// Characters side by side on one row, as put_char would put each.
 void Framebuffer::put_run(int row, int col, std::string_view chars) {
-    if (painter_ || font_.empty()) {
+    if (painter_) {
         for (size_t j = 0; j < chars.size(); ++j) put_char(row, col + int(j), (unsigned char)chars[j]);
         return;
     }
+    if (chars.empty()) return;
     uint8_t f = uint8_t(map_colour(fg_)), b = uint8_t(map_colour(bg_));
     uint8_t colours = uint8_t(f << 4 | b);
     uint64_t stamp = row_stamp_[row_index(row)];
     size_t first = size_t(row - 1) * kCols + size_t(col - 1);
-    // The cells that do not already show their character, and its glyph.
-    int cols[kCols];
-    const uint8_t* glyphs[kCols];
-    int n = 0;
+    int h = cell_height();
+    int y0 = (row - 1) * h;
+    reach((col - 1) * 8, y0, (col - 1 + int(chars.size())) * 8 - 1, y0 + h - 1, true);
+    // The cells that do not already show their character are painted
+    // when the row is next looked at or drawn on.
+    bool any = false;
     for (size_t j = 0; j < chars.size(); ++j) {
         size_t i = first + j;
         unsigned char c = (unsigned char)chars[j];
@@ -445,25 +571,10 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         text_[i] = c;
         cell_colours_[i] = colours;
         cell_stamp_[i] = stamp;
-        cols[n] = (col - 1 + int(j)) * 8;
-        glyphs[n] = font_.glyph(c);
-        ++n;
+        defer_cell(i);
+        any = true;
     }
-    if (n == 0) return;
-    int h = cell_height();
-    int y0 = (row - 1) * h;
-    int rows = std::min(h, height_ - y0);
-    if (rows <= 0) return;
-    mark_changed(y0, y0 + rows - 1);
-    const uint64_t bg8 = b * kEveryByte, flip = (f ^ b) * kEveryByte;
-    int lit = std::min(rows, font_.height);
-    for (int gy = 0; gy < rows; ++gy) {
-        uint8_t* line = &pix_[pixel_index(0, y0 + gy)];
-        for (int k = 0; k < n; ++k) {
-            uint64_t eight = gy < lit ? bg8 ^ (kGlyphMasks[glyphs[k][gy]] & flip) : bg8;
-            std::memcpy(line + cols[k], &eight, sizeof eight);
-        }
-    }
+    if (any) mark_changed(y0, std::min(y0 + h, height_) - 1);
 }
 
 void Framebuffer::next_zone() {

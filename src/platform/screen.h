@@ -4,6 +4,7 @@
 // The window blits it; the headless platform snapshots it.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,7 +77,21 @@ public:
     std::string row_text(int row) const;   // the 80 characters of a row
     std::string dump() const;              // the 25 rows joined by '\n'
 
-    const std::vector<uint8_t>& pixels() const { return pix_; }
+    const std::vector<uint8_t>& pixels() const {
+        reach(0, 0, kWidth - 1, height_ - 1, false);
+        paint_text();
+        return pix_;
+    }
+
+    // A patch of the page whose owner keeps a copy of it (the cursor marker
+    // and what lies under it). From watch() on, a drawing that may reach the
+    // patch marks it touched; while on_reach holds a call, the first drawing
+    // or reading that may reach it makes that call first (once) and then
+    // goes on. stop_watching() ends both.
+    void watch(int x0, int y0, int x1, int y1);
+    void stop_watching() { watch_ = {}; }
+    bool watch_untouched() const { return watch_.on && !watch_.touched; }
+    void on_reach(std::function<void()> call) { watch_.reached = std::move(call); }
 
     // Pixel rows [first, last) changed since the last take; the window
     // uploads and shows only these, and nothing when the band is empty.
@@ -95,16 +110,44 @@ public:
     // cell is drawn, even one that already shows its character.
     using GlyphPainter = void (*)(uint8_t* cell, int stride, int rows, const uint8_t* glyph,
                                   int font_rows, uint8_t fg, uint8_t bg);
-    void set_glyph_painter(GlyphPainter painter) { painter_ = painter; }
+    void set_glyph_painter(GlyphPainter painter) {
+        paint_text();
+        painter_ = painter;
+    }
 
 private:
     void scroll_up();
-    void draw_glyph(int row, int col, unsigned char c, uint8_t fg, uint8_t bg);
+    void draw_glyph(int row, int col, unsigned char c, uint8_t fg, uint8_t bg) const;
     void put_run(int row, int col, std::string_view chars);
     int map_colour(int c) const;
     // Pixel rows y0..y1 (inclusive, clipped) were drawn on: they join the
     // changed band, and text cells on them no longer show what was printed.
     void touch(int y0, int y1);
+    // Text is painted when its pixels are next drawn on or read: rows
+    // written again and again between two looks at the screen (row 25 for
+    // every line heard) are painted once. Each primitive paints the rows it
+    // is about to draw on or read first, so the order of drawing holds.
+    void paint_text_area(int x0, int y0, int x1, int y1) const;  // the cells these pixels lie in
+    void paint_text() const {
+        if (unpainted_count_) paint_text_area(0, 0, kWidth - 1, height_ - 1);
+    }
+    // The cell under one pixel (on the page).
+    void paint_cell_at(int x, int y) const {
+        if (!unpainted_count_) return;
+        int r = y / cell_height(), c = x / 8;
+        if (r < kRows && (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1)) paint_one_cell(r, c);
+    }
+    void paint_one_cell(int r, int c) const;
+    void defer_cell(size_t i);
+    // Pixels x0..x1, y0..y1 are about to be drawn on (write) or read.
+    void reach(int x0, int y0, int x1, int y1, bool write) const {
+        if (watch_.on) reach_watch(x0, y0, x1, y1, write);
+    }
+    void reach_watch(int x0, int y0, int x1, int y1, bool write) const;
+    void reach_round(int cx, int cy, int r, int ry);  // a circle's box, drawn on
+    bool in_watch(int x, int y) const {
+        return watch_.on && x >= watch_.x0 && x <= watch_.x1 && y >= watch_.y0 && y <= watch_.y1;
+    }
     void mark_changed(int y0, int y1);
     void forget_cells();
     // Places in the buffers: pixel x, y from 0; text rows and columns from 1.
@@ -115,7 +158,9 @@ private:
     ScreenMode mode_ = ScreenMode::Ega640x350;
     Font font_;
     int height_ = 350;
-    std::vector<uint8_t> pix_;
+    // Mutable: reading the page paints text written since (unchanged to a
+    // reader, who sees the page as drawn).
+    mutable std::vector<uint8_t> pix_;
     std::vector<unsigned char> text_;
     int fg_ = 15, bg_ = 0;
     int row_ = 1, col_ = 1;
@@ -130,6 +175,15 @@ private:
     std::array<uint64_t, kRows> row_stamp_{};
     uint64_t next_stamp_ = 1;
     std::vector<bool> fill_seen_;  // flood fill's marks, all clear between fills
+    // Cells whose text is not painted yet: a bit a column for each row.
+    mutable std::array<std::array<uint64_t, 2>, kRows> unpainted_{};
+    mutable int unpainted_count_ = 0;
+    struct Watch {
+        bool on = false, touched = false;
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        std::function<void()> reached;
+    };
+    mutable Watch watch_;
 };
 
 // Loads a PSF1 or PSF2 font, gzip-compressed or plain. Throws PlatformError 53.

@@ -22,6 +22,8 @@ std::string upper(std::string_view s);
 // word longer than width is cut).
 std::vector<std::string> wrap_words(std::string_view text, size_t width = 80);
 
+// A control character: below a blank, or DEL.
+inline bool is_control_char(char c) { return (unsigned char)c < ' ' || c == 0x7f; }
 // True for a text of one or more of the digits 0-9 and nothing else.
 bool all_digits(std::string_view s);
 // The first or the last n characters of s, or all of it when it is shorter.

@@ -1,5 +1,7 @@
 #include "platform/tnc_commands.h"
 
+#include "platform/text.h"
+
 namespace kova::tnc {
 
 namespace {
@@ -60,6 +62,21 @@ std::vector<std::string> words_of(std::string_view arg) {
         }
     }
     return words;
+}
+
+CommandLine split_command(std::string_view line) {
+    size_t sp = line.find(' ');
+    CommandLine c;
+    c.word = upper(line.substr(0, sp));
+    if (sp != std::string_view::npos) c.arg = trim(line.substr(sp + 1));
+    return c;
+}
+
+std::string flag_value(std::string_view arg) {
+    std::string a = upper(arg);
+    if (a == "ON" || a == "YES") return "ON";
+    if (a == "OFF" || a == "NO") return "OFF";
+    return "";
 }
 
 }  // namespace kova::tnc

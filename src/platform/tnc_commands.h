@@ -34,4 +34,13 @@ bool is_prefix_of(std::string_view word, std::string_view full, size_t min);
 // The words of an argument, split at blanks and commas.
 std::vector<std::string> words_of(std::string_view arg);
 
+// A command line, trimmed: its first word in upper case, and the rest trimmed.
+struct CommandLine {
+    std::string word;
+    std::string arg;
+};
+CommandLine split_command(std::string_view line);
+// "ON" or "OFF" for ON, YES, OFF or NO in any case; "" for anything else.
+std::string flag_value(std::string_view arg);
+
 }  // namespace kova::tnc

@@ -94,66 +94,52 @@ void TncEmulator::on_char(char c) {
 
 void TncEmulator::command(const std::string& raw) {
     std::string line = trim(raw);
-    std::string prompt = kPrompt;
-    std::string bad = "?bad parameter" + crlf() + prompt;
-    if (line.empty()) {
-        reply(prompt);
-        return;
-    }
-    size_t sp = line.find(' ');
-    std::string word = upper(line.substr(0, sp));
-    std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
-
+    if (line.empty()) return reply(kPrompt);
+    auto [word, arg] = tnc::split_command(line);
     if (word == "K" || is_prefix_of(word, "CONVERSE", 4)) {
         command_mode_ = false;  // no prompt: what follows goes on the air
         return;
     }
-    if (is_prefix_of(word, "DISCONNE", 1)) {
-        reply(prompt);  // a KISS link has no connections to end
-        return;
-    }
+    if (is_prefix_of(word, "DISCONNE", 1)) return reply(kPrompt);  // a KISS link has no connections to end
     if (is_prefix_of(word, "UNPROTO", 1)) {
-        if (arg.empty()) reply("UNPROTO " + unproto() + crlf() + prompt);
+        if (arg.empty()) reply("UNPROTO " + unproto() + crlf() + kPrompt);
         else set_unproto(arg);
         return;
     }
     const Command* c = find_command(word);
-    if (!c) {
-        reply("?EH" + crlf() + prompt);
-        return;
-    }
-    std::string& value = settings_[c->name];
-    if (arg.empty()) {
-        reply(std::string(c->name) + " " + value + crlf() + prompt);
-        return;
-    }
-    std::string name = c->name;
-    switch (c->kind) {
+    if (!c) return reply("?EH" + crlf() + kPrompt);
+    if (arg.empty()) return reply(std::string(c->name) + " " + settings_[c->name] + crlf() + kPrompt);
+    if (!set_value(*c, arg)) return reply("?bad parameter" + crlf() + kPrompt);
+    reply(kPrompt);
+}
+
+bool TncEmulator::set_value(const Command& c, const std::string& arg) {
+    std::string& value = settings_[c.name];
+    std::string name = c.name;
+    switch (c.kind) {
     case Kind::Flag: {
-        std::string a = upper(arg);
-        if (a == "ON" || a == "YES") value = "ON";
-        else if (a == "OFF" || a == "NO") value = "OFF";
-        else return reply(bad);
-        break;
+        std::string flag = tnc::flag_value(arg);
+        if (flag.empty()) return false;
+        value = flag;
+        return true;
     }
     case Kind::Number:
-        if (arg.size() > 9 || !std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-            return reply(bad);
+        if (arg.size() > 9 || !all_digits(arg)) return false;
         value = std::to_string(std::stoul(arg));
-        break;
+        return true;
     case Kind::Text:
         if (name == "MYCALL") {
             // The source address of every frame: it must be one.
-            if (!kiss::parse_address(upper(arg))) return reply(bad);
+            if (!kiss::parse_address(upper(arg))) return false;
             value = upper(arg);
             if (value != kNoCall) send_held();
         } else {
             // Kept and read back only: a KISS TNC sends no beacon of its own.
             value = name == "BTEXT" ? arg : upper(arg);
         }
-        break;
+        return true;
     }
-    reply(prompt);
+    return false;
 }
 
 void TncEmulator::set_unproto(const std::string& arg) {

@@ -14,6 +14,7 @@
 
 #include "platform/kiss_frame.h"
 #include "platform/platform.h"
+#include "platform/tnc_commands.h"
 
 namespace kova {
 
@@ -68,6 +69,8 @@ private:
     void on_char(char c);
     void command(const std::string& line);
     void set_unproto(const std::string& arg);
+    // A setting's new value; false when the argument is none it takes.
+    bool set_value(const tnc::Command& c, const std::string& arg);
     void send_packet(const std::string& text);
     void send_held();
     void reply(std::string_view text);

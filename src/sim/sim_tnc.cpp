@@ -15,6 +15,8 @@ using tnc::Command;
 using tnc::find_command;
 using tnc::is_prefix_of;
 
+constexpr const char* kPrompt = "cmd:";
+
 }  // namespace
 
 SimTnc::SimTnc(Clock& clock, Config config) : SimDevice(clock), config_(std::move(config)) {
@@ -80,81 +82,58 @@ void SimTnc::on_bytes(std::string_view bytes) {
 
 void SimTnc::command(const std::string& raw) {
     std::string line = trim(raw);
-    std::string prompt = "cmd:";
-    if (line.empty()) {
-        reply(prompt);
-        return;
-    }
-    size_t sp = line.find(' ');
-    std::string word = upper(line.substr(0, sp));
-    std::string arg = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
-
+    if (line.empty()) return reply(kPrompt);
+    auto [word, arg] = tnc::split_command(line);
     if (word == "K" || is_prefix_of(word, "CONVERSE", 4)) {
         command_mode_ = false;  // no prompt: what follows goes on the air
         return;
     }
-    if (is_prefix_of(word, "DISCONNE", 1)) {
-        reply(prompt);  // nothing is connected
-        return;
-    }
+    if (is_prefix_of(word, "DISCONNE", 1)) return reply(kPrompt);  // nothing is connected
     if (is_prefix_of(word, "UNPROTO", 1)) {
-        if (arg.empty()) {
-            reply("UNPROTO " + unproto() + crlf() + prompt);
-            return;
-        }
-        // DEST [VIA|V DIGI1,DIGI2,...], digipeaters separated by commas or blanks.
-        std::vector<std::string> words = tnc::words_of(upper(arg));
-        std::vector<std::string> digis;
-        if (words.size() > 1) {
-            if (words[1] != "VIA" && words[1] != "V") {
-                reply("?bad parameter" + crlf() + prompt);
-                return;
-            }
-            digis.assign(words.begin() + 2, words.end());
-        }
-        if (digis.size() > 8) {
-            reply("?too many digipeaters" + crlf() + prompt);
-            return;
-        }
-        unproto_dest_ = words[0];
-        digis_ = digis;
-        reply(prompt);
+        if (arg.empty()) reply("UNPROTO " + unproto() + crlf() + kPrompt);
+        else set_unproto(arg);
         return;
     }
     const Command* c = find_command(word);
-    if (!c) {
-        reply("?EH" + crlf() + prompt);
-        return;
+    if (!c) return reply("?EH" + crlf() + kPrompt);
+    if (arg.empty()) return reply(std::string(c->name) + " " + settings_[c->name] + crlf() + kPrompt);
+    if (!set_value(*c, arg)) return reply("?bad parameter" + crlf() + kPrompt);
+    reply(kPrompt);
+}
+
+void SimTnc::set_unproto(const std::string& arg) {
+    // DEST [VIA|V DIGI1,DIGI2,...], digipeaters separated by commas or blanks.
+    std::vector<std::string> words = tnc::words_of(upper(arg));
+    std::vector<std::string> digis;
+    if (words.size() > 1) {
+        if (words[1] != "VIA" && words[1] != "V") return reply("?bad parameter" + crlf() + kPrompt);
+        digis.assign(words.begin() + 2, words.end());
     }
-    std::string& value = settings_[c->name];
-    if (arg.empty()) {
-        reply(std::string(c->name) + " " + value + crlf() + prompt);
-        return;
-    }
-    switch (c->kind) {
+    if (digis.size() > 8) return reply("?too many digipeaters" + crlf() + kPrompt);
+    unproto_dest_ = words[0];
+    digis_ = digis;
+    reply(kPrompt);
+}
+
+bool SimTnc::set_value(const Command& c, const std::string& arg) {
+    std::string& value = settings_[c.name];
+    switch (c.kind) {
     case Kind::Flag: {
-        std::string a = upper(arg);
-        if (a == "ON" || a == "YES") value = "ON";
-        else if (a == "OFF" || a == "NO") value = "OFF";
-        else {
-            reply("?bad parameter" + crlf() + prompt);
-            return;
-        }
-        break;
+        std::string flag = tnc::flag_value(arg);
+        if (flag.empty()) return false;
+        value = flag;
+        return true;
     }
     case Kind::Number:
-        if (!std::all_of(arg.begin(), arg.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
-            reply("?bad parameter" + crlf() + prompt);
-            return;
-        }
+        if (!all_digits(arg)) return false;
         value = std::to_string(std::stoul(arg.substr(0, 9)));
-        break;
+        return true;
     case Kind::Text:
         // Call signs and aliases are upper case; a beacon text keeps its case.
-        value = std::string(c->name) == "BTEXT" ? arg : upper(arg);
-        break;
+        value = std::string(c.name) == "BTEXT" ? arg : upper(arg);
+        return true;
     }
-    reply(prompt);
+    return false;
 }
 
 void SimTnc::send_packet(const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/tnc_commands.h"
 #include "sim/sim_channel.h"
 
 namespace kova::sim {
@@ -58,6 +59,9 @@ protected:
 
 private:
     void command(const std::string& line);
+    void set_unproto(const std::string& arg);
+    // A setting's new value; false when the argument is none it takes.
+    bool set_value(const tnc::Command& c, const std::string& arg);
     void send_packet(const std::string& text);
     bool on(std::string_view name) const;
     std::string crlf() const;   // the TNC's own line end: LF added unless turned off

@@ -27,6 +27,7 @@
 #include "ui/instrument_keys.h"
 #include "ui/link_keys.h"
 #include "ui/message_keys.h"
+#include "ui/message_window.h"
 #include "ui/notices.h"
 #include "ui/lists.h"
 #include "ui/replay.h"

@@ -10,10 +10,16 @@
 #include "link/transmit.h"
 #include "ui/notices.h"
 #include "messages/messages.h"
+#include "ui/message_window.h"
 
 namespace kova {
 
 namespace {
+inline constexpr std::string_view kBufferFull = "*** Outgoing MSG buffer full!   ";
+inline constexpr std::string_view kRagChewNotice =
+    " ***  KOVA msgs are NOT efficient for RAG CHEWS on a busy freq!  Pse CNCT  *** ";
+inline constexpr std::string_view kToPrompt = "To:";
+inline constexpr std::string_view kTextPrompt = "Entr MsgText:           ";
 constexpr int kWarningRow = kPanelRow;
 // The text's prompt stands above the prompt box.
 constexpr int kTextPromptRow = kPromptRow - 1;
@@ -55,6 +61,25 @@ void compose_message(App& app) {
         return;
     }
     queue_message(app, slot, addressee, text);
+    show_message_window(app);
+    log_queued_message(app, slot);
+}
+
+void erase_message(App& app) {
+    if (!message_window_shown(app)) return;
+    erase_outgoing(app);
+    show_message_window(app);
+}
+
+void kill_received(App& app) {
+    if (!message_window_shown(app) || !kill_oldest_received(app)) return;
+    show_message_window(app);
+}
+
+void message_key(App& app) {
+    if (message_window_shown(app)) send_step_if_on_air(app, 'M');
+    show_message_window(app);
+    app.screen.last_command.clear();
 }
 
 }  // namespace kova

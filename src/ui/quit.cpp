@@ -74,7 +74,7 @@ void quit_screen(App& app) {
         return;
     }
 
-    tnc_send(app, "\x03", false);
+    tnc_send_attention(app, false);
     app.plat.beep();
     // Mended (docs/QUIRKS.md): a KISS TNC sends no beacon of its own, so
     // there is no beacon interval to ask for or to set.

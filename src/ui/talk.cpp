@@ -79,7 +79,7 @@ void talk_to_tnc(App& app, std::string_view status) {
         if (!k.empty()) {
             last_key = now;
             if (k == std::string(1, kEscape)) break;
-            tnc_send(app, k, false);
+            tnc_send_key(app, k);
             backspace_echo = k == std::string(1, kBackspace);
             if (backspace_echo) term.print(app, kErasedMark);
             continue;

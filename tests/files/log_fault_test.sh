@@ -2,7 +2,7 @@
 # The track history and beacon log under a full disk, one row a fault: the
 # writes of the first minutes fail, later ones have room. Every beacon line
 # and every move heard is on disk at the end, none twice in one file; while
-# lines wait, row 25 names the cause.
+# lines wait, row 25 names the cause; no file is left empty.
 #   log_fault_test.sh BUILD/kova SOURCE_DIR
 set -u
 kova=$(readlink -f "$1")
@@ -32,6 +32,7 @@ PY
 cases=(
 "no space for the first writes|enospc|NOT WRITTEN: no space left on the disk"
 "I/O errors for the first writes|eio|NOT WRITTEN: I/O error"
+"no space for the first opens|open-enospc|NOT WRITTEN: no space left on the disk"
 "no fault|none|"
 )
 n=0
@@ -65,9 +66,14 @@ for c in "${cases[@]}"; do
     case $fault in
     none) "${run[@]}" >"$tmp/out" 2>&1 ;;
     enospc) strace -o /dev/null -f "${paths[@]}" -e trace=write -e inject=write:error=ENOSPC:when=1..2 "${run[@]}" >"$tmp/out" 2>&1 ;;
+    open-enospc) strace -o /dev/null -f "${paths[@]}" -e trace=openat -e inject=openat:error=ENOSPC:when=1..2 "${run[@]}" >"$tmp/out" 2>&1 ;;
     eio) strace -o /dev/null -f "${paths[@]}" -e trace=write -e inject=write:error=EIO:when=1..2 "${run[@]}" >"$tmp/out" 2>&1 ;;
     esac
     [ $? = 0 ] || fail "$name: the run failed"
+    # A minute whose first write failed leaves no empty file behind.
+    for f in "$d"/TK*.HST "$d"/BL*.LOG; do
+        [ ! -e "$f" ] || [ -s "$f" ] || fail "$name: $(basename "$f") was left empty"
+    done
     # Every beacon text once in the union; no line twice within one log
     # file. A track file may repeat a line only in its snapshot (the 5
     # stations where they stood when it began): at most 5 lines more than

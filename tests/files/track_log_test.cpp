@@ -195,6 +195,41 @@ TEST_F(TrackLogTest, FailedWritesKeepTheirLinesUntilOneWorks) {
     EXPECT_FALSE(app.screen.log_waiting);
 }
 
+TEST_F(TrackLogTest, AFailedFirstWriteLeavesNoEmptyFileBehind) {
+    // Every open works, every write fails: the files the opens made go
+    // again, for the beacon log and the track history alike.
+    plat.fault_only = Platform::FileStep::Write;
+    plat.fail_step_from = 1;
+    plat.fail_step_count = -1;
+    for (int n = 1; n <= 99; ++n) log_line(app, "line " + std::to_string(n));
+    t.posits.resize(1);
+    set_row(t.posits, 1, station(1, 0));
+    t.track_index = 2;
+    t.track[1] = station(7, 1);
+    t.track[2] = station(7, 2);
+    write_track_history(app);
+    EXPECT_EQ(app.files.beacon.waiting.size(), 99u);
+    EXPECT_EQ(app.files.track.waiting.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(log_file()));
+    EXPECT_FALSE(std::filesystem::exists(track_file()));
+    // Once the disk has room the next write makes the file anew.
+    plat.fail_step_from = 0;
+    EXPECT_TRUE(finish_logs(app).empty());
+    EXPECT_EQ(file_lines(log_file()), numbered(1, 99));
+    EXPECT_EQ(file_lines(track_file()).size(), 2u);
+
+    // A file that was there before is never removed, empty or not.
+    test::set_time_group(app, "241531");
+    std::ofstream(plat.file("BL241531.LOG")).flush();
+    std::ofstream(plat.file("TK241531.HST")) << "last month\r\n";
+    plat.fail_step_from = 1;
+    for (int n = 1; n <= 89; ++n) log_line(app, "line " + std::to_string(n));
+    t.track_index = 2;
+    write_track_history(app);
+    EXPECT_TRUE(std::filesystem::exists(plat.file("BL241531.LOG")));
+    EXPECT_EQ(file_lines(plat.file("TK241531.HST")), std::vector<std::string>{"last month"});
+}
+
 TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
     app.files.beacon.max_waiting = 150;
     plat.fail_step_from = 1;

@@ -7,13 +7,15 @@
 #include "link/receive.h"
 #include "base/screen_areas.h"
 #include "messages/messages.h"
+#include "messages/messages_fixture.h"
 #include "ui/message_keys.h"
+#include "ui/message_window.h"
 #include "stations/tables.h"
 
 namespace kova {
 namespace {
 
-using test::LinkRig;
+using test::MessagesTest;
 
 TEST(MessagePieces, AddresseeLineNumberAndWord) {
     struct Case {
@@ -62,51 +64,6 @@ TEST(MessagePieces, AddresseeLineNumberAndWord) {
     for (const auto& c : marks) EXPECT_EQ(message_done(c.entry), c.done) << c.entry;
 }
 
-struct MessagesTest : ::testing::Test {
-    LinkRig rig;
-    App& app = rig.app;
-    MessageState& m = rig.app.messages;
-
-    size_t sent_count(const std::string& text) const {
-        auto s = rig.sent();
-        return size_t(std::count_if(s.begin(), s.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-    void hear(const std::string& line) { process_monitor_line(app, line); }
-    void queue(const std::string& entry) {
-        m.queue_count += 1;
-        m.queue[m.queue_count].text = entry;
-        m.queue[m.queue_count].next_time = app.plat.clock().seconds() - 1;
-        m.queue[m.queue_count].interval = 8;
-    }
-};
-
-// E, K and M act only while the window is up; the program knows from what
-// it drew, not from the rows' text.
-TEST_F(MessagesTest, TheWindowIsUpUntilSomethingTakesItsTopRow) {
-    const struct {
-        int rows;                         // entries in the window
-        void (*after)(App&);              // what is drawn after it
-        bool shown;
-    } cases[] = {
-        {1, [](App&) {}, true},
-        {1, [](App& a) { open_prompt_box(a); }, false},  // row 23 was its only row
-        {2, [](App& a) { open_prompt_box(a); }, true},   // its top row 22 stays
-        {2, [](App& a) { write_at(a, 22, 1, "Bcn:W1AW"); }, false},
-        {2, [](App& a) { write_at(a, 22, 60, "x"); }, true},
-        {2, [](App& a) { clear_screen(a, 0); }, false},
-        {2, [](App& a) { read_mail(a); }, false},
-        {0, [](App&) {}, false},
-    };
-    for (const auto& c : cases) {
-        m.queue_count = 0;
-        m.received_count = 0;
-        app.screen.mode = DisplayMode::Map;
-        for (int i = 0; i < c.rows; ++i) queue("W1AW     :Hello{" + std::to_string(i));
-        show_message_window(app);
-        c.after(app);
-        EXPECT_EQ(message_window_shown(app), c.shown) << c.rows;
-    }
-}
 
 TEST_F(MessagesTest, StoredOnceAnsweredEveryTime) {
     for (int i = 0; i < 3; ++i) hear("W1AW>KOVA:N0CALL   :Hello{3");

@@ -67,8 +67,10 @@ TEST_P(TextIdentity, EveryCharacterInEveryColourPair) {
 
 // Text and graphics in a random mix, so that text is printed again over
 // itself, over lines, boxes, circles and fills, in the same or in other
-// colours, scrolled and cleared: after every step both screens agree.
-TEST_P(TextIdentity, TextAmongGraphicsInARandomMix) {
+// colours, scrolled and cleared. The screens are compared whenever
+// look(rng) says so; text not yet painted is painted for the look.
+template <class Look>
+void random_mix(Framebuffer& fast, Framebuffer& slow, Look look) {
     std::mt19937 rng(19);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const std::string words[] = {"Bcn:", "        ", "KOVA", "12:00:01", "12:00:02", "|", "Rng  16 Miles",
@@ -99,15 +101,29 @@ TEST_P(TextIdentity, TextAmongGraphicsInARandomMix) {
                 break;
             case 9: fb->set_colour(fg, bg); break;
             case 10: fb->put_char(row, col, (unsigned char)text[0]); break;
+            case 11:  // a read: what the program sees of a pixel is what was drawn
+                if (fb == &fast) ASSERT_EQ(fast.pixel(x1, y1), slow.pixel(x1, y1)) << "step " << step;
+                break;
             default:
                 fb->locate(row, col);
                 fb->print(text);
                 break;
             }
         }
-        ASSERT_EQ(fast.pixels(), slow.pixels()) << "step " << step << " op " << op;
         ASSERT_EQ(fast.dump(), slow.dump()) << "step " << step;
+        if (look(rng)) ASSERT_EQ(fast.pixels(), slow.pixels()) << "step " << step << " op " << op;
     }
+    EXPECT_EQ(fast.pixels(), slow.pixels());
+}
+
+TEST_P(TextIdentity, TextAmongGraphicsInARandomMix) {
+    random_mix(fast, slow, [](std::mt19937&) { return true; });
+}
+
+// Looked at now and then, so that text written again and again waits
+// unpainted while lines, fills, scrolls and reads of single pixels come.
+TEST_P(TextIdentity, TextAmongGraphicsLookedAtNowAndThen) {
+    random_mix(fast, slow, [](std::mt19937& rng) { return std::uniform_int_distribution<int>(0, 60)(rng) == 0; });
 }
 
 INSTANTIATE_TEST_SUITE_P(

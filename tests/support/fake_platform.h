@@ -213,7 +213,9 @@ public:
     long fail_step_count = 1;  // how many in a row; -1 every one after
     int fault_errno = 28;      // ENOSPC
     std::vector<FileStep> steps_seen;
+    std::optional<FileStep> fault_only;  // only steps of this kind are counted and fail
     int file_fault(FileStep step) override {
+        if (fault_only && step != *fault_only) return 0;
         ++file_steps;
         steps_seen.push_back(step);
         if (fail_step_from <= 0 || file_steps < fail_step_from) return 0;
