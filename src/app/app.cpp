@@ -6,6 +6,7 @@
 #include "files/track_log.h"
 #include "link/transmit.h"
 #include "map/cursor.h"
+#include "map/instrument_show.h"
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
@@ -22,9 +23,10 @@ namespace {
 class Wiring : public Upcalls {
 public:
     void entry_changed(App& app, int slot, EntryChange why) override {
-        if (why == EntryChange::Stored && app.tables.tracked >= 0 && slot == app.tables.tracked)
+        if (why != EntryChange::Sent && app.tables.tracked >= 0 && slot == app.tables.tracked)
             follow_tracked_station(app, slot);
         plot_entry(app, slot);
+        if (why == EntryChange::Decoded) refresh_weather_display(app, slot);
     }
     void table_full(App& app, FullTable which) override {
         if (which == FullTable::Track) write_track_history(app);

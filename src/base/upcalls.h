@@ -14,7 +14,8 @@ struct Packet;
 
 // Why a POSITS entry is to be plotted again.
 enum class EntryChange {
-    Stored,  // a decoder or an entry stored it: the tracked-station follow, then the plot
+    Stored,   // the GPS or an entry stored it: the tracked-station follow, then the plot
+    Decoded,  // a decoder stored a report: as Stored, then the weather display that follows it
     Sent,    // it went out as an own object: the plot
 };
 
@@ -35,7 +36,7 @@ public:
     virtual ~Upcalls() = default;
 
     // A POSITS entry changed while the map is shown (map/cursor.h,
-    // map/plot.h). The store is reached from every decoder, the GPS and
+    // map/plot.h; after a decoder's store also map/instrument_show.h). The store is reached from every decoder, the GPS and
     // manual entry, several calls below the map, and the plot must be on
     // the screen before the same step draws its rows over it.
     virtual void entry_changed(App& app, int slot, EntryChange why) = 0;

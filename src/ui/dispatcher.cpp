@@ -11,6 +11,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
+#include "map/instrument_show.h"
 #include "map/grid_show.h"
 #include "map/plot.h"
 #include "map/select_menu.h"
