@@ -73,6 +73,8 @@ void BM_TextFullScreen(benchmark::State& st) {
             fb.locate(r, 1);
             fb.print(rows[n & 1]);
         }
+        // Looked at, as a present does: the text is painted.
+        benchmark::DoNotOptimize(fb.pixels().data());
         ++n;
     }
     st.SetItemsProcessed(st.iterations() * 2000);
@@ -88,6 +90,7 @@ void BM_TextFullScreen_Unchanged(benchmark::State& st) {
             fb.locate(r, 1);
             fb.print(row);
         }
+        benchmark::DoNotOptimize(fb.pixels().data());
     }
     st.SetItemsProcessed(st.iterations() * 2000);
 }

@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "base/trap.h"
 #include "files/config.h"
+#include "ui/config_dialogs.h"
 #include "support/fake_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

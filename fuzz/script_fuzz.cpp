@@ -1,9 +1,11 @@
 // Random scenario scripts through the parser and, when one parses, through
 // the runner against a host that shows nothing: every statement either
-// parses or is refused with a line number, and the runner never loops.
+// parses or is refused with a line number, the runner never loops, and a
+// script read as it is played runs as the same script read whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "platform/headless/script.h"
 
@@ -30,6 +32,21 @@ struct NullHost : kova::script::ScriptHost {
     void write_wav(const std::string&) override {}
 };
 
+// Plays a script to its end or 10 000 steps; its code, message and steps.
+std::tuple<int, std::string, int> play(kova::script::ScriptRunner r) {
+    NullHost h;
+    int i = 0;
+    for (; i < 10000 && !r.ended(); ++i) {
+        auto s = r.step(h);
+        if (s.kind == kova::script::ScriptRunner::Result::Idle) {
+            if (!(s.until >= h.t)) __builtin_trap();  // time never goes back
+            h.t = s.until > h.t + 1e6 ? h.t + 1e6 : s.until;
+            if (s.until == h.t && s.until < 1e300) h.t += 0.01;
+        }
+    }
+    return {r.code(), r.message(), i};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,15 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.line < 1) __builtin_trap();  // every refusal names its line
         return 0;
     }
-    kova::script::ScriptRunner r(std::move(sc));
-    NullHost h;
-    for (int i = 0; i < 10000 && !r.ended(); ++i) {
-        auto s = r.step(h);
-        if (s.kind == kova::script::ScriptRunner::Result::Idle) {
-            if (!(s.until >= h.t)) __builtin_trap();  // time never goes back
-            h.t = s.until > h.t + 1e6 ? h.t + 1e6 : s.until;
-            if (s.until == h.t && s.until < 1e300) h.t += 0.01;
-        }
-    }
+    // The same statements read as they are played run the same way.
+    kova::script::Script streamed;
+    streamed.file = "fuzz.kova";
+    streamed.rest = kova::script::StepReader::from_text(text, "fuzz.kova");
+    auto whole = play(kova::script::ScriptRunner(std::move(sc)));
+    if (play(kova::script::ScriptRunner(std::move(streamed))) != whole) __builtin_trap();
     return 0;
 }

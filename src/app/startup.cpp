@@ -12,6 +12,7 @@
 #include "link/transmit.h"
 #include "map/maplist.h"
 #include "stations/tables.h"
+#include "ui/config_dialogs.h"
 #include "ui/make_maps.h"
 #include "ui/notices.h"
 #include "ui/title.h"
@@ -32,12 +33,10 @@ namespace {
 constexpr const char* kSuspendedBanner =
     " ***|  Packet Processing is SUSPENDED while blue-boxed PROMPTS are visible |***";
 
-void start_up(App& app, const std::vector<std::string>& args) {
-    Settings& s = app.settings;
-    Framebuffer& scr = app.plat.screen();
-
+// The screen mode, the maps made where missing, the title and the banner.
+void open_start_screen(App& app) {
     // The settings, switches and tables start at their defaults with App.
-    s.version = "3.08";
+    app.settings.version = "3.08";
     app.screen.mode = DisplayMode::Other;
 
     choose_screen_mode(app);
@@ -53,36 +52,46 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.xmit.next_beacon = now + 2;
     app.xmit.next_posit = now + 2;
     write_at(app, kMessageRow, 1, kSuspendedBanner);
+}
 
+// The map list and the configuration, or the first-run dialogue without one.
+void read_station_files(App& app, const std::vector<std::string>& args) {
+    Settings& s = app.settings;
     app.screen.text_fg = 15;
     app.screen.text_bg = 0;
     s.unproto_path = "RELAY";
     load_map_list(app);
     tidy_station_files(app);
 
-    app.settings.config_name = config_name_from_args(args);
+    s.config_name = config_name_from_args(args);
 
     frame_rows(app, kMessageRow, kMessageRow, kLightCyan);
     s.tnc_kind = "TNC";
     app.trap.last_error = 0;
-    scr.locate(22, 3);
+    app.plat.screen().locate(22, 3);
     s.refresh_period = 60;
     s.posit_period = 300;
-    app.settings.default_tail = " " + app.time.dtg_blank + app.time.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
+    s.default_tail = " " + app.time.dtg_blank + app.time.dtg_stamped + "/0000.00N/00000.00W/Default Posit";
 
     app.trap.last_error = 0;
-    app.trap.current_file = app.settings.config_name;
-    read_config(app, app.settings.config_name);
+    app.trap.current_file = s.config_name;
+    read_config(app, s.config_name);
+    show_config_notes(app);
     if (app.trap.last_error != 0) {
         app.trap.last_error = 0;
         first_run_dialogue(app);
     } else {
         select_and_draw_map(app);
     }
+}
 
+// What the configuration gave the own station: its position, its call on
+// the TNC, its "on line" beacon and the map's home.
+void take_own_station(App& app) {
+    Settings& s = app.settings;
     std::string& own = app.tables.posits.own_record();
-    app.settings.own_position = rtrim(PositsView(own).tail());
-    app.xmit.last_report = app.settings.own_position;
+    s.own_position = rtrim(PositsView(own).tail());
+    app.xmit.last_report = s.own_position;
     if (call_unset(s)) s.xmt = false;
     if (s.tnc_kind == "TNC") app.link.tnc_call = rtrim(PositsView(own).key());
 
@@ -93,7 +102,11 @@ void start_up(App& app, const std::vector<std::string>& args) {
     app.map.home_lat = s.map_lat;
     app.map.home_lon = s.map_lon;
     app.map.home_range = s.map_range;
+}
 
+// The TNC, instrument and SATNAV ports; what the TNC had waiting is dropped.
+void open_ports(App& app) {
+    Settings& s = app.settings;
     if (s.tnc_present) open_tnc_channel(app);
     open_instrument_channel(app);
     initialize_tnc_shown(app);
@@ -104,11 +117,16 @@ void start_up(App& app, const std::vector<std::string>& args) {
         int n = tnc_waiting(app);
         if (n > 0) guarded(app, [&] { app.channels.tnc->take(n); });
     }
+}
 
+// The control panel, or the hint to set the own position; the notices of
+// a missing call and of a UTC offset that does not fit the machine.
+void show_start_panel(App& app) {
+    Settings& s = app.settings;
     if (app.geo.marker == ScreenMarker::Ega) {
         app.screen.text_fg = 15;
         app.screen.text_bg = 0;
-        scr.set_colour(kWhite, kBlack);
+        app.plat.screen().set_colour(kWhite, kBlack);
     }
 
     if (s.own_position_unset) {
@@ -123,6 +141,14 @@ void start_up(App& app, const std::vector<std::string>& args) {
     // A configuration read from its file: its UTC offset against the
     // machine's time zone (the first run took the zone as its default).
     if (!s.own_position_unset) warn_utc_offset(app);
+}
+
+void start_up(App& app, const std::vector<std::string>& args) {
+    open_start_screen(app);
+    read_station_files(app, args);
+    take_own_station(app);
+    open_ports(app);
+    show_start_panel(app);
     app.trap.current_file = "COMM";
 }
 

@@ -10,13 +10,8 @@
 #include <limits>
 
 #include "base/numbers.h"
-#include "base/screen_areas.h"
 #include "base/trap.h"
 #include "stations/tables.h"
-#include "map/cursor.h"
-#include "map/show.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -24,8 +19,6 @@ namespace {
 
 constexpr const char* kConfigStem = "\\CFIG308.";
 constexpr const char* kDefaultExtension = "KOV";
-constexpr int kNoteColour = kYellow;
-constexpr double kNoteWait = 2;     // seconds each refused value is shown
 
 // How each line after the first is stored: a text cut at the first comma,
 // a text taken whole, a number, or a switch written as a number (-1 on,
@@ -83,14 +76,6 @@ std::string shown_value(std::string_view s) {
     return out;
 }
 
-std::string& own_row(App& app) { return app.tables.posits.own_record(); }
-
-// Question text and "? ", answered by a line at the cursor.
-std::string ask(App& app, std::string_view question) {
-    open_prompt_box(app);
-    app.plat.screen().print(std::string(question) + "? ");
-    return app.plat.input_line();
-}
 
 }  // namespace
 
@@ -198,7 +183,7 @@ void apply_own_row(App& app, std::string_view line, std::string_view file) {
         row = fit("NOCALL" + std::string(size_t(kKeyLen) - 6, ' ') + row.substr(size_t(kKeyLen)), kPositsWidth);
     }
     PositsRecord(row).set_recv_time(app.time.dtg);
-    own_row(app) = row;
+    app.tables.posits.own_record() = row;
     app.settings.own_call = pad(row.substr(0, size_t(kKeyLen)), kKeyLen);
 }
 
@@ -283,12 +268,6 @@ void read_config(App& app, std::string_view name) {
         apply_config_line(app, n, line, name);
     }
     app.trap.file3.reset();
-    // Each refused value is shown long enough to be read.
-    for (const std::string& note : app.files.config_notes) {
-        write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
-        banner(app, note.substr(0, kTextColumns - 1), kNoteColour);
-        delay(app, kNoteWait);
-    }
 }
 
 bool write_config(App& app, std::string_view name) {
@@ -327,115 +306,6 @@ bool is_number_text(std::string_view s) {
     return i == t.size();
 }
 
-void ask_periods(App& app) {
-    Settings& s = app.settings;
-    Framebuffer& scr = app.plat.screen();
-    open_prompt_box(app);
-    scr.print("Enter desired GPS/LORAN/WX/DF screen refresh period in secs (" + number_display(s.refresh_period) + ") ");
-    write_at(app, kPromptRow, 68, "? ");
-    std::string a = app.plat.input_line();
-    if (!a.empty()) s.refresh_period = text_to_number(a);
-    if (s.refresh_period < 4) s.refresh_period = 4;
-
-    if (s.wx_present) {
-        s.posit_period = 720;
-    } else {
-        open_prompt_box(app);
-        scr.print("Enter transmit period for your POSIT packet in secs (" + number_display(s.posit_period) + ") ");
-        write_at(app, kPromptRow, 61, "? ");
-        a = app.plat.input_line();
-        if (!a.empty()) s.posit_period = text_to_number(a);
-        if (s.posit_period < 20) s.posit_period = 20;
-    }
-    close_prompt_box(app);
-}
-
-void first_run_dialogue(App& app) {
-    Settings& s = app.settings;
-    Framebuffer& scr = app.plat.screen();
-
-    open_prompt_box(app);
-    scr.print("Enter your  CALLSIGN or USERID ?  ");
-    std::string call = app.plat.input_line();
-    if (call.size() < 3) call = "NOCALL";
-    s.own_call = pad(upper(call), kKeyLen);
-
-    s.tnc_speed = "9600";
-    s.tnc_kind = "TNC";
-    s.tnc_port = "COM1:";
-    s.inst_port = "COM2:";
-
-    std::string a = ask(app, "COM(1), COM(2), or (N)one for TNC (1)");
-    if (upper(a) == "N") {
-        s.tnc_present = false;
-        s.tnc_port = "NONE";
-        s.xmt = false;
-    } else {
-        s.tnc_present = true;
-        if (a == "2") s.tnc_port = "COM2:";
-        a = ask(app, "TNC baud rate (9600)");
-        if (!a.empty()) s.tnc_speed = a;
-        a = ask(app, "Band HF or VHF (VHF)");
-        s.hf = !a.empty() && (a[0] == 'H' || a[0] == 'h');  // off for VHF too
-        // Beyond the original (docs/QUIRKS.md): with today's report forms,
-        // the path today's digipeaters answer; RELAY reaches none of them.
-        if (s.standard_reports) {
-            a = trim(ask(app, std::string("Digipeater path for your reports (") + kStandardPath + ")"));
-            s.unproto_path = a.empty() ? std::string(kStandardPath) : upper(a);
-        }
-    }
-
-    a = ask(app, "COM(1), COM(2), or (N)one for GPS/LORAN/WX/DF (N)");
-    // The answers decide every instrument flag, whatever a short file left.
-    s.gps_present = s.wx_present = s.df_present = s.rain_present = false;
-    if (a == "1" || a == "2") {
-        s.inst_port = a == "1" ? "COM1:" : "COM2:";
-        if (s.inst_port == s.tnc_port) {
-            // Below the prompt box, so that it stays in sight during the next question.
-            write_at(app, kPanelRow, 2, "*** COMM PORT CONFLICT.  GPS/LORAN/WX/DF IGNORED!");
-        } else {
-            a = upper(ask(app, "(W)eather station, (D)opplerDF or (G)PS/LORAN connected to " + s.inst_port));
-            if (a == "W") {
-                s.wx_present = true;
-                s.inst_speed = "2400";
-                s.refresh_period = 20;
-                a = ask(app, "RainGuage connected (Y/N) (N)");
-                s.rain_present = upper(a) == "Y";
-            } else if (a == "D") {
-                s.df_present = true;
-                s.inst_speed = "2400";
-                s.refresh_period = 10;
-            } else {
-                s.gps_present = true;
-                a = ask(app, " NMEA-0183 baudrate (4800)");
-                s.inst_speed = a.empty() ? "4800" : a;
-            }
-            ask_periods(app);
-        }
-    } else {
-        s.inst_port = "NONE";
-    }
-
-    // Beyond the original: the default is the machine's own time zone,
-    // shown in parentheses when it is not UTC; an empty answer takes it.
-    double zone = machine_utc_offset(app);
-    std::string question = "Enter UTC offset (0 if UTC, -5 if EST, -8 if PST etc)";
-    if (zone != 0) question += " (" + trim(number_to_text(zone)) + ")";
-    for (;;) {
-        a = ask(app, question);
-        if (trim(a).empty() || is_number_text(a)) break;
-    }
-    double offset = trim(a).empty() ? zone : text_to_number(a);
-    s.utc_offset = (offset > -12 && offset < 12) ? offset : 0;
-
-    app.screen.mode = DisplayMode::Map;
-    cursor_readout(app);
-    own_row(app) = fit(s.own_call + app.settings.default_tail, kPositsWidth);
-    s.own_position_unset = true;
-    select_and_draw_map(app);
-    scr.locate(kMessageRow, 1);
-}
-
 double machine_utc_offset(App& app) {
     double h = app.plat.clock().utc_offset_hours();
     if (!std::isfinite(h)) return 0;
@@ -448,59 +318,25 @@ std::string utc_offset_warning(double configured, double machine) {
            trim(number_to_text(machine)) + ": report times are wrong";
 }
 
-void warn_utc_offset(App& app) {
-    std::string w = utc_offset_warning(app.settings.utc_offset, machine_utc_offset(app));
-    if (w.empty()) return;
-    row25_message(app, 1, pad(w.substr(0, 79), 79));
-    std::string name = app.settings.config_name;
-    if (!name.empty() && name[0] == '\\') name.erase(0, 1);
-    app.plat.tell_terminal(w + ". Change line 22 of " + name +
-                           " in the station directory, or delete the configuration with Alt-C, D and answer "
-                           "the first-run questions again.");
+std::string config_save_name(std::string_view extension) {
+    std::string a(extension);
+    if (a.empty()) return std::string(kConfigStem) + kDefaultExtension;
+    if (a[0] == '/') a.erase(0, 1);
+    return kConfigStem + pad(a.substr(0, std::min<size_t>(a.size(), 3)), 3);
 }
 
-void configuration_key(App& app) {
-    open_prompt_box(app);
-    app.plat.screen().print("Save configuration file or Delete it (S or D)? _");
-    std::string k = key_wait(app);
-    if (k == "S") {
-        save_configuration(app);
-    } else if (k == "D") {
-        const std::string& name = app.settings.config_name;
-        // Named in a failure report as itself, not as whatever file came last.
-        app.trap.current_file = name;
-        guarded(app, [&] { app.plat.remove_file(name); });
-        app.settings.own_call = std::string(kKeyLen, ' ');
-        open_prompt_box(app);
-        app.plat.screen().print(name + " has been deleted.  Quit and RESTART program to reconfigure.");
-    }
-}
-
-void save_configuration(App& app) {
-    cursor_to_own_position(app);
-    app.screen.mode = DisplayMode::Map;
-    write_at(app, kPanelRow, 1, " You may specify a 3 char extension to your CFIG filename so that when you");
-    write_at(app, kMessageRow, 1, " invoke KOVA from DOS, you can use a /XXX switch to choose your CFIG file.");
-    frame_rows(app, kPanelRow, kMessageRow, kYellow);
-
-    std::string a = ask(app, "Enter an alternate CFIGfile extension (ie, GPS,WX,HF,MOB, etc) (KOV)");
-    std::string name;
-    if (a.empty()) {
-        name = std::string(kConfigStem) + kDefaultExtension;
-    } else {
-        if (a[0] == '/') a.erase(0, 1);
-        name = kConfigStem + pad(a.substr(0, std::min<size_t>(a.size(), 3)), 3);
-    }
-    close_prompt_box(app);
-
+bool save_config_as(App& app, const std::string& name) {
     app.trap.current_file = name;
-    std::string saving = "Saving Configuration to " + name + "...";
-    write_at(app, kPromptRow, 1, saving);
     // The blanks that pad a short extension are no part of the file's name.
-    // Mended: "DONE!" followed a save that had failed.
-    bool saved = write_config(app, rtrim(name));
-    // Behind the line above: the trap's report has moved the cursor.
-    write_at(app, kPromptRow, int(saving.size()) + 1, saved ? "  DONE!" : "  FAILED!  The old file is kept.");
+    return write_config(app, rtrim(name));
+}
+
+void delete_configuration(App& app) {
+    const std::string& name = app.settings.config_name;
+    // Named in a failure report as itself, not as whatever file came last.
+    app.trap.current_file = name;
+    guarded(app, [&] { app.plat.remove_file(name); });
+    app.settings.own_call = std::string(kKeyLen, ' ');
 }
 
 }  // namespace kova

@@ -1,6 +1,6 @@
 #pragma once
-// The configuration file (23 lines), the first-run dialogue, the period
-// questions and the Alt-C save and delete.
+// The configuration file (23 lines): read, checked, saved, deleted. The
+// first-run answers are files/first_run.h; the questions ui/config_dialogs.h.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +9,6 @@
 #include "files/config_record.h"
 
 namespace kova {
-
-// The path the first run offers with --standard-reports.
-inline constexpr const char* kStandardPath = "WIDE1-1,WIDE2-1";
 
 // "\CFIG308." and the (up to) three characters after the first "/" of the
 // command line, "KOV" without one.
@@ -37,30 +34,26 @@ struct ConfigValue {
 ConfigValue check_config_number(int line, std::string_view field, double fallback, std::string_view file);
 
 // Reads the file under the error trap; the last error tells whether it
-// failed (missing, unreadable or short).
+// failed (missing, unreadable or short). What it refused is left in
+// app.files.config_notes.
 void read_config(App& app, std::string_view name);
 // Replaces the file with the 23 lines in one safe write (the old file stays
 // whole when it fails), under the error trap. False when it failed.
 bool write_config(App& app, std::string_view name);
-
-// The first-run questions; ends with the own row set to the call sign and
-// the default position and the map drawn.
-void first_run_dialogue(App& app);
 
 // The machine's time zone as a UTC offset (hours, negative west), in
 // quarter hours: the first-run default.
 double machine_utc_offset(App& app);
 // "" when the configured offset is the machine's, else the warning.
 std::string utc_offset_warning(double configured, double machine);
-// At start: the warning on row 25 and the terminal when they differ
-// (reports would carry a wrong time).
-void warn_utc_offset(App& app);
-// The refresh-period and posit-period questions (also Alt-S).
-void ask_periods(App& app);
 
-// Alt-C: save (with an optional new extension) or delete the file.
-void configuration_key(App& app);
-void save_configuration(App& app);
+// Alt-C: the file name for the typed extension ("" keeps "KOV", a leading
+// "/" is dropped, a short one is padded with blanks), and the save under
+// it (false when it failed; the old file is kept).
+std::string config_save_name(std::string_view extension);
+bool save_config_as(App& app, const std::string& name);
+// Alt-C, D: the file removed and the own call blanked.
+void delete_configuration(App& app);
 
 // True when the text reads entirely as a number (blanks allowed): the UTC
 // offset question asks again otherwise.

@@ -17,10 +17,12 @@ std::optional<std::string> read_host_file(const std::string& path) {
 
 struct HostLines::Impl {
     std::ifstream in;
+    size_t max_line = kMaxFileLine;
     bool too_long = false;
 };
 
-HostLines::HostLines(const std::string& path) : impl_(std::make_unique<Impl>()) {
+HostLines::HostLines(const std::string& path, size_t max_line) : impl_(std::make_unique<Impl>()) {
+    impl_->max_line = max_line;
     impl_->in.open(path, std::ios::binary);
 }
 
@@ -28,15 +30,20 @@ HostLines::~HostLines() = default;
 
 bool HostLines::ok() const { return bool(impl_->in.is_open()); }
 
+bool HostLines::too_long() const { return impl_->too_long; }
+
 std::optional<std::string> HostLines::next() {
-    std::istream& in = impl_->in;
     if (impl_->too_long) return std::nullopt;
+    // From the stream's buffer: a get() of the stream for each character
+    // cost more than the rest of a simulated feed's line.
+    std::streambuf& in = *impl_->in.rdbuf();
+    constexpr int kEnd = std::char_traits<char>::eof();
     std::string line;
-    int c = in.get();
-    if (c == EOF) return std::nullopt;
-    for (; c != EOF && c != '\n'; c = in.get()) {
+    int c = in.sbumpc();
+    if (c == kEnd) return std::nullopt;
+    for (; c != kEnd && c != '\n'; c = in.sbumpc()) {
         // A line without end (/dev/zero) ends the file there.
-        if (line.size() >= kMaxFileLine) {
+        if (line.size() >= impl_->max_line) {
             impl_->too_long = true;
             return std::nullopt;
         }

@@ -11,6 +11,8 @@ std::string dropped_frame_line(kiss::Fault f) {
 }
 
 std::string_view dropped_frame_tag(std::string_view line) {
+    // Every line heard comes here: most are no such line, known by their start.
+    if (!line.starts_with("KISS: ")) return "";
     for (kiss::Fault f : {kiss::Fault::Truncated, kiss::Fault::BadAddress, kiss::Fault::TooBig, kiss::Fault::NotUi})
         if (line == dropped_frame_line(f)) return kiss::fault_tag(f);
     return "";

@@ -9,7 +9,10 @@ ReceiveBuffer::ReceiveBuffer(size_t capacity) : capacity_(std::max<size_t>(capac
 size_t ReceiveBuffer::push(std::string_view bytes) {
     size_t k = std::min(room(), bytes.size());
     size_t tail = (head_ + count_) % capacity_;
-    for (size_t i = 0; i < k; ++i) ring_[(tail + i) % capacity_] = bytes[i];
+    // Up to the end of the ring, then the rest from its start.
+    size_t first = std::min(k, capacity_ - tail);
+    std::copy_n(bytes.data(), first, ring_.begin() + long(tail));
+    std::copy_n(bytes.data() + first, k - first, ring_.begin());
     count_ += k;
     if (k < bytes.size()) mark_gap(bytes.size() - k);
     return k;
@@ -32,9 +35,9 @@ size_t ReceiveBuffer::readable() const {
 
 std::string ReceiveBuffer::take(size_t n) {
     size_t k = std::min(n, readable());
-    std::string out;
-    out.reserve(k);
-    for (size_t i = 0; i < k; ++i) out.push_back(ring_[(head_ + i) % capacity_]);
+    size_t first = std::min(k, capacity_ - head_);
+    std::string out(ring_.begin() + long(head_), ring_.begin() + long(head_ + first));
+    out.append(ring_.begin(), ring_.begin() + long(k - first));
     head_ = (head_ + k) % capacity_;
     count_ -= k;
     taken_ += k;

@@ -25,14 +25,14 @@ namespace {
 // pixel bytes as they lie in memory, 0xFF where the bit (7 leftmost) is set.
 constexpr std::array<uint64_t, 256> make_glyph_masks() {
     std::array<uint64_t, 256> m{};
-    for (int bits = 0; bits < 256; ++bits) {
+    for (size_t bits = 0; bits < m.size(); ++bits) {
         uint64_t v = 0;
         for (int gx = 0; gx < 8; ++gx) {
-            if (!(bits & (0x80 >> gx))) continue;
+            if (!(bits & (0x80u >> gx))) continue;
             int shift = std::endian::native == std::endian::little ? 8 * gx : 8 * (7 - gx);
             v |= uint64_t(0xFF) << shift;
         }
-        m[size_t(bits)] = v;
+        m[bits] = v;
     }
     return m;
 }
@@ -166,6 +166,9 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         touch(lo_y, hi_y);
         return;
     }
+    // Text waiting on the rows the line crosses is painted cell by cell
+    // as the walk comes to it.
+    bool text_waits = text_waits_on(std::min(y1, y2), std::max(y1, y2));
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long long err = dx + dy;
     long long x = x1, y = y1;
@@ -181,7 +184,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         ++bit;
         if (on && x >= 0 && y >= 0 && x < kWidth && y < height_) {
             if (in_watch(int(x), int(y))) reach_watch(int(x), int(y), int(x), int(y), true);
-            paint_cell_at(int(x), int(y));
+            if (text_waits) paint_cell_at(int(x), int(y));
             pix_[pixel_index(x, y)] = c;
         }
         if (x == x2 && y == y2) break;
@@ -433,6 +436,16 @@ void Framebuffer::defer_cell(size_t i) {
     bits |= bit;
 }
 
+bool Framebuffer::text_waits_on(int y0, int y1) const {
+    if (!unpainted_count_) return false;
+    int h = cell_height();
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height_ - 1);
+    for (int r = y0 / h; y0 <= y1 && r <= std::min(kRows - 1, y1 / h); ++r)
+        if ((unpainted_[size_t(r)][0] | unpainted_[size_t(r)][1]) != 0) return true;
+    return false;
+}
+
 void Framebuffer::paint_one_cell(int r, int c) const {
     size_t i = size_t(r) * kCols + size_t(c);
     unpainted_[size_t(r)][size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
@@ -563,6 +576,8 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     reach((col - 1) * 8, y0, (col - 1 + int(chars.size())) * 8 - 1, y0 + h - 1, true);
     // The cells that do not already show their character are painted
     // when the row is next looked at or drawn on.
+    auto& bits = unpainted_[row_index(row)];
+    const std::array<uint64_t, 2> before = bits;
     bool any = false;
     for (size_t j = 0; j < chars.size(); ++j) {
         size_t i = first + j;
@@ -571,10 +586,13 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         text_[i] = c;
         cell_colours_[i] = colours;
         cell_stamp_[i] = stamp;
-        defer_cell(i);
+        int k = col - 1 + int(j);
+        bits[size_t(k) / 64] |= uint64_t(1) << (k % 64);
         any = true;
     }
-    if (any) mark_changed(y0, std::min(y0 + h, height_) - 1);
+    if (!any) return;
+    unpainted_count_ += std::popcount(bits[0] & ~before[0]) + std::popcount(bits[1] & ~before[1]);
+    mark_changed(y0, std::min(y0 + h, height_) - 1);
 }
 
 void Framebuffer::next_zone() {

@@ -138,6 +138,7 @@ private:
         if (r < kRows && (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1)) paint_one_cell(r, c);
     }
     void paint_one_cell(int r, int c) const;
+    bool text_waits_on(int y0, int y1) const;  // text not painted on these pixel rows
     void defer_cell(size_t i);
     // Pixels x0..x1, y0..y1 are about to be drawn on (write) or read.
     void reach(int x0, int y0, int x1, int y1, bool write) const {

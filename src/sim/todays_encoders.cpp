@@ -10,8 +10,8 @@ namespace {
 // Base-91 digits, most significant first, each + 33.
 std::string base91(long long v, int digits) {
     std::string s(size_t(digits), '!');
-    for (int i = digits - 1; i >= 0; --i) {
-        s[size_t(i)] = char(33 + v % 91);
+    for (auto d = s.rbegin(); d != s.rend(); ++d) {
+        *d = char(33 + v % 91);
         v /= 91;
     }
     return s;

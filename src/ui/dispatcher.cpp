@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/config.h"
+#include "ui/config_dialogs.h"
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "ui/backup_dialogs.h"

@@ -239,30 +239,24 @@ bool refuse_when_full(App& app) {
     return true;
 }
 
-bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std::string_view base) {
-    StationTables& t = app.tables;
-    const bool add = mode == EntryMode::Add;
-    const std::string rec = add ? fit(base, kPositsWidth) : t.posits.record(k);
+namespace {
 
-    // 1-2. The row's key, now, "+" and now, the position, the rest kept.
-    std::string edit = std::string(PositsView(rec).key_field()) + app.time.dtg_blank + PositsView::kOwnObjectKind +
-                       app.time.dtg + std::string(position) + std::string(PositsView(rec).from_symbol());
-    edit = fit(edit, kPositsWidth);
-    CurrentFields cur = current_fields(rec);
-    blank_row25(app);
-    show_edit_record(app, edit);
+// The questions of the dialogue, each answer shown in the record at once;
+// false on Esc.
 
-    // 3. Symbol.
+bool ask_symbol(App& app, std::string& edit) {
     std::optional<std::string> sym = choose_symbol_or_cancel(app, std::string(1, PositsView(edit).symbol()));
-    if (!sym) return cancel(app), false;
+    if (!sym) return false;
     if (!sym->empty()) PositsRecord(edit).set_symbol(sym->front());
     // The menu gives way to the record with its new symbol.
     show_edit_record(app, edit);
     blank_row25(app);
+    return true;
+}
 
-    // 4. Course.
+bool ask_course(App& app, std::string& edit, const CurrentFields& cur) {
     std::optional<std::string> a = ask_at(app, "Enter new COURSE (" + cur.course + ")                          ", kCourseInputCol);
-    if (!a) return cancel(app), false;
+    if (!a) return false;
     std::string course = cur.course;
     if (!trim(*a).empty()) {
         std::optional<std::string> c = three_digit_answer(*a);
@@ -273,10 +267,12 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     PositsRecord(edit).set_course_speed(course + "/");
     show_edit_record(app, preview(edit, cur));
     blank_row25(app);
+    return true;
+}
 
-    // 5. Speed.
-    a = ask_at(app, "Enter new SPEED  (" + cur.speed + ")       ", kSpeedInputCol);
-    if (!a) return cancel(app), false;
+bool ask_speed(App& app, std::string& edit, const CurrentFields& cur) {
+    std::optional<std::string> a = ask_at(app, "Enter new SPEED  (" + cur.speed + ")       ", kSpeedInputCol);
+    if (!a) return false;
     std::string speed = cur.speed;
     if (!trim(*a).empty()) {
         if (std::optional<std::string> s = three_digit_answer(*a)) speed = *s;
@@ -284,81 +280,116 @@ bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std:
     }
     PositsRecord(edit).set_speed_field("/" + speed + "/");
     show_edit_record(app, preview(edit, cur));
+    return true;
+}
 
-    // 6. Comment, from the column the course and speed leave it.
+// From the column the course and speed leave it.
+bool ask_comment(App& app, std::string& edit, const CurrentFields& cur) {
     int col = comment_column(edit);
     std::string prompt = std::string(kCommentQuestion) +
                          std::string(col == pcol::kCommentAfterCourse ? kCommentSame : kCommentNew);
-    a = ask_at(app, prompt, int(prompt.size()) + 1);
-    if (!a) return cancel(app), false;
+    std::optional<std::string> a = ask_at(app, prompt, int(prompt.size()) + 1);
+    if (!a) return false;
     edit = with_comment(edit, a->empty() ? cur.comment : *a);
     show_edit_record(app, edit);
+    return true;
+}
 
-    // 7. Time.
-    a = ask_at(app, kTimeQuestion, kTimeInputCol);
-    if (!a) return cancel(app), false;
+bool ask_report_time(App& app, std::string& edit) {
+    std::optional<std::string> a = ask_at(app, kTimeQuestion, kTimeInputCol);
+    if (!a) return false;
     if (!trim(*a).empty()) {
         if (std::optional<std::string> tm = time_answer(*a)) PositsRecord(edit).set_report_time(*tm);
         else notice(app, "Not a DAY-TIME (DDHHMM digits): kept " + std::string(PositsView(edit).report_time()));
     }
     show_edit_record(app, edit);
+    return true;
+}
 
-    // 8-9. History, then the confirmation.
-    push_edit_history(app.entry, edit);
+// Y or N, asked again with a beep for anything else; Esc is N.
+bool confirmed(App& app) {
     for (;;) {
-        a = ask_at(app, kConfirmQuestion, kConfirmInputCol);
+        std::optional<std::string> a = ask_at(app, kConfirmQuestion, kConfirmInputCol);
         std::string yn = a ? upper(trim(*a)) : std::string("N");
-        if (yn == "Y") break;
-        if (yn == "N") {
-            drop_edit_history(app.entry);
-            cancel(app);
-            return false;
-        }
+        if (yn == "Y") return true;
+        if (yn == "N") return false;
         app.plat.beep();
     }
-    close_prompt_box(app);
+}
 
-    // 10. A new entry takes its rows now.
-    if (add) {
-        t.posits.push_back(PositsRow::blank());
-        k = t.posits.count();
-        int ccol = comment_column(edit);
-        t.latest.push_back(LatestRow(fit(std::string(PositsView(edit).up_to_latitude()) + std::string(columns_from(edit, ccol)), kLatestWidth)));
-    }
+// A new entry's rows in both tables; its slot.
+int add_entry_rows(StationTables& t, const std::string& edit) {
+    t.posits.push_back(PositsRow::blank());
+    int ccol = comment_column(edit);
+    t.latest.push_back(LatestRow(fit(std::string(PositsView(edit).up_to_latitude()) + std::string(columns_from(edit, ccol)), kLatestWidth)));
+    return t.posits.count();
+}
 
-    // 11. Stored as moved: a track point, the plot.
+// Stored as moved (a track point, the plot) and due to be sent now, every
+// 5 seconds to start with.
+void store_entry(App& app, int k, const std::string& edit) {
+    StationTables& t = app.tables;
     store_position(app, k, edit, true);
     t.current_posits = k;
     if (k == 0 && app.settings.own_position_unset) {
         app.settings.own_position_unset = false;
         if (map_shown(app)) clear_first_run_hint(app);
     }
-
-    // 13. Due now, every 5 seconds to start with.
     double now = app.plat.clock().seconds();
     t.posits[k].send_interval = kEntrySendInterval;
     t.posits[k].send_time = now;
     app.xmit.next_object = std::min(app.xmit.next_object, now);
+}
 
-    // 12, 14. Hooked (the own position only shown) where the map is up;
-    // on a list the list again with the changed row.
+// Hooked (the own position only shown) where the map is up; on a list the
+// list again with the changed row.
+void show_stored_entry(App& app, int k, EntryMode mode) {
     if (map_shown(app)) {
         if (mode == EntryMode::Fix) show_entry_unhooked(app);
         else hook_current_entry(app);
     } else {
-        if (mode != EntryMode::Fix) t.hooked = k;
+        if (mode != EntryMode::Fix) app.tables.hooked = k;
         if (app.screen.mode == DisplayMode::Posits) show_list(app, 'P');
         else if (app.screen.mode == DisplayMode::Latest) show_list(app, 'L');
         else control_panel(app);
     }
-
-    // 15.
     if (app.settings.tnc_kind != "TNC") {
         // Mended: the 78 columns left a longer message's "*" in column 79.
         banner(app, pad(kNetworkModemBanner, kTextColumns), kYellow);
     } else {
         app.entry.history_index = 0;
     }
+}
+
+}  // namespace
+
+bool edit_entry(App& app, int k, EntryMode mode, std::string_view position, std::string_view base) {
+    const bool add = mode == EntryMode::Add;
+    const std::string rec = add ? fit(base, kPositsWidth) : app.tables.posits.record(k);
+
+    // The row's key, now, "+" and now, the position, the rest kept.
+    std::string edit = std::string(PositsView(rec).key_field()) + app.time.dtg_blank + PositsView::kOwnObjectKind +
+                       app.time.dtg + std::string(position) + std::string(PositsView(rec).from_symbol());
+    edit = fit(edit, kPositsWidth);
+    CurrentFields cur = current_fields(rec);
+    blank_row25(app);
+    show_edit_record(app, edit);
+
+    if (!ask_symbol(app, edit) || !ask_course(app, edit, cur) || !ask_speed(app, edit, cur) ||
+        !ask_comment(app, edit, cur) || !ask_report_time(app, edit))
+        return cancel(app), false;
+    push_edit_history(app.entry, edit);
+    if (!confirmed(app)) {
+        drop_edit_history(app.entry);
+        cancel(app);
+        return false;
+    }
+    close_prompt_box(app);
+
+    // A new entry takes its rows only now.
+    if (add) k = add_entry_rows(app.tables, edit);
+    store_entry(app, k, edit);
+    show_stored_entry(app, k, mode);
     return true;
 }
 

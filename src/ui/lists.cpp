@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "base/app.h"
@@ -345,6 +346,77 @@ void latest_hooked_commands(App& app) {
     blank_message_row(app);
 }
 
+namespace {
+
+// The record changes through its list, so the key index follows.
+void edit_posits_record(StationTables& t, int k, const std::function<void(PositsRecord&)>& change) {
+    t.posits.edit_record(k, [&](std::string& r) {
+        PositsRecord pr(r);
+        change(pr);
+    });
+}
+
+// The commands that leave the list: change, show, move and delete. False
+// for any other key.
+bool posits_leaving_command(App& app, int k, const std::string& key) {
+    StationTables& t = app.tables;
+    if (key == "C") {
+        change_entry(app, k);
+    } else if (key == "S") {
+        edit_posits_record(t, k, [](PositsRecord& r) { r.set_live_mark('/'); });
+        centre_on_entry(app, k);
+    } else if (key == "M") {
+        choose_and_show(app);
+        t.current_posits = k;
+        hook_current_entry(app);
+    } else if (key == "D") {
+        if (k > 0) {
+            delete_posits_entry(app, k);
+            show_posits(app);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The commands that mark the row and stay on the list; the mark shown
+// before its received time (a blank for none).
+std::string posits_marking_command(App& app, int k, const std::string& key) {
+    StationTables& t = app.tables;
+    if (key == "K") edit_posits_record(t, k, [](PositsRecord& r) { r.set_live_mark(PositsView::kKilledMark); });
+    if (key == "Q" && PositsView(t.posits.record(k)).own_object()) {
+        edit_posits_record(t, k, [](PositsRecord& r) { r.set_kind('*'); });  // no longer sent
+    } else if (key == "#") {
+        t.posits[k].mark = !t.posits[k].mark;
+        if (t.posits[k].mark) return "#";
+    } else if (key == "U") {
+        edit_posits_record(t, k, [](PositsRecord& r) { r.set_kind(PositsView::kOwnObjectKind); });
+        if (app.settings.up) {
+            t.posits[k].send_interval = 8;
+            t.posits[k].send_time = app.plat.clock().seconds();
+        }
+    } else if (key == "T") {
+        if (t.tracked == k) {
+            t.tracked = -1;
+            return " ";
+        }
+        t.tracked = k;
+        return "T";
+    } else if (key == "A") {
+        if (t.alarm_station == k) {
+            t.alarm_station = -1;
+            t.alarm = false;
+            return " ";
+        }
+        t.alarm_station = k;
+        return "A";
+    }
+    return " ";
+}
+
+}  // namespace
+
 void posits_commands(App& app) {
     StationTables& t = app.tables;
     if (app.map.type_list_shown) return;
@@ -354,73 +426,16 @@ void posits_commands(App& app) {
     t.current_posits = k;
     banner(app, kCmds, kLightCyan);
     std::string key = key_wait(app);
-    std::string mark = " ";
-    const std::string& rec = t.posits.record(k);
-    // The record changes through its list, so the key index follows.
-    auto edit = [&](auto change) {
-        t.posits.edit_record(k, [&](std::string& r) {
-            PositsRecord pr(r);
-            change(pr);
-        });
-    };
     if (key.empty()) {
         blank_message_row(app);
         return;
     }
-    if (key == "C") {
-        change_entry(app, k);
-        return;
-    }
-    if (key == "S") {
-        edit([](PositsRecord& r) { r.set_live_mark('/'); });
-        centre_on_entry(app, k);
-        return;
-    }
-    if (key == "M") {
-        choose_and_show(app);
-        t.current_posits = k;
-        hook_current_entry(app);
-        return;
-    }
-    if (key == "D") {
-        if (k > 0) {
-            delete_posits_entry(app, k);
-            show_posits(app);
-        }
-        return;
-    }
-    if (key == "K") edit([](PositsRecord& r) { r.set_live_mark(PositsView::kKilledMark); });
-    if (key == "Q" && PositsView(rec).own_object()) {
-        edit([](PositsRecord& r) { r.set_kind('*'); });  // no longer sent
-    } else if (key == "#") {
-        t.posits[k].mark = !t.posits[k].mark;
-        if (t.posits[k].mark) mark = "#";
-    } else if (key == "U") {
-        edit([](PositsRecord& r) { r.set_kind(PositsView::kOwnObjectKind); });
-        if (app.settings.up) {
-            t.posits[k].send_interval = 8;
-            t.posits[k].send_time = app.plat.clock().seconds();
-        }
-    } else if (key == "T") {
-        if (t.tracked != k) {
-            t.tracked = k;
-            mark = "T";
-        } else {
-            t.tracked = -1;
-        }
-    } else if (key == "A") {
-        if (t.alarm_station != k) {
-            t.alarm_station = k;
-            mark = "A";
-        } else {
-            t.alarm_station = -1;
-            t.alarm = false;
-        }
-    }
+    if (posits_leaving_command(app, k, key)) return;
+    std::string mark = posits_marking_command(app, k, key);
     blank_message_row(app);
     int row = k - first + kFirstListRow;
     if (row > 3 && row < kPromptRow)
-        write_at(app, row, 10, mark + std::string(PositsView(rec).from_recv_time()));
+        write_at(app, row, 10, mark + std::string(PositsView(t.posits.record(k)).from_recv_time()));
     move_list_pointer(app, 1);
 }
 

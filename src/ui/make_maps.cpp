@@ -57,11 +57,49 @@ std::optional<double> parse_map_range(std::string_view text) {
     return r;
 }
 
+namespace {
+
+// Asked again until parse takes the answer, complaint on row 25 between;
+// Esc ends the program.
+template <class Parse>
+auto ask_until_taken(App& app, std::string_view question, Parse parse, std::string_view complaint) {
+    for (;;) {
+        std::optional<std::string> a = ask_or_escape(app, question);
+        if (!a) give_up(app, "No maps made. ");
+        if (auto v = parse(*a)) return *v;
+        row25_message(app, 1, pad(complaint, 79));
+    }
+}
+
+// The generator's last lines in the rows from first, as they come; a failed
+// run ends the program with its last line.
+void run_map_generator(App& app, const std::vector<std::string>& argv, int first, int rows) {
+    std::deque<std::string> shown;
+    std::string last;
+    int code = app.plat.run_tool(argv, [&](std::string_view line) {
+        // The generator's closing hint is for a terminal: KOVA starts there by itself.
+        if (line.substr(0, 16) == "start KOVA there") return;
+        last = std::string(line);
+        shown.push_back(last);
+        if (int(shown.size()) > rows) shown.pop_front();
+        int row = first;
+        for (const std::string& l : shown) line_at(app, row++, l);
+        for (; row < first + rows; ++row) line_at(app, row, "");
+        app.plat.present();
+    });
+    if (code != 0 || !app.plat.file_exists(kMapListName)) {
+        line_at(app, first + rows, "The map generator failed.");
+        give_up(app, "The map generator failed (" + (last.empty() ? "exit status " + std::to_string(code) : last) +
+                         "). ");
+    }
+}
+
+}  // namespace
+
 // Beyond the original (docs/QUIRKS.md): started from the desktop, a missing
 // map list is made here instead of ending the start with a message nobody
 // sees.
 void make_maps_first(App& app) {
-    Framebuffer& scr = app.plat.screen();
     clear_screen(app, kBlack);
     std::string dir = app.plat.station_dir();
     std::string where = dir.empty() || dir == "." ? std::string("the working directory") : "the station directory " + dir;
@@ -73,26 +111,10 @@ void make_maps_first(App& app) {
                         "(e.g. 47.6,-122.3), and the range of the largest map in nautical miles. Esc ends KOVA.");
     app.plat.present();
 
-    MapCentre centre;
-    for (;;) {
-        std::optional<std::string> a = ask_or_escape(app, "Centre of your maps (e.g. 47.6,-122.3)");
-        if (!a) give_up(app, "No maps made. ");
-        if (auto c = parse_map_centre(*a)) {
-            centre = *c;
-            break;
-        }
-        row25_message(app, 1, pad("Not a centre: latitude within 80, longitude within 180, e.g. 47.6,-122.3", 79));
-    }
-    double range = kDefaultRange;
-    for (;;) {
-        std::optional<std::string> a = ask_or_escape(app, "Range of the largest map in nautical miles (256)");
-        if (!a) give_up(app, "No maps made. ");
-        if (auto r = parse_map_range(*a)) {
-            range = *r;
-            break;
-        }
-        row25_message(app, 1, pad("The range is 1 to 2048 nautical miles", 79));
-    }
+    MapCentre centre = ask_until_taken(app, "Centre of your maps (e.g. 47.6,-122.3)", parse_map_centre,
+                                       "Not a centre: latitude within 80, longitude within 180, e.g. 47.6,-122.3");
+    double range = ask_until_taken(app, "Range of the largest map in nautical miles (256)", parse_map_range,
+                                   "The range is 1 to 2048 nautical miles");
     close_prompt_box(app);
     write_at(app, kMessageRow, 1, std::string(79, ' '));
 
@@ -107,22 +129,7 @@ void make_maps_first(App& app) {
     int rows = std::clamp(kPromptRow - 2 - first, 1, kOutputRows);
     app.plat.present();
 
-    std::deque<std::string> shown;
-    std::string last;
-    int code = app.plat.run_tool(argv, [&](std::string_view line) {
-        // The generator's closing hint is for a terminal: KOVA starts there by itself.
-        if (line.substr(0, 16) == "start KOVA there") return;
-        last = std::string(line);
-        shown.push_back(last);
-        if (int(shown.size()) > rows) shown.pop_front();
-        for (int i = 0; i < rows; ++i) line_at(app, first + i, i < int(shown.size()) ? shown[size_t(i)] : "");
-        app.plat.present();
-    });
-    if (code != 0 || !app.plat.file_exists(kMapListName)) {
-        line_at(app, first + rows, "The map generator failed.");
-        give_up(app, "The map generator failed (" + (last.empty() ? "exit status " + std::to_string(code) : last) +
-                         "). ");
-    }
+    run_map_generator(app, argv, first, rows);
     line_at(app, first + rows, "The maps are made.");
     app.plat.present();
 }

@@ -49,6 +49,33 @@ bool save_at_quit(App& app) {
     }
 }
 
+// The TNC beacon's interval the program leaves behind ("120" by default).
+// Mended (docs/QUIRKS.md): a KISS TNC sends no beacon of its own, so
+// there is no beacon interval to ask for or to set: "" then.
+std::string ask_beacon_interval(App& app) {
+    if (app.link.kiss) return "";
+    double f = app.geo.cell_factor;
+    app.plat.screen().fill_box(0, int(114 * f), kRightEdge, int(164 * f), kYellow);
+    write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
+    write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
+    write_at(app, 11, 74, "? ");
+    std::string every = app.plat.input_line();
+    return every.empty() ? "120" : every;
+}
+
+// The TNC's settings as the operator had them, and the beacon.
+void restore_tnc(App& app, const std::string& every) {
+    for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
+                                   std::string("BK on"), std::string("AUTO ON")}) {
+        if (every.empty() && cmd.substr(0, 4) == "B E ") continue;
+        tnc_send(app, cmd, true);
+        delay(app, 0.05);
+    }
+    // Mended: only an upper-case GATE was found; the TNC upper-cases the
+    // path, so "relay,gate" is GATE on the air too.
+    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
+}
+
 }  // namespace
 
 void quit_screen(App& app) {
@@ -76,17 +103,7 @@ void quit_screen(App& app) {
 
     tnc_send_attention(app, false);
     app.plat.beep();
-    // Mended (docs/QUIRKS.md): a KISS TNC sends no beacon of its own, so
-    // there is no beacon interval to ask for or to set.
-    std::string every;
-    if (!app.link.kiss) {
-        s.fill_box(0, int(114 * f), kRightEdge, int(164 * f), kYellow);
-        write_at(app, 10, 3, "KOVA has enabled your TNC BEACON (with your position) every 20 mins (B E 120)");
-        write_at(app, 11, 3, "To SILENCE your BEACON, enter 0.  Or enter a new value (if not 120)          ");
-        write_at(app, 11, 74, "? ");
-        every = app.plat.input_line();
-        if (every.empty()) every = "120";
-    }
+    std::string every = ask_beacon_interval(app);
 
     s.locate(16, 1);
     print_lines(s, {"   KOVA may have modified a few of your TNC parameters as follows:",
@@ -103,15 +120,7 @@ void quit_screen(App& app) {
     int code = save_at_quit(app) ? 0 : 1;
     for (const std::string& lost : finish_logs(app)) app.plat.tell_terminal(lost);
 
-    for (const std::string& cmd : {"B E " + every, std::string("Echo on"), std::string("Flow on"),
-                                   std::string("BK on"), std::string("AUTO ON")}) {
-        if (every.empty() && cmd.substr(0, 4) == "B E ") continue;
-        tnc_send(app, cmd, true);
-        delay(app, 0.05);
-    }
-    // Mended: only an upper-case GATE was found; the TNC upper-cases the
-    // path, so "relay,gate" is GATE on the air too.
-    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos) tnc_send(app, "UN KOVA VIA RELAY", true);
+    restore_tnc(app, every);
     throw ProgramExit{code};
 }
 

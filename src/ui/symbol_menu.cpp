@@ -8,11 +8,12 @@ namespace kova {
 
 namespace {
 
-// Symbols of the keys "@" to "Z", by the key's code minus that of "@".
 constexpr std::string_view kEscape = "\x1b";
 
+// The object menu: the symbol of each key "@" to "Z" at the key's place.
+constexpr std::string_view kObjectKeys = "@ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kObjectSymbols = "@'[o#!:&)},+.]x/;-=~\\(>W%Yz";
-static_assert(kObjectSymbols.size() == size_t('Z' - '@' + 1));
+static_assert(kObjectSymbols.size() == kObjectKeys.size());
 
 void show_menu(App& app, std::string_view row1, std::string_view row2) {
     write_at(app, kPanelRow, 1, row1);
@@ -31,8 +32,7 @@ std::string ask(App& app) {
 
 std::string object_menu_symbol(std::string_view key) {
     if (key.size() != 1) return {};
-    char c = key[0];
-    if (c >= '@' && c <= 'Z') return std::string(1, kObjectSymbols[size_t(c - '@')]);
+    if (size_t at = kObjectKeys.find(key[0]); at != std::string_view::npos) return std::string(1, kObjectSymbols[at]);
     return std::string(key);
 }
 

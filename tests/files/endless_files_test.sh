@@ -55,4 +55,37 @@ for c in "${cases[@]}"; do
     [ $code = 0 ] || fail "$name: the run ended with $code"
     [ -z "$want" ] || grep -qF "kova: $want" "$tmp/out" || fail "$name: stderr lacks \"$want\""
 done
+
+# Scripts are read as they are played, a line at a time, each line at most
+# 65536 characters.
+# case | where the script comes from | exit code | stderr must hold
+scripts=(
+"script from /dev/zero|zero|2|/dev/zero:1: the line is longer than 65536 characters"
+"script file with a line over the bound|long|2|long.kova:3: the line is longer than 65536 characters"
+"endless script from a pipe, the program quits|endless|1|:8: wait 1"
+"wrong line in a pipe, found when reached|wrong|2|:4: unknown statement 'bogus'"
+)
+start='clock 12-23-2026 07:15:00\nwait 3\n'
+for c in "${scripts[@]}"; do
+    IFS='|' read -r name source want_code want <<<"$c"
+    n=$((n + 1))
+    d="$tmp/s$n"
+    mkdir -p "$d"
+    cp "$src/tests/scenarios/ui_quit.files/"* "$d/"
+    run=(timeout 120 "$kova" --headless --dir "$d" --script)
+    case $source in
+    zero) "${run[@]}" /dev/zero >"$tmp/out" 2>&1 ;;
+    long)
+        { printf "$start"; printf 'tnc '; head -c 70000 /dev/zero | tr '\0' x; printf '\nquit\n'; } >"$tmp/long.kova"
+        "${run[@]}" "$tmp/long.kova" >"$tmp/out" 2>&1 ;;
+    endless) "${run[@]}" <(printf "${start}key Q\nkey Q\nline\nline\n"; yes 'wait 1') >"$tmp/out" 2>&1 ;;
+    wrong) "${run[@]}" <(printf "${start}expect-file CFIG308.KOV\nbogus\n") >"$tmp/out" 2>&1 ;;
+    esac
+    code=$?
+    [ $code = 124 ] && fail "$name: still reading after 120 s"
+    [ $code = "$want_code" ] || fail "$name: the run ended with $code, not $want_code"
+    grep -qF "$want" "$tmp/out" || fail "$name: stderr lacks \"$want\""
+    # A wrong script says nothing of the screen.
+    [ "$want_code" != 2 ] || ! grep -q -- '--- screen' "$tmp/out" || fail "$name: a screen dump for a wrong script"
+done
 echo "endless files: $n cases passed"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "platform/receive_buffer.h"
 
 namespace kova {
@@ -41,6 +45,31 @@ TEST(ReceiveBuffer, GapsInARowAndBreaksWithoutLoss) {
         std::string s = std::to_string(i % 10) + char('a' + i % 26);
         ASSERT_EQ(b.push(s), 2u);
         ASSERT_EQ(b.take(2), s);
+    }
+}
+
+// Pushes and takes of any size against a plain string: the ring's wrap
+// falls anywhere inside a push or a take.
+TEST(ReceiveBuffer, WrapsInsidePushesAndTakesInOrder) {
+    ReceiveBuffer b(7);
+    std::mt19937 rng(5);
+    std::string model;
+    char next = 'a';
+    for (int i = 0; i < 2000; ++i) {
+        std::string in;
+        for (int n = int(rng() % 6); n > 0; --n) in += next = next == 'z' ? 'a' : char(next + 1);
+        size_t kept = b.push(in);
+        ASSERT_EQ(kept, std::min(in.size(), 7 - model.size()));
+        model += in.substr(0, kept);
+        if (kept < in.size()) {  // the loss is a gap: take up to it and pass it
+            ASSERT_EQ(b.take(100), model);
+            model.clear();
+            ASSERT_TRUE(b.pass_gap().at);
+        }
+        size_t n = rng() % 6;
+        ASSERT_EQ(b.take(n), model.substr(0, n)) << "step " << i;
+        model.erase(0, std::min(n, model.size()));
+        ASSERT_EQ(b.size(), model.size());
     }
 }
 

@@ -276,11 +276,11 @@ int HeadlessPlatform::finish(int program_exit_code) {
         return 2;
     }
     int code = runner_->ended() ? runner_->code() : runner_->finish_after_exit(*host_, program_exit_code);
-    if (code != 0) {
-        std::fprintf(stderr, "%s\n", runner_->message().c_str());
+    if (code != 0) std::fprintf(stderr, "%s\n", runner_->message().c_str());
+    // A wrong line of the script (2) says nothing of the program's screen.
+    if (code == 1)
         std::fprintf(stderr, "--- screen at %s %s ---\n%s\n", clk_->date_text().c_str(),
                      clk_->time_text().c_str(), screen_.dump().c_str());
-    }
     return code;
 }
 

@@ -3,6 +3,7 @@
 // (kova --headless --script FILE). The language is described for its users
 // in docs/SCRIPTS.md; keep that file true when a statement changes.
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,9 +40,53 @@ struct Step {
     std::vector<Step> inner;  // within: the one check it retries
 };
 
+struct Script;
+
+// The longest line of a script (a longer one, or a file without line ends
+// such as /dev/zero, is an error naming the file and the line). No script
+// comes near it: the longest statement is a tnc line of one packet.
+constexpr size_t kMaxScriptLine = 65536;
+
+struct ScriptError : std::runtime_error {
+    int line;
+    ScriptError(const std::string& file, int l, const std::string& what)
+        : std::runtime_error(file + ":" + std::to_string(l) + ": " + what), line(l) {}
+};
+
+// A script's statements read one at a time, as the run reaches them: a
+// script that never ends costs no more than its next line.
+class StepReader {
+public:
+    struct Lines {
+        virtual ~Lines() = default;
+        virtual std::optional<std::string> next() = 0;  // nullopt at the end
+        virtual bool too_long() const = 0;              // the end came with a line over the bound
+    };
+    static std::unique_ptr<StepReader> from_text(std::string text, const std::string& file);
+    // Throws ScriptError (line 0) when the file cannot be read.
+    static std::unique_ptr<StepReader> from_file(const std::string& path);
+    ~StepReader();
+    // The next statement (blank and comment lines skipped); nullopt at the
+    // end. A set-up statement also sets its part of sc. Throws ScriptError
+    // for a wrong line.
+    std::optional<Step> next(Script& sc);
+
+private:
+    StepReader(std::unique_ptr<Lines> lines, std::string file);
+    std::optional<Step> parse_line(std::string_view raw, Script& sc);
+
+    std::unique_ptr<Lines> lines_;
+    std::string file_;
+    int number_ = 0;
+    bool events_started_ = false;
+};
+
 struct Script {
     std::string file;
+    // The statements read and not yet played; the rest, when the script is
+    // read as it is played, come from rest.
     std::vector<Step> steps;
+    std::unique_ptr<StepReader> rest;
     // Set-up.
     std::optional<std::string> date, time;
     std::optional<double> zone;  // the machine's time zone, hours ahead of UTC
@@ -50,14 +95,13 @@ struct Script {
     std::optional<int> refuse_modes;
 };
 
-struct ScriptError : std::runtime_error {
-    int line;
-    ScriptError(const std::string& file, int l, const std::string& what)
-        : std::runtime_error(file + ":" + std::to_string(l) + ": " + what), line(l) {}
-};
-
+// Every statement of a text, parsed at once.
 Script parse_script(std::string_view text, const std::string& file_name);
-// Throws ScriptError (line 0) when the file cannot be read.
+// A script file: its set-up and first statement now, the rest as the run
+// reaches them. A plain file is read through once first, so a wrong line
+// in it is told before the run; a pipe's or a device's lines are checked
+// as they are played. Throws ScriptError (line 0) when the file cannot be
+// read.
 Script load_script(const std::string& path);
 
 // The quoting of TEXT: surrounding double quotes removed, else trailing
@@ -146,14 +190,28 @@ public:
 private:
     Result end(int code);
     Result fail_at(const Step& s, const std::string& why);
+    // A wrong line found as the run reached it: the run ends with 2.
+    Result wrong_line(const ScriptError& e);
+    // The statement to play, read when first asked for; nullptr at the end.
+    const Step* current();
+    // The next key of a key, type or line statement, or the wait for the
+    // last one to be taken; nullopt when none is out.
+    std::optional<Result> hand_over_keys(ScriptHost& host, double now);
+    // One statement; nullopt when the next can follow at once.
+    std::optional<Result> play(const Step& s, ScriptHost& host, double now);
+    std::optional<Result> play_within(const Step& s, ScriptHost& host, double now);
+    std::optional<Result> check_after_exit(const Step& s, ScriptHost& host, int program_code, bool& exit_checked);
     // Checks and output; returns the reason of a failure, "" when it held.
     std::string check(const Step& s, ScriptHost& host, bool program_ended);
+    void write_output(const Step& s, ScriptHost& host);
     void write_text(const std::string& path, const std::string& text);
 
     Script script_;
-    size_t pos_ = 0;
+    size_t pos_ = 0;                 // in script_.steps
+    std::optional<Step> current_;
+    bool retry_ = false;             // current_ is played again at the next wait (within)
     std::deque<std::string> keys_;   // rest of a type or line
-    size_t key_step_ = 0;            // index of the line whose key is out
+    Step key_step_;                  // where the statement whose key is out stands
     bool key_out_ = false;
     double key_since_ = 0;
     std::optional<double> wait_until_;

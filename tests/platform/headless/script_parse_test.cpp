@@ -2,6 +2,11 @@
 
 #include "platform/headless/script.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace kova::script {
 namespace {
 
@@ -238,6 +243,45 @@ TEST(ScriptParse, SentChecksAndAnsweringStations) {
 
 TEST(ScriptParse, UnreadableFileIsAScriptError) {
     EXPECT_THROW(load_script("/nonexistent/x.kova"), ScriptError);
+}
+
+TEST(ScriptParse, ALineOverTheBoundIsAnErrorNamingIt) {
+    std::string longest(kMaxScriptLine - 4, 'x');
+    EXPECT_EQ(parse_script("wait 1\ntnc " + longest + "\n", "b.kova").steps.size(), 2u);
+    for (std::string tail : {"\n", "\r\n", ""}) {
+        try {
+            parse_script("wait 1\n\n#\ntnc " + longest + "y" + tail, "b.kova");
+            ADD_FAILURE() << "a line over the bound was taken";
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, 4);
+            EXPECT_EQ(std::string(e.what()), "b.kova:4: the line is longer than 65536 characters");
+        }
+    }
+}
+
+TEST(ScriptParse, AFileIsReadAsItIsPlayedAfterOneCheckOfItAll) {
+    auto path = std::filesystem::temp_directory_path() / ("kova-load-" + std::to_string(::getpid()) + ".kova");
+    auto write = [&](const std::string& text) { std::ofstream(path, std::ios::binary) << text; };
+    // The set-up and the first statement are read; the rest waits for the run.
+    write("# a script\nclock 06-01-2026 12:00:00\ncom1 sim:tnc\nwait 1\nkey F1\nexpect 1 1 x\n");
+    Script sc = load_script(path.string());
+    EXPECT_EQ(sc.com1, "sim:tnc");
+    EXPECT_EQ(sc.date, "06-01-2026");
+    ASSERT_EQ(sc.steps.size(), 3u);
+    EXPECT_EQ(sc.steps.back().op, Op::Wait);
+    ASSERT_TRUE(sc.rest);
+    std::optional<Step> next = sc.rest->next(sc);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->line, 5);
+    // A plain file's wrong line is told before anything runs.
+    write("wait 1\nkey F1\nclock 06-01-2026 12:00:00\n");
+    try {
+        load_script(path.string());
+        ADD_FAILURE() << "the wrong line was not found";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 3);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(ScriptText, CaretShowsControlCharacters) {

@@ -329,5 +329,48 @@ TEST(ScriptRunner, WithinAfterTheProgramEndedIsCheckedOnce) {
     EXPECT_NE(bad.message().find("the program has ended"), std::string::npos);
 }
 
+// The same text, its statements read only as the run reaches them.
+ScriptRunner streamed(const std::string& text) {
+    Script sc;
+    sc.file = "t.kova";
+    sc.rest = StepReader::from_text(text, "t.kova");
+    return ScriptRunner(std::move(sc));
+}
+
+TEST(ScriptRunner, AScriptReadAsItIsPlayedRunsAsOneReadWhole) {
+    const std::string text = "type ab\nwait 2\nwithin 5 expect 3 1 up\nexpect 3 1 up\nwait 1\nexpect 3 1 down\n";
+    auto play = [](ScriptRunner r) {
+        FakeHost h;
+        std::vector<std::pair<int, double>> seen;  // (kind, until) of each step
+        for (int i = 0; i < 20 && !r.ended(); ++i) {
+            R s = r.step(h);
+            seen.emplace_back(int(s.kind), s.until);
+            h.take_keys();
+            if (s.kind == R::Idle) h.t = std::min(s.until, h.t + 3);
+            if (h.t >= 4) h.show(3, 1, "up");
+        }
+        seen.emplace_back(r.code(), 0);
+        return std::make_pair(seen, r.message());
+    };
+    auto whole = play(runner(text));
+    EXPECT_EQ(whole.second, "t.kova:6: expect 3 1 down\n  the screen shows \"up\" at row 3, column 1");
+    EXPECT_EQ(play(streamed(text)), whole);
+}
+
+TEST(ScriptRunner, AWrongLineFoundWhenReachedEndsTheRunWithTwo) {
+    FakeHost h;
+    auto r = streamed("wait 1\nbogus\nwait 1\n");
+    EXPECT_EQ(r.step(h).kind, R::Idle);
+    h.t = 1;
+    R e = r.step(h);
+    EXPECT_EQ(e.kind, R::End);
+    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(r.message(), "t.kova:2: unknown statement 'bogus': bogus");
+    // After the program's end the rest is still read and checked.
+    auto wrong = streamed("expect-not 1 1 x\n" + std::string(kMaxScriptLine + 1, 'x') + "\n");
+    EXPECT_EQ(wrong.finish_after_exit(h, 0), 2);
+    EXPECT_EQ(wrong.message(), "t.kova:2: the line is longer than 65536 characters");
+}
+
 }  // namespace
 }  // namespace kova::script
