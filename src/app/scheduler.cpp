@@ -162,8 +162,12 @@ bool main_loop_pass(App& app) {
         int waiting = tnc_waiting(app);
         // Lines the command-mode exchange kept wait in the buffer already.
         if (waiting > 9 || app.link.buffer.find('\r') != std::string::npos) {
-            if (receive_packet(app)) connected_mode(app);
-            busy |= tnc_waiting(app) != waiting;
+            ReceivePass r = receive_packet(app);
+            if (r.connected) connected_mode(app);
+            // Lines read make the pass busy even where the port holds as
+            // much as before: a step that gave way to keys and the picture
+            // leaves as many waiting as a feed brings in meanwhile.
+            busy |= r.lines > 0 || tnc_waiting(app) != waiting;
         }
     }
 
