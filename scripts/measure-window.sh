@@ -137,7 +137,8 @@ def ms(ns): return ns / 1e6
 
 lags, oldest, shown = [], 0, None
 for t, r, text in rows:
-    m = seq.search(text) if r == 25 else None
+    # A line cut at the row's end would give a wrong number.
+    m = seq.search(text) if r == 25 and len(text) < 79 else None
     if m and a <= t <= b:
         lags.append(t - due(int(m.group(1))))
         # Just before this present the row still showed the line before.

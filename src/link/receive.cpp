@@ -429,27 +429,33 @@ bool line_was_broken(std::string_view tag) {
            tag == kTagTimeout;
 }
 
-bool receive_packet(App& app) {
+ReceivePass receive_packet(App& app) {
     LinkState& L = app.link;
     Clock& clock = app.plat.clock();
     double start = clock.seconds();
-    bool read_any = false;
+    double started = clock.monotonic();
+    ReceivePass pass;
     // Lines already complete in the buffer are taken too: reading only while
     // the channel has more left the second line of a burst waiting for the
     // next packet.
     while (tnc_usable(app) && (tnc_waiting(app) > 0 || L.buffer.find('\r') != std::string::npos)) {
         // A port that never stops talking (noise at a wrong speed) would hold
         // the program here for ever; the main loop calls again next pass.
-        if (read_any && std::fabs(clock.seconds() - start) > kReceiveStepLimit) break;
+        if (pass.lines > 0 && std::fabs(clock.seconds() - start) > kReceiveStepLimit) break;
+        // A feed that keeps the port full would hold keys and the picture
+        // back as long; the window ends the step when their turn comes.
+        if (pass.lines > 0 && app.plat.turn_due(started)) break;
         app.tables.status_tag = kTagHeard;
         bool ended = read_line(app);
         process_monitor_line(app, L.line, ended);
-        read_any = true;
+        ++pass.lines;
     }
-    if (!(read_any && std::string_view(L.last_line).starts_with("*** CONN"))) return false;
-    L.status_text = std::move(L.last_line);
-    L.last_line.clear();
-    return true;
+    if (pass.lines > 0 && std::string_view(L.last_line).starts_with("*** CONN")) {
+        L.status_text = std::move(L.last_line);
+        L.last_line.clear();
+        pass.connected = true;
+    }
+    return pass;
 }
 
 void schedule_replies(App& app, double factor) {

@@ -65,10 +65,15 @@ ReportKind position_kind(const Packet& p);
 bool accepted_destination(std::string_view prefix);
 
 // Reads the monitor lines waiting on the TNC channel (for at most a few
-// seconds) and dispatches each. True when the last one says a station
-// connected: its line is in LinkState::status_text, and talk mode is due
-// (connected_mode, ui/talk.h).
-bool receive_packet(App& app);
+// seconds, or until the platform gives the turn to keys and the picture)
+// and dispatches each.
+struct ReceivePass {
+    int lines = 0;  // lines read and dispatched
+    // The last one says a station connected: its line is in
+    // LinkState::status_text, and talk mode is due (connected_mode, ui/talk.h).
+    bool connected = false;
+};
+ReceivePass receive_packet(App& app);
 
 // The tags of lines turned away as broken rather than unwanted: too long,
 // no source, no report, a control character, cut by the time-out.

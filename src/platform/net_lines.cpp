@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace kova::net {
 
 namespace {
@@ -81,9 +83,20 @@ ServerLine read_server_line(std::string_view line) {
     return out;
 }
 
+namespace {
+// One field of the login: its blanks and control characters left out, so
+// that nothing in it can add a field ("pass ...") or a line.
+std::string login_field(std::string_view s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && !is_control_char(c)) out += c;
+    return out;
+}
+}  // namespace
+
 std::string login_line(std::string_view call, std::string_view passcode, std::string_view version,
                        double lat_north, double lon_east, double range_km) {
-    return "user " + std::string(call) + " pass " + std::string(passcode) + " vers KOVA " + std::string(version) +
+    return "user " + login_field(call) + " pass " + login_field(passcode) + " vers KOVA " + login_field(version) +
            " filter r/" + number_text(lat_north, 2) + "/" + number_text(lon_east, 2) + "/" + number_text(range_km, 1) +
            "\r\n";
 }

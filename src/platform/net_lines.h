@@ -34,7 +34,9 @@ std::string without_q_construct(std::string_view line);
 
 // "user CALL pass PASSCODE vers KOVA VERSION filter r/LAT/LON/KM" and CR LF,
 // latitude north positive and longitude east positive, as the servers read
-// them.
+// them. Blanks and control characters of the call, passcode and version
+// are left out: whatever the settings hold, the login is one line of its
+// own fields.
 std::string login_line(std::string_view call, std::string_view passcode, std::string_view version,
                        double lat_north, double lon_east, double range_km);
 

@@ -200,6 +200,15 @@ public:
     Framebuffer& screen() { return screen_; }
     // Shows what was drawn (the window repaints; headless does nothing).
     virtual void present() {}
+    // A long step of the main loop's pass (a feed's lines read one after
+    // another) ends early when this says so, so that keys and the picture
+    // get their turn: in the window once the step, begun at `started` on
+    // the monotonic clock, has run for a present's spacing or the picture
+    // held back is due. Headless steps take no time and run to their end.
+    virtual bool turn_due(double started) {
+        (void)started;
+        return false;
+    }
 
     // Keyboard: one key without waiting, "" when none: one character, or
     // "\0" + scan code for extended keys.

@@ -440,6 +440,7 @@ struct SdlPlatform::Impl {
 
     bool has_news(const Framebuffer& fb) const { return dirty || !fb.changed_rows().empty(); }
     double next_present() const { return last_present + options.present_spacing; }
+    bool picture_due(const Framebuffer& fb, double now) const { return has_news(fb) && now >= next_present(); }
 
     // Uploads the rows drawn on since the last repaint and shows them;
     // does nothing at all when nothing changed, and leaves the changes for
@@ -639,9 +640,15 @@ void SdlPlatform::present() {
     Impl& m = *impl_;
     // Called on every pass of a busy loop: too soon for a new picture, it
     // costs a clock reading; the next wait shows what gathered.
-    if (!m.has_news(screen_) || m.clock.monotonic() < m.next_present()) return;
+    if (!m.picture_due(screen_, m.clock.monotonic())) return;
     m.pump();
     m.repaint(screen_);
+}
+
+bool SdlPlatform::turn_due(double started) {
+    Impl& m = *impl_;
+    double now = m.clock.monotonic();
+    return now - started >= m.options.present_spacing || m.picture_due(screen_, now);
 }
 
 std::string SdlPlatform::read_key() {

@@ -21,6 +21,7 @@ public:
 
     void set_screen_mode(ScreenMode mode) override;
     void present() override;
+    bool turn_due(double started) override;
     std::string read_key() override;
     std::optional<MouseEvent> read_mouse() override;
     Clock& clock() override;

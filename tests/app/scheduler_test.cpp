@@ -189,6 +189,36 @@ TEST_F(SchedulerTest, IdleLoopWaitsForTheNextSecond) {
     EXPECT_GE(plat.waits, 95);
 }
 
+// A feed that keeps the port full: in the window the receive step gives
+// way when the turn of keys and the picture comes, the key is answered in
+// the same pass, and the lines still waiting are all taken, in order, by
+// the passes after it.
+TEST(MainLoopTurn, AFullPortGivesWayToAKeyAndLosesNoLine) {
+    for (int turn_after : {-1, 0, 2}) {
+        SCOPED_TRACE(turn_after);
+        FakePlatform plat;
+        App app{plat};
+        choose_screen_mode(app);
+        app.settings.own_call = "N0CALL   ";
+        app.settings.xmt = false;  // no command-mode exchange in the pass
+        app.settings.tnc_present = true;
+        open_tnc_channel(app);
+        test::FakeSerial* tnc = plat.channels.back();
+        for (int i = 1; i <= 6; ++i) tnc->input += "K1ST" + std::to_string(i) + ">BEACON:Status text\r";
+        plat.keys.push_back({plat.clk.mono, "L"});
+        plat.turn_after = turn_after;
+        main_loop_pass(app);
+        EXPECT_EQ(app.screen.mode, DisplayMode::Latest);
+        EXPECT_EQ(app.tables.latest.count(), turn_after < 0 ? 6 : turn_after + 1);
+        // Each pass reads lines, and says it was busy: the loop must not
+        // wait for new input while lines still wait in the buffer.
+        for (int pass = 0; pass < 10 && app.tables.latest.count() < 6; ++pass) EXPECT_TRUE(main_loop_pass(app));
+        ASSERT_EQ(app.tables.latest.count(), 6);
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(app.tables.latest.record(i).substr(0, 5), "K1ST" + std::to_string(i));
+    }
+}
+
 TEST_F(SchedulerTest, WeatherReadingsWaitForTheRefreshPeriod) {
     app.settings.wx_present = true;
     app.settings.inst_speed = "2400";

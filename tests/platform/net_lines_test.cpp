@@ -59,6 +59,11 @@ TEST(NetLines, TheLoginLine) {
               "user VK2ABC-9 pass 12345 vers KOVA 3.08 filter r/-33.87/151.21/250.5\r\n");
     EXPECT_EQ(login_line("N0CALL", "-1", "3.08", 0.001, -0.001, 100),
               "user N0CALL pass -1 vers KOVA 3.08 filter r/0/0/100\r\n");
+    // A call that would add a field or a line of its own adds neither.
+    EXPECT_EQ(login_line("N0CALL pass 12345", "-1", "3.08", 1, 2, 100),
+              "user N0CALLpass12345 pass -1 vers KOVA 3.08 filter r/1/2/100\r\n");
+    EXPECT_EQ(login_line("N0CALL\r\n#filter", "-1", "3.08\x1b", 1, 2, 100),
+              "user N0CALL#filter pass -1 vers KOVA 3.08 filter r/1/2/100\r\n");
 }
 
 }  // namespace

@@ -339,6 +339,23 @@ TEST_F(SdlPlatformTest, ChangesHeldBackBetweenPresentsShowWithinTheNextWait) {
     EXPECT_TRUE(held == draw(false));
 }
 
+// A long step of the main loop gives way when the held picture is due or
+// when it has run for a present's spacing; an hour's spacing keeps the
+// clock out of it.
+TEST_F(SdlPlatformTest, ALongStepGivesWayWhenThePictureIsDueOrItsTimeIsUp) {
+    plat.reset();
+    options.present_spacing = 3600;
+    plat = std::make_unique<SdlPlatform>(options);
+    plat->set_screen_mode(ScreenMode::Ega640x350);
+    Clock& clock = plat->clock();
+    EXPECT_TRUE(plat->turn_due(clock.monotonic()));  // drawn and never shown
+    plat->wait_event(0);                               // shown
+    EXPECT_FALSE(plat->turn_due(clock.monotonic()));
+    plat->screen().print("new");
+    EXPECT_FALSE(plat->turn_due(clock.monotonic()));  // the next present is an hour off
+    EXPECT_TRUE(plat->turn_due(clock.monotonic() - 3600));
+}
+
 // The sound device costs nothing while there is nothing to play: it opens
 // for a tone, pauses once its tones have played, closes after a few quiet
 // seconds, and a later tone opens it again.

@@ -181,6 +181,11 @@ public:
         return m;
     }
     Clock& clock() override { return clk; }
+    // Plays the window's turn for the main loop's other work: asked and
+    // answered through turn_after (the steps before a turn; -1: never).
+    int turn_after = -1;
+    int turn_asked = 0;
+    bool turn_due(double) override { return turn_after >= 0 && ++turn_asked > turn_after; }
     void wait_event(double max_seconds) override {
         if (++waits > max_waits) throw ProgramExit{99};
         if (stop_at >= 0 && clk.monotonic() >= stop_at) throw ProgramExit{0};

@@ -165,7 +165,7 @@ TEST(ConnectedMode, ALineBeginningConnEntersTalkModeWithItsTones) {
     rig.says("*** CONNECTED to W1AW\r\n");
     rig.plat.clk.advance(0.01);
     rig.plat.press("\x1b", 3);
-    ASSERT_TRUE(receive_packet(rig.app));
+    ASSERT_TRUE(receive_packet(rig.app).connected);
     EXPECT_EQ(rig.app.link.status_text, "*** CONNECTED to W1AW");
     connected_mode(rig.app);
     ASSERT_EQ(rig.plat.tones.size(), 9u);

@@ -482,6 +482,9 @@ std::unique_ptr<StepReader> StepReader::from_text(std::string text, const std::s
 }
 
 std::unique_ptr<StepReader> StepReader::from_file(const std::string& path) {
+    // A directory opens, and reads as an empty script that holds.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw ScriptError(path, 0, "a directory, not a script");
     auto lines = std::make_unique<FileLines>(path);
     if (!lines->ok()) throw ScriptError(path, 0, "cannot read the script");
     return std::unique_ptr<StepReader>(new StepReader(std::move(lines), path));

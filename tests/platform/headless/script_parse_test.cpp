@@ -243,6 +243,7 @@ TEST(ScriptParse, SentChecksAndAnsweringStations) {
 
 TEST(ScriptParse, UnreadableFileIsAScriptError) {
     EXPECT_THROW(load_script("/nonexistent/x.kova"), ScriptError);
+    EXPECT_THROW(load_script(std::filesystem::temp_directory_path().string()), ScriptError);
 }
 
 TEST(ScriptParse, ALineOverTheBoundIsAnErrorNamingIt) {
