@@ -299,42 +299,49 @@ std::string loaded_posits_record(std::string_view line) {
     return rec;
 }
 
-BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
-    BackupImage img;
-    Reader r(next);
-    Stop stop{img, r};
-    double v = 0;
+namespace {
 
+// The four counts; false where the file stops (a negative count refuses it).
+bool read_counts(Reader& r, Stop& stop, BackupImage& img) {
+    double v = 0;
     long long* counts[] = {&img.nb, &img.np, &img.nl, &img.nh};
     for (long long* c : counts) {
         Reader::Got g = r.number(v);
         if (g != Reader::Got::Number) {
             stop.at(g);
-            return img;
+            return false;
         }
         // Mended: a negative count was taken as 0 and emptied the table.
         // The file is refused there, every table left as it was.
         if (v < 0) {
             img.stopped_why = "negative count";
             img.stopped_line = r.line_no();
-            return img;
+            return false;
         }
         *c = as_count(v);
     }
     img.counts_read = true;
+    return true;
+}
 
+bool read_window(Reader& r, Stop& stop, BackupImage& img) {
     double w[3];
     for (double& x : w) {
         Reader::Got g = r.number(x);
         if (g != Reader::Got::Number) {
             stop.at(g);
-            return img;
+            return false;
         }
     }
     img.window = MapWindow{w[0], w[1], w[2]};
+    return true;
+}
 
+// LATEST, then POSITS (positions off the earth left out, own objects
+// turned into objects); false when either is cut short.
+bool read_station_sections(Reader& r, Stop& stop, const BackupRoom& room, BackupImage& img) {
     img.latest_reached = true;
-    if (!read_section(r, stop, img.nb, room.latest, kLatestWidth, img.latest, img.latest_dropped)) return img;
+    if (!read_section(r, stop, img.nb, room.latest, kLatestWidth, img.latest, img.latest_dropped)) return false;
     img.posits_reached = true;
     std::vector<int> posits_lines;
     bool whole =
@@ -342,25 +349,41 @@ BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
     drop_impossible_positions(img, posits_lines);
     // Also for the records of a section cut short.
     for (auto& rec : img.posits) rec = loaded_posits_record(rec);
-    if (!whole || !room.log_and_when) return img;
+    return whole;
+}
 
-    img.all_reached = true;
-    if (!read_section(r, stop, img.nl, room.all, kAllWidth, img.all, img.all_dropped)) return img;
-
+// The WHEN counts, hour slot by hour slot; those beyond the room are read
+// and skipped.
+bool read_when(Reader& r, Stop& stop, const BackupRoom& room, BackupImage& img) {
     img.when_reached = true;
     long long hours_kept = std::min<long long>(img.nh, std::max(room.hours, 0));
     long long entries_kept = std::min<long long>(img.nb + 1, std::max(room.when_entries, 0));
     img.when.assign(size_t(hours_kept), std::vector<int16_t>(size_t(entries_kept), 0));
+    double v = 0;
     for (long long s = 0; s < img.nh; ++s) {
         for (long long j = 0; j <= img.nb; ++j) {
             Reader::Got g = r.number(v);
             if (g != Reader::Got::Number) {
                 stop.at(g);
-                return img;
+                return false;
             }
             if (s < hours_kept && j < entries_kept) img.when.at(size_t(s)).at(size_t(j)) = as_int16(v);
         }
     }
+    return true;
+}
+
+}  // namespace
+
+BackupImage parse_backup(const NextLine& next, const BackupRoom& room) {
+    BackupImage img;
+    Reader r(next);
+    Stop stop{img, r};
+    if (!read_counts(r, stop, img) || !read_window(r, stop, img)) return img;
+    if (!read_station_sections(r, stop, room, img) || !room.log_and_when) return img;
+    img.all_reached = true;
+    if (!read_section(r, stop, img.nl, room.all, kAllWidth, img.all, img.all_dropped)) return img;
+    if (!read_when(r, stop, room, img)) return img;
     read_messages(r, stop, img);
     return img;
 }

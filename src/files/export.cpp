@@ -333,21 +333,71 @@ std::optional<std::string> point_time(int year, int month, int day, int hour, in
     return s + b;
 }
 
+namespace {
+
+// The files to read (all "*.HST" when none is named), each with its month
+// and size.
+std::vector<Source> sources_of(Platform& plat, const ExportRequest& req) {
+    std::vector<std::string> names = req.files;
+    if (names.empty()) names = plat.list_files("*.HST");
+    std::vector<Source> sources;
+    for (const std::string& name : names)
+        sources.push_back({name, file_month(plat, name, req), plat.file_size(name).value_or(0)});
+    return sources;
+}
+
+// Each call's place in the scratch file, in the order the calls first
+// appear; the points of all of them.
+uint64_t place_calls(Calls& calls) {
+    uint64_t total = 0;
+    for (const std::string& call : calls.order) {
+        Call& c = calls.by_name[call];
+        c.first = total;
+        total += c.count;
+        c.last.reset();
+    }
+    return total;
+}
+
+// The second pass: every move into its call's place in the scratch file.
+std::unique_ptr<ScratchFile> fill_scratch(Platform& plat, const std::vector<Source>& sources, Progress& progress,
+                                          Calls& calls, const ExportRequest& req) {
+    std::unique_ptr<ScratchFile> scratch = plat.scratch_file();
+    std::string slot(kSlot, '\0');
+    bool again = each_record(plat, sources, progress, 1, nullptr,
+                             [&](const std::string& line, const TrackPoint& tp, const Source& src) {
+                                 Dated d = dated(tp, src.month, req);
+                                 Call* c = calls.move(tp.call, point_of(tp, d, req));
+                                 if (!c || c->filled >= c->count) return;
+                                 size_t len = std::min(line.size(), kSlotLine);
+                                 slot[0] = char(d.year & 0xff);
+                                 slot[1] = char((d.year >> 8) & 0xff);
+                                 slot[2] = char(d.month);
+                                 slot[3] = char(len);
+                                 std::memcpy(slot.data() + kSlotHeader, line.data(), len);
+                                 scratch->write_at((c->first + c->filled++) * kSlot, slot);
+                             });
+    if (!again) throw PlatformError(kErrDeviceIO, "a file could not be read again");
+    return scratch;
+}
+
+ExportResult scratch_failed(ExportResult r, const PlatformError& e) {
+    r.code = 1;
+    r.notes.push_back(std::string("the export's scratch file failed: ") + (e.cause.empty() ? e.what() : e.cause));
+    return r;
+}
+
+}  // namespace
+
 // Streamed: the files are read twice, a line at a time. The first pass
 // counts each call's moves; the second puts every move into its call's
 // place in a scratch file; the document is then written call by call from
 // there. Memory holds one entry per call sign, not the points.
 ExportResult export_tracks(Platform& plat, const ExportRequest& req) {
     ExportResult r;
-    std::vector<std::string> names = req.files;
-    if (names.empty()) names = plat.list_files("*.HST");
-    std::vector<Source> sources;
+    std::vector<Source> sources = sources_of(plat, req);
     uint64_t bytes = 0;
-    for (const std::string& name : names) {
-        Source s{name, file_month(plat, name, req), plat.file_size(name).value_or(0)};
-        bytes += s.size;
-        sources.push_back(std::move(s));
-    }
+    for (const Source& s : sources) bytes += s.size;
     Progress progress(req, bytes);
 
     Calls calls;
@@ -360,46 +410,20 @@ ExportResult export_tracks(Platform& plat, const ExportRequest& req) {
         r.code = 1;
         return r;
     }
-    uint64_t total = 0;
-    for (const std::string& call : calls.order) {
-        Call& c = calls.by_name[call];
-        c.first = total;
-        total += c.count;
-        c.last.reset();
-    }
+    uint64_t total = place_calls(calls);
 
     std::unique_ptr<ScratchFile> scratch;
     try {
-        scratch = plat.scratch_file();
-        std::string slot(kSlot, '\0');
-        bool again = each_record(plat, sources, progress, 1, nullptr,
-                                 [&](const std::string& line, const TrackPoint& tp, const Source& src) {
-                                     Dated d = dated(tp, src.month, req);
-                                     Call* c = calls.move(tp.call, point_of(tp, d, req));
-                                     if (!c || c->filled >= c->count) return;
-                                     size_t len = std::min(line.size(), kSlotLine);
-                                     slot[0] = char(d.year & 0xff);
-                                     slot[1] = char((d.year >> 8) & 0xff);
-                                     slot[2] = char(d.month);
-                                     slot[3] = char(len);
-                                     std::memcpy(slot.data() + kSlotHeader, line.data(), len);
-                                     scratch->write_at((c->first + c->filled++) * kSlot, slot);
-                                 });
-        if (!again) throw PlatformError(kErrDeviceIO, "a file could not be read again");
+        scratch = fill_scratch(plat, sources, progress, calls, req);
     } catch (const PlatformError& e) {
-        r.code = 1;
-        r.notes.push_back(std::string("the export's scratch file failed: ") + (e.cause.empty() ? e.what() : e.cause));
-        return r;
+        return scratch_failed(std::move(r), e);
     }
-
     Writer w(req.write);
     try {
         if (req.format == ExportFormat::Gpx) write_gpx(w, calls, *scratch, req, progress, total);
         else write_kml(w, calls, *scratch, req, progress, total);
     } catch (const PlatformError& e) {
-        r.code = 1;
-        r.notes.push_back(std::string("the export's scratch file failed: ") + (e.cause.empty() ? e.what() : e.cause));
-        return r;
+        return scratch_failed(std::move(r), e);
     }
     if (!w.finish()) {
         r.code = 1;
