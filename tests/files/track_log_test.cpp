@@ -54,6 +54,15 @@ struct TrackLogTest : ::testing::Test {
     }
     std::filesystem::path track_file() { return plat.file("TK241530.HST"); }
     std::filesystem::path log_file() { return plat.file("BL241530.LOG"); }
+    // One station and one track point to write, and a disk that stays full.
+    void one_point_on_a_full_disk() {
+        plat.fail_step_from = 1;
+        plat.fail_step_count = -1;
+        t.posits.resize(1);
+        set_row(t.posits, 1, station(1, 0));
+        t.track_index = 1;
+        t.track[1] = station(7, 1);
+    }
 };
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
@@ -248,12 +257,7 @@ TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
 }
 
 TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
-    plat.fail_step_from = 1;
-    plat.fail_step_count = -1;
-    t.posits.resize(1);
-    set_row(t.posits, 1, station(1, 0));
-    t.track_index = 1;
-    t.track[1] = station(7, 1);
+    one_point_on_a_full_disk();
     show_log_notices(app, write_track_history(app));
     std::string notice = "TK241530.HST NOT WRITTEN: no space left on the disk; 1 lines wait";
     row25_message(app, 1, "Pos: a packet heard now");
@@ -266,12 +270,7 @@ TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
 // The writer draws nothing itself: it says what happened, in order, and
 // the screen shows it from there.
 TEST_F(TrackLogTest, AFailedFlushIsToldInOrderAndDrawnOnlyWhenShown) {
-    plat.fail_step_from = 1;
-    plat.fail_step_count = -1;
-    t.posits.resize(1);
-    set_row(t.posits, 1, station(1, 0));
-    t.track_index = 1;
-    t.track[1] = station(7, 1);
+    one_point_on_a_full_disk();
     plat.screen().locate(5, 1);
     LogNotices told = write_track_history(app);
     std::vector<LogNotice::Kind> kinds;
