@@ -6,6 +6,7 @@
 #include "files/track_log.h"
 #include "link/transmit.h"
 #include "map/cursor.h"
+#include "map/instrument_show.h"
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
@@ -13,6 +14,7 @@
 #include "ui/entry.h"
 #include "ui/lists.h"
 #include "ui/message_window.h"
+#include "ui/notices.h"
 
 namespace kova {
 
@@ -22,9 +24,10 @@ namespace {
 class Wiring : public Upcalls {
 public:
     void entry_changed(App& app, int slot, EntryChange why) override {
-        if (why == EntryChange::Stored && app.tables.tracked >= 0 && slot == app.tables.tracked)
+        if (why != EntryChange::Sent && app.tables.tracked >= 0 && slot == app.tables.tracked)
             follow_tracked_station(app, slot);
         plot_entry(app, slot);
+        if (why == EntryChange::Decoded) refresh_weather_display(app, slot);
     }
     void table_full(App& app, FullTable which) override {
         show_log_notices(app, which == FullTable::Track ? write_track_history(app) : write_beacon_log(app));
@@ -32,6 +35,7 @@ public:
     void message_received(App& app, Packet& p) override { message_arrived(app, p); }
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }
     void latest_row_changed(App& app, int slot) override { latest_screen_line(app, slot); }
+    void tnc_notice(App& app, TncNotice what) override { show_tnc_notice(app, what); }
 };
 
 }  // namespace

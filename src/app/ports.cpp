@@ -9,6 +9,7 @@
 #include "files/files_state.h"
 #include "map/plot.h"
 #include "stations/tables.h"
+#include "ui/notices.h"
 
 namespace kova {
 
@@ -103,6 +104,31 @@ void open_satnav_channel(App& app) {
         std::string failed = app.channels.inst->status().open_failure;
         if (!failed.empty()) throw PlatformError(kErrBadFileNumber, failed);
     });
+}
+
+void watch_tnc_port(App& app) {
+    std::string why;
+    PortChange c = watch_port(app.channels.tnc.get(), app.channels.tnc_watch, &why);
+    // What the device side has to say (a server that takes nothing without
+    // a passcode, a feed that went away), once each.
+    if (app.channels.tnc) {
+        PortStatus st = app.channels.tnc->status();
+        if (st.notices != app.channels.tnc_watch.notices) {
+            app.channels.tnc_watch.notices = st.notices;
+            if (c == PortChange::None) port_notice(app, st.notice, st.notice.find(" lost") != std::string::npos);
+        }
+    }
+    // Mended: a pulled cable went unnoticed until a key wrote to the TNC.
+    if (c == PortChange::Lost) {
+        // The line in progress is broken; the receive step drops it.
+        port_notice(app, port_lost_text("TNC", why, app.channels.tnc->status()), true);
+    } else if (c == PortChange::Back) {
+        initialize_tnc_shown(app);
+        flush(app);  // its answers to the commands, as at start-up
+        port_notice(app, port_back_text("TNC", true), false);
+    }
+    // The panel shows the TNC absent while its port is down.
+    if (c != PortChange::None && app.screen.mode == DisplayMode::Map) control_panel(app);
 }
 
 // Mended: the one place the instrument port's going and coming is said

@@ -28,8 +28,13 @@ void tell_station(App& app);
 void open_instrument_channel(App& app);  // when a GPS, weather station or DF unit is present
 void open_satnav_channel(App& app);      // the instrument channel again: both configured is a crash
 
-// The instrument port going away and coming back, said once each on row 25
-// (the TNC's: watch_tnc_port in link/tnc.h). Each main-loop pass.
+// The TNC's device went away or came back (a pty closed, an adapter
+// pulled, a TCP peer gone): said once on row 25 each time. The platform
+// reopens the port by itself; when it is back the TNC is initialized
+// again, since the TNC at the other end may have forgotten everything.
+void watch_tnc_port(App& app);
+// The instrument port going away and coming back, said once each on row 25.
+// Each main-loop pass, with the TNC's.
 void watch_instrument_port(App& app);
 void watch_ports(App& app);
 

@@ -22,6 +22,7 @@
 #include "link/tnc.h"
 #include "link/transmit.h"
 #include "map/cursor.h"
+#include "map/instrument_show.h"
 #include "messages/messages.h"
 #include "instruments/instrument_state.h"
 #include "app/run_state.h"
@@ -115,18 +116,18 @@ bool poll_instruments(App& app) {
     int waiting = gps_waiting(app);
     if (s.satnav_present) {
         if (waiting <= 32) return false;
-        satnav_line(app);
+        satnav_step(app);
         show_own_station(app, true);
     } else if (s.gps_present) {
         if (waiting <= 40 || std::fabs(now - app.instruments.last_gps_time) <= s.refresh_period) return false;
-        if (poll_gps(app)) scheduler(app);
+        if (gps_poll_step(app)) scheduler(app);
     } else if (s.wx_present || s.df_present) {
         if (waiting <= 1 || std::fabs(now - app.instruments.last_wx_time) <= s.refresh_period) return false;
         app.instruments.last_wx_time = now;
         if (s.wx_present) {
-            poll_weather(app);
+            weather_poll_step(app);
         } else {
-            poll_df(app);
+            df_poll_step(app);
         }
         show_own_station(app, app.screen.mode == DisplayMode::Map);
     } else {

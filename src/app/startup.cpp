@@ -14,6 +14,7 @@
 #include "stations/tables.h"
 #include "ui/config_dialogs.h"
 #include "ui/make_maps.h"
+#include "ui/notices.h"
 #include "ui/title.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -108,7 +109,7 @@ void open_ports(App& app) {
     Settings& s = app.settings;
     if (s.tnc_present) open_tnc_channel(app);
     open_instrument_channel(app);
-    initialize_tnc(app);
+    initialize_tnc_shown(app);
     s.query_repeats = 2;
     if (s.satnav_present) open_satnav_channel(app);
 
@@ -136,7 +137,7 @@ void show_start_panel(App& app) {
     } else {
         control_panel(app);
     }
-    if (call_unset(s)) no_call_notice(app);
+    no_call_notice(app);
     // A configuration read from its file: its UTC offset against the
     // machine's time zone (the first run took the zone as its default).
     if (!s.own_position_unset) warn_utc_offset(app);

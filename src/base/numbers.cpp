@@ -101,4 +101,9 @@ std::optional<double> typed_number(std::string_view answer) {
     return text_to_number(a);
 }
 
+std::string zero_filled(long v, size_t width) {
+    std::string t = "000" + std::to_string(v);
+    return t.substr(t.size() - width);
+}
+
 }  // namespace kova

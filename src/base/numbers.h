@@ -41,6 +41,8 @@ inline std::string_view columns_from(std::string_view rec, int col) {
 // Overwrites columns [col, col + text.size()) of a fixed-width record,
 // growing it with blanks when needed.
 void put_columns(std::string& rec, int col, std::string_view text);
+// The last width characters of "000" + the digits of v (v from 0 on).
+std::string zero_filled(long v, size_t width);
 // Text blank-padded or cut to exactly width characters.
 std::string pad(std::string_view s, size_t width);
 

@@ -53,7 +53,7 @@ struct ScreenState {
     enum class Row24 { Other, Panel, Netcon };
     Row24 row24 = Row24::Other;
     // The colour of the weather or DF display's box on row 1, 0 when none:
-    // the weather display and poll_df (instruments/) set it.
+    // the weather and DF displays (map/instrument_show.cpp) set it.
     int instrument_box = 0;
     // The message window's top row, 0 when none: show_message_window
     // (ui/message_window.cpp) sets it, also to 0 when the window has no

@@ -14,7 +14,8 @@ struct Packet;
 
 // Why a POSITS entry is to be plotted again.
 enum class EntryChange {
-    Stored,  // a decoder or an entry stored it: the tracked-station follow, then the plot
+    Stored,   // the GPS or an entry stored it: the tracked-station follow, then the plot
+    Decoded,  // a decoder stored a report: as Stored, then the weather display that follows it
     Sent,    // it went out as an own object: the plot
 };
 
@@ -24,12 +25,18 @@ enum class FullTable {
     Log,    // the ALL list: the beacon log file
 };
 
+// What the TNC's steps tell the operator while they go on (ui/notices.h).
+enum class TncNotice {
+    Sending,  // a line is about to go on the air: the announcement, the GATE warning
+    Silent,   // the command-mode exchange's Ctrl-C got no "cmd:" back
+};
+
 class Upcalls {
 public:
     virtual ~Upcalls() = default;
 
     // A POSITS entry changed while the map is shown (map/cursor.h,
-    // map/plot.h). The store is reached from every decoder, the GPS and
+    // map/plot.h; after a decoder's store also map/instrument_show.h). The store is reached from every decoder, the GPS and
     // manual entry, several calls below the map, and the plot must be on
     // the screen before the same step draws its rows over it.
     virtual void entry_changed(App& app, int slot, EntryChange why) = 0;
@@ -54,6 +61,13 @@ public:
     // its row is drawn before reception takes the next line, as the
     // operator watches the list fill.
     virtual void latest_row_changed(App& app, int slot) = 0;
+
+    // The TNC's steps have something to tell the operator (ui/notices.h).
+    // The announcement comes before each line on the air, and lines go
+    // out from every transmit step, from the message sends and from the
+    // acknowledgements sent in the middle of reception; the silence is
+    // shown while the exchange goes on to send its line.
+    virtual void tnc_notice(App& app, TncNotice what) = 0;
 };
 
 }  // namespace kova

@@ -23,13 +23,6 @@ constexpr double kQuarterTurn = 1.57068, kSixteenth = 0.39267, kDegreesPerRadian
 // Mended: rounding noise of the sums gave 7 for samples that all agree;
 // with this slack they give 8.
 constexpr double kQualitySlack = 1e-6;
-constexpr int kBoxLeft = kInstrumentBoxLeft, kBoxRight = kInstrumentBoxRight, kBoxBottom = kInstrumentBoxBottom;
-constexpr int kDisplayRow = 1, kDisplayCol = kInstrumentCol;
-
-std::string zero_filled(long v, size_t width) {
-    std::string t = "000" + std::to_string(v);
-    return t.substr(t.size() - width);
-}
 
 std::string first_digit(int v) { return std::string(1, char('0' + std::clamp(v, 0, 9))); }
 
@@ -95,7 +88,7 @@ std::optional<std::string> beam_heading_text(std::string_view answer) {
     return zero_filled(n, 3);
 }
 
-void poll_df(App& app) {
+std::optional<std::string> poll_df(App& app) {
     // A flood: the oldest samples go, 80 at a time.
     while (inst_waiting(app) >= kDfBacklog) {
         std::string dropped;
@@ -105,14 +98,10 @@ void poll_df(App& app) {
     int n = inst_waiting(app);
     if (n > 0) guarded(app, [&] { samples = inst_channel(app).take(n); });
     std::optional<DfBearing> r = df_bearing(df_sums(samples), app.settings.refresh_period);
-    if (!r) return;
+    if (!r) return std::nullopt;
     std::string& own = app.tables.posits.own_record();
     own = with_tail(own, df_col::kSymbol, "\\" + r->text + std::string(kDopplerTail));
-    Framebuffer& s = app.plat.screen();
-    s.locate(kDisplayRow, kDisplayCol);
-    s.print(std::string(kDfShown) + r->text, true);
-    s.box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), kLightMagenta);
-    app.screen.instrument_box = kLightMagenta;
+    return r->text;
 }
 
 void store_beam_heading(App& app, std::string_view heading, std::string_view quality_key) {

@@ -31,7 +31,6 @@ constexpr double kHeadingInterval = 5;      // the own report's interval after a
 inline constexpr std::string_view kDopplerTail = "/Doppler DF Bearing/Quality ";
 inline constexpr std::string_view kBeamTail = "/DF Bearing & Quality       ";
 inline constexpr std::string_view kHeadingCancelled = "Beam heading canceled after 3 hours";
-inline constexpr std::string_view kDfShown = " DF Bearing/Hits-Quality = ";
 inline constexpr std::string_view kHeadingQuestion = "Beam Heading? ";
 inline constexpr std::string_view kQualityQuestion = "Enter 1 to 8 Quality (8)? _";
 inline constexpr std::string_view kPermanenceQuestion =
@@ -66,8 +65,9 @@ std::optional<DfBearing> df_bearing(const DfSums& sums, double refresh_period);
 std::optional<std::string> beam_heading_text(std::string_view answer);
 
 // The main loop's DF poll: reads the samples that wait and writes their
-// bearing into the own record.
-void poll_df(App& app);
+// bearing into the own record; the bearing's text (shown by
+// map/instrument_show.h), nothing when the samples gave none.
+std::optional<std::string> poll_df(App& app);
 // The beam heading's steps (Ctrl-B asks, ui/instrument_keys.h): the
 // heading (3 characters) and the quality key ("1".."8", anything else
 // stores 000) into the own record; the 3-hour cancel armed from now, or

@@ -30,7 +30,6 @@ constexpr double kSentenceGap = 0.2;    // the wait after a GGA or GLL for its V
 constexpr double kVtgWindow = 3;        // a VTG completes a fix at most this old
 constexpr double kSatnavLineWait = 1;   // the time-out of a SATNAV line
 constexpr int kTakeBlock = 512;
-constexpr int kFixBoxLeft = 404;
 // The lines of the SATNAV receiver, by column (from 1): "LAT" or "LON"
 // lines with degrees and minutes, and the "SPEED ... HDG ..." line.
 namespace satnav_col {
@@ -422,8 +421,6 @@ bool read_inst_line(App& app, double deadline, std::string& line) {
 bool poll_gps(App& app) {
     GpsState& g = gps(app);
     Clock& clock = app.plat.clock();
-    write_at(app, 1, 60, kGettingFix);
-    app.plat.screen().box(kFixBoxLeft, 0, kRightEdge, app.geo.row_bottom(1), kLightGreen);
     bool dropped = false;
     while (inst_waiting(app) > kBacklog) {
         guarded(app, [&] { inst_channel(app).take(kBacklogBlock); });
@@ -456,9 +453,9 @@ bool poll_gps(App& app) {
     return true;
 }
 
-void read_satnav_line(App& app, std::string_view text) {
+bool read_satnav_line(App& app, std::string_view text) {
     while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-    if (unprintable(text)) return;
+    if (unprintable(text)) return false;
     GpsState& g = gps(app);
     // A field without the digits of its degrees and whole minutes is
     // not taken: the own position would become garbage.
@@ -474,7 +471,7 @@ void read_satnav_line(App& app, std::string_view text) {
         if (all_digits(hundreds) && digits(field(kDegrees, kDegreesLen)) && digits(field(kMinutes, kWholeMinutesLen)))
             g.satnav_lon = "/" + hundreds + pad(field(kDegrees, kDegreesLen), kDegreesLen) + pad(field(kMinutes, kMinutesLen), kMinutesLen) + "W";
     }
-    if (field(kSpeedWord, kSpeedWordLen) != "SPEED") return;
+    if (field(kSpeedWord, kSpeedWordLen) != "SPEED") return false;
     std::string speed = pad(field(kSpeed, kSpeedLen), kSpeedLen);
     std::string heading = field(kHeadingWord, kHeadingWordLen) == "HDG" ? pad(field(kHeading, kHeadingLen), kHeadingLen) : "000";
     double v = text_to_number(speed);
@@ -487,13 +484,13 @@ void read_satnav_line(App& app, std::string_view text) {
     constexpr size_t kThroughLongitude = size_t(posits_col::kSymbol - 1);
     rec = pad(first_chars(rec, kThroughLongitude), kThroughLongitude) + "/" + heading + "/" + speed + "/SATNAV Fix";
     own = fit(rec, kPositsWidth);
-    write_at(app, kMessageRow, 1, std::string(first_chars("SATNAV POSIT: " + rtrim(own), kTextColumns)));
+    return true;
 }
 
-void satnav_line(App& app) {
+bool satnav_line(App& app) {
     std::string line;
     double deadline = app.plat.clock().seconds() + kSatnavLineWait;
-    if (read_inst_line(app, deadline, line)) read_satnav_line(app, line);
+    return read_inst_line(app, deadline, line) && read_satnav_line(app, line);
 }
 
 // ------------------------------------------------------------ through the TNC

@@ -9,7 +9,6 @@ namespace kova {
 struct App;
 struct Packet;
 
-inline constexpr std::string_view kGettingFix = " Getting NMEA fix... ";
 inline constexpr std::string_view kTagLoran = "LOR:";
 // A sentence is at most 82 characters; a longer line is noise.
 constexpr size_t kMaxSentence = 200;
@@ -43,10 +42,11 @@ void complete_with_vtg(App& app, std::string_view line, int cursor, std::string_
 // Stores the GGA or GLL record that waits for its VTG.
 void flush_pending_fix(App& app);
 // One line of the SATNAV receiver: the own record from its latitude,
-// longitude, speed and heading lines.
-void read_satnav_line(App& app, std::string_view line);
-// Reads one line of the SATNAV receiver and decodes it.
-void satnav_line(App& app);
+// longitude, speed and heading lines; true when the speed line made the
+// own record anew (row 25 then shows it, map/instrument_show.h).
+bool read_satnav_line(App& app, std::string_view line);
+// Reads one line of the SATNAV receiver and decodes it; true as above.
+bool satnav_line(App& app);
 // Bytes the instrument readers have: on the channel and read but not yet
 // split into lines.
 int gps_waiting(App& app);

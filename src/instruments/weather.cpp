@@ -22,19 +22,7 @@ namespace {
 namespace col = weather_col;
 
 // The row-1 box around the weather display and the raw line.
-constexpr int kBoxLeft = kInstrumentBoxLeft, kBoxRight = kInstrumentBoxRight, kBoxBottom = kInstrumentBoxBottom;
-constexpr int kDisplayRow = 1, kDisplayCol = kInstrumentCol;
 
-// The last width characters of "000" + the digits of v.
-std::string zero_filled(long v, size_t width) {
-    std::string t = "000" + std::to_string(v);
-    return t.substr(t.size() - width);
-}
-
-void display_box(App& app, int colour) {
-    app.plat.screen().box(kBoxLeft, 0, kBoxRight, int(std::lround(kBoxBottom * app.geo.vscale)), colour);
-    app.screen.instrument_box = colour;
-}
 
 // One line from the weather station up to its carriage return, without
 // the line feed that ends the line before it. A line begun is waited for
@@ -235,10 +223,8 @@ std::optional<std::string> positionless_weather_field(std::string_view r) {
            std::string(fields.substr(8));
 }
 
-void poll_weather(App& app) {
-    Framebuffer& s = app.plat.screen();
-    write_at(app, kDisplayRow, kDisplayCol, kWxGetting);
-    s.locate(kDisplayRow, kDisplayCol);
+WeatherPoll poll_weather(App& app) {
+    WeatherPoll got;
     std::string last, line;
     bool read = false;
     while (inst_waiting(app) > kWxPollMinimum) {
@@ -246,20 +232,15 @@ void poll_weather(App& app) {
         last = line;
         read = true;
     }
-    if (!read || last.empty()) return;
+    if (!read || last.empty()) return got;
     if (last.size() == size_t(kWxLineLength)) {
         std::string& own = app.tables.posits.own_record();
         own = with_tail(own, col::kSymbol, weather_field_of_line(last, app.settings.rain_present));
-        show_weather(app, 0);
-        return;
+        got.stored = true;
+    } else {
+        got.other = std::move(last);
     }
-    // What the station sends instead, for the operator to see. Mended: a
-    // long line ran on over the rows below; it is cut to the box, and a
-    // short one no longer leaves the end of the notice behind it.
-    std::string shown = last.substr(0, size_t(kWxRawShown));
-    shown.resize(size_t(kWxRawShown), ' ');
-    write_at(app, kDisplayRow, kDisplayCol, shown);
-    display_box(app, kLightMagenta);
+    return got;
 }
 
 std::string manual_weather_answer(const App& app, std::string_view answer, WxValue what, bool& refused) {
@@ -274,49 +255,6 @@ void store_manual_weather(App& app, const std::array<std::string, 4>& v) {
     std::string& own = app.tables.posits.own_record();
     own = with_tail(own, col::kSymbol, "_" + v[0] + "/" + v[1] + "/T" + v[2] + "/R" + v[3] + std::string(kWxManualTail));
     app.tables.current_posits = 0;
-}
-
-namespace {
-
-// The display's 3 characters of a value: zero-filled, "-" and 2 digits
-// below zero, blanks when missing.
-std::string shown_value(const std::optional<int>& v) {
-    if (!v) return "   ";
-    if (*v < 0) return "-" + zero_filled(std::min(-*v, 99), 2);
-    return zero_filled(std::min(*v, 999), 3);
-}
-
-// Hundredths of an inch in 3 characters: ".41", "1.2", " 12".
-std::string shown_rain(int hundredths) {
-    char b[16];
-    if (hundredths < 100) std::snprintf(b, sizeof b, ".%02d", hundredths);
-    else if (hundredths < 1000) std::snprintf(b, sizeof b, "%d.%d", hundredths / 100, hundredths / 10 % 10);
-    else std::snprintf(b, sizeof b, "%3d", std::min(hundredths / 100, 999));
-    return b;
-}
-
-}  // namespace
-
-void show_weather(App& app, int slot) {
-    if (slot < 0 || slot > app.tables.size.posits_last()) return;
-    const std::string& rec = app.tables.posits.record(slot);
-    WeatherReading w = read_record_weather(rec);
-    // Mended: the values were cut from fixed columns, which in today's
-    // tagged fields hold the gust and other values ("08t" degrees).
-    std::string rain = std::string(7, ' ');
-    if (!w.own_rain.empty()) rain = pad(w.own_rain, 3) + " in";
-    else if (w.rain_hour) rain = shown_rain(*w.rain_hour) + " in";
-    std::string text = " " + pad(PositsView(rec).key(), kKeyLen) + shown_value(w.direction) + ":" +
-                       shown_value(w.speed) + " MPH " + shown_value(w.temperature) + kDegreeSign + "F " + rain;
-    write_at(app, kDisplayRow, kDisplayCol, text);
-    display_box(app, kLightBlue);
-}
-
-void refresh_weather_display(App& app, int slot) {
-    // Only over the map: a list screen has its own first row.
-    if (slot != app.instruments.weather_step || app.screen.mode != DisplayMode::Map) return;
-    if (slot < 0 || slot > app.tables.size.posits_last() || columns(app.tables.posits.record(slot), col::kSymbol, 1) != "_") return;
-    show_weather(app, slot);
 }
 
 }  // namespace kova

@@ -1,8 +1,8 @@
 #pragma once
 // Weather: the weather station's lines on the instrument port, weather
 // typed in by hand (Alt-E), both written into the own record from column
-// 44 on so that the own position report carries them, and the one-line
-// weather display on row 1.
+// 44 on so that the own position report carries them (the one-line
+// weather display on row 1 is map/instrument_show.h's).
 #include <array>
 #include <optional>
 #include <string>
@@ -32,7 +32,6 @@ constexpr double kWxLineWait = 1;    // seconds for the rest of a line begun
 constexpr int kWxMaxLine = 256;      // a longer run without a line end is cut there
 constexpr int kWxRawShown = 34;      // what the box on row 1 holds (kInstrumentWidth)
 
-inline constexpr std::string_view kWxGetting = "     Getting WX station data      ";
 inline constexpr std::string_view kWxAutoTail = "/WXstn(auto)";
 inline constexpr std::string_view kWxManualTail = "WXstn(manual)";
 inline constexpr std::string_view kWxNoRain = "/None";
@@ -77,21 +76,19 @@ WeatherReading read_record_weather(std::string_view record);
 // "_" + "ddd/sss" + the fields after the wind. nullopt for another report.
 std::optional<std::string> positionless_weather_field(std::string_view report);
 
-// The main loop's weather poll: shows that it reads, reads the lines that
-// wait and writes the last one, when it is a station line, into the own
-// record; a line of another length is shown raw on row 1.
-void poll_weather(App& app);
+// The main loop's weather poll: reads the lines that wait and writes the
+// last one, when it is a station line, into the own record; a line of
+// another length is handed back to be shown (map/instrument_show.h).
+struct WeatherPoll {
+    bool stored = false;  // a station line went into the own record
+    std::string other;    // the last line read, of another length ("" for none)
+};
+WeatherPoll poll_weather(App& app);
 // Alt-E's steps (the questions are ui/instrument_keys.h): one answer in its
 // field's form, or, when it is refused, the own record's value before it;
 // then the four (direction, speed, temperature, rain) into the own record,
 // the own station becoming the current entry.
 std::string manual_weather_answer(const App& app, std::string_view answer, WxValue what, bool& refused);
 void store_manual_weather(App& app, const std::array<std::string, 4>& values);
-// The one-line weather display of POSITS slot on row 1 from column 17 (the
-// Alt-W stepping shows each weather station's values with it).
-void show_weather(App& app, int slot);
-// Shows the one-line weather display again when POSITS slot is the weather
-// station it follows (the Alt-W stepping).
-void refresh_weather_display(App& app, int slot);
 
 }  // namespace kova

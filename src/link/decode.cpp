@@ -75,8 +75,8 @@ void store_decoded_position(App& app, const Report& r, std::string_view record, 
     if (slot < 0) slot = add_position(t, key, app.time.dtg_blank);
 
     std::string rec = fit(record, kPositsWidth);
-    store_position(app, slot, rec);
-    refresh_weather_display(app, slot);
+    // While the map shows, the weather display follows (EntryChange::Decoded).
+    store_position(app, slot, rec, false, EntryChange::Decoded);
     result.new_record = rec;
 
     int j = r.latest_slot;

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/screen_areas.h"
 #include "base/trap.h"
+#include "base/upcalls.h"
 #include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "base/channels.h"
@@ -17,35 +18,13 @@ namespace kova {
 
 namespace {
 
-constexpr int kBannerRow = 1;
-constexpr int kBannerCol = 60;
-constexpr int kBannerWidth = 21;
 constexpr double kTalkLimit = 240;      // seconds without a key, VHF
 constexpr double kPathWait = 0.1;
 constexpr int kViaSearchFrom = 9;       // "VIA" looked for from this position of the answer
 constexpr int kViaSkip = 4;             // the path starts this far after "VIA"
 
-const char* const kGateLines[] = {
-    " You have GATE included in your VHF path!  Every ",
-    " BCN, POS, OBJ, MSG, ACK, etc, that your station ",
-    " sends is being forced out onto HF via the local ",
-    " GATEway.  HF is four times slower and a few VHF ",
-    " stations with GATE set, will tie up the HF KOVA ",
-    " net nationwide!  GATE was designed for HF boats ",
-    " and mobiles to relay their  movements back home ",
-    " onto VHF.  The net will choke if VHFers use it. ",
-};
-constexpr int kGateFirstRow = 10;
-constexpr int kGateCol = 17;
-
 bool ends_with(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
-// A row-1 banner from column 60, framed in yellow.
-void banner(App& app, std::string_view text) {
-    write_at(app, kBannerRow, kBannerCol, text);
-    app.plat.screen().box(8 * (kBannerCol - 1) - 4, 0, kRightEdge, app.geo.cell, kYellow);
 }
 
 // The path as the TNC now holds it: asked with "UN ".
@@ -176,7 +155,6 @@ void initialize_tnc(App& app) {
     // initialize: the commands are not written into a closed channel only
     // to be reported one by one as "-Bad#".
     if (!tnc_usable(app)) return;
-    banner(app, kInitBanner);
     attention(app, true);
     for (const std::string& c :
          initialization_commands(app.settings.unproto_path, app.settings.hf, unproto_destination(app.settings.standard_reports))) {
@@ -185,31 +163,10 @@ void initialize_tnc(App& app) {
     }
     send_line(app, "conv");
     delay(app, kCommandWait);
-    banner(app, std::string(kBannerWidth, ' '));
     drop_wide_claim(app.tables.posits.own_record());
 }
 
-void announce_send(App& app) {
-    banner(app, kSendingBanner);
-    if (!app.settings.beeps_off) app.plat.tone(3000, 1);
-    delay(app, 0.2);
-    // The TNC upper-cases the path, so a "gate" typed in lower case is GATE on the air.
-    if (upper(app.settings.unproto_path).find("GATE") != std::string::npos && !app.settings.hf)
-        gate_warning(app);
-}
-
-void gate_warning(App& app) {
-    Framebuffer& s = app.plat.screen();
-    int width = int(std::string_view(kGateLines[0]).size());
-    int last_row = kGateFirstRow + int(std::size(kGateLines)) - 1;
-    app.plat.beep();
-    s.fill_box(8 * (kGateCol - 1), app.geo.row_top(kGateFirstRow), 8 * (kGateCol - 1 + width) - 1,
-               app.geo.row_bottom(last_row), kLightRed);
-    s.set_colour(kWhite, kLightRed);
-    for (int i = 0; i < int(std::size(kGateLines)); ++i) write_at(app, kGateFirstRow + i, kGateCol, kGateLines[i]);
-    s.set_colour(app.screen.text_fg, app.screen.text_bg);
-    app.plat.beep();
-}
+void announce_send(App& app) { app.up.tnc_notice(app, TncNotice::Sending); }
 
 std::string take_heard_packet(std::string& line) {
     size_t from = 0;
@@ -245,7 +202,7 @@ void command_mode_exchange(App& app) {
         delay(app, kCommandWait);
         answer();
     }
-    if (!ends_with(L.line, "cmd:")) write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner);
+    if (!ends_with(L.line, "cmd:")) app.up.tnc_notice(app, TncNotice::Silent);
     send_line(app, "MYCALL " + rtrim(app.settings.own_call));
     answer();
     send_line(app, "D");
@@ -336,49 +293,6 @@ void talk_end(App& app) {
     delay(app, kCommandWait);
     send_line(app, "D");
     send_line(app, "CONV");
-}
-
-std::string port_lost_text(std::string_view port, std::string_view why, const PortStatus& st) {
-    std::string w = why.empty() ? std::string("it went away") : std::string(why);
-    std::string head = std::string(port) + " port lost (" + w + ").  ";
-    if (st.retry_max_seconds > 0)
-        return head + "Retrying: " + std::to_string(int(st.retry_seconds)) + " s doubling to " +
-               std::to_string(int(st.retry_max_seconds)) + " s...";
-    return head + "Reopening it every " + std::to_string(int(st.retry_seconds)) + " secs...";
-}
-
-std::string port_back_text(std::string_view port, bool tnc) {
-    return std::string(port) + " port back." + (tnc ? "  TNC initialized again." : "");
-}
-
-void port_notice(App& app, const std::string& text, bool lost) {
-    write_at(app, kMessageRow, 1, std::string(kTextColumns, ' '));
-    banner(app, text.substr(0, kTextColumns - 1), lost ? kLightRed : kLightGreen);
-}
-
-void watch_tnc_port(App& app) {
-    std::string why;
-    PortChange c = watch_port(app.channels.tnc.get(), app.channels.tnc_watch, &why);
-    // What the device side has to say (a server that takes nothing without
-    // a passcode, a feed that went away), once each.
-    if (app.channels.tnc) {
-        PortStatus st = app.channels.tnc->status();
-        if (st.notices != app.channels.tnc_watch.notices) {
-            app.channels.tnc_watch.notices = st.notices;
-            if (c == PortChange::None) port_notice(app, st.notice, st.notice.find(" lost") != std::string::npos);
-        }
-    }
-    // Mended: a pulled cable went unnoticed until a key wrote to the TNC.
-    if (c == PortChange::Lost) {
-        // The line in progress is broken; the receive step drops it.
-        port_notice(app, port_lost_text("TNC", why, app.channels.tnc->status()), true);
-    } else if (c == PortChange::Back) {
-        initialize_tnc(app);
-        flush(app);  // its answers to the commands, as at start-up
-        port_notice(app, port_back_text("TNC", true), false);
-    }
-    // The panel shows the TNC absent while its port is down.
-    if (c != PortChange::None && app.screen.mode == DisplayMode::Map) control_panel(app);
 }
 
 }  // namespace kova

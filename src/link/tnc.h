@@ -18,13 +18,11 @@ constexpr char kCtrlC = 3;
 constexpr char kEscape = 27;
 constexpr char kBackspace = 8;
 
-inline constexpr std::string_view kInitBanner = " * Initializing TNC *";
-inline constexpr std::string_view kSendingBanner = " Sending to TNC      ";
-inline constexpr std::string_view kNotRespondingBanner = " *TNC not respondng*";
 
 // Sends the TNC its initialization command sequence and sets its own call.
 void initialize_tnc(App& app);
-// The command-mode exchange or send announcement before a line goes out.
+// A line is about to go on the air: the announcement (ui/notices.h, through
+// the upcall, since it comes from the middle of every sending step).
 void announce_send(App& app);
 
 // True when a TNC is configured and its channel is open; otherwise nothing
@@ -81,9 +79,6 @@ std::optional<std::string> path_from_unproto_answer(std::string_view answer);
 bool read_path_from_tnc(App& app);
 void set_unproto_path(App& app, std::string_view answer, bool in_command_mode);
 
-// The red GATE warning box.
-void gate_warning(App& app);
-
 // Talk mode's steps (the terminal is ui/talk.h): the TNC put in command
 // mode and its answer read; then set for a terminal (echo and flow on, no
 // block mark; after a connect back to converse with K) and the receive
@@ -93,18 +88,5 @@ void talk_setup(App& app, bool connected);
 void talk_end(App& app);
 // The inactivity limit of talk mode: 240 s, twice that on HF.
 double talk_inactivity_limit(const Settings& s);
-
-// The TNC's device went away or came back (a pty closed, an adapter
-// pulled, a TCP peer gone): said once on row 25 each time. The platform
-// reopens the port by itself; when it is back the TNC is initialized
-// again, since the TNC at the other end may have forgotten everything.
-void watch_tnc_port(App& app);
-inline constexpr std::string_view kPortLost = "TNC port lost";
-inline constexpr std::string_view kPortBack = "TNC port back";
-// The row-25 notices of a port that went and came back.
-std::string port_lost_text(std::string_view port, std::string_view why, const PortStatus& st = {});
-std::string port_back_text(std::string_view port, bool tnc);
-// Row 25 cleared, the notice written and framed (red for lost, green for back).
-void port_notice(App& app, const std::string& text, bool lost);
 
 }  // namespace kova

@@ -645,8 +645,8 @@ bool take_positionless_weather(App& app, Packet& p) {
     std::string rec = with_tail(t.posits.record(slot), posits_col::kSymbol, *field);
     PositsRecord(rec).set_recv_time(app.time.dtg);
     t.status_tag = kTagPos;
-    store_position(app, slot, rec);
-    refresh_weather_display(app, slot);
+    // While the map shows, the weather display follows (EntryChange::Decoded).
+    store_position(app, slot, rec, false, EntryChange::Decoded);
     if (p.slot > 0 && p.slot <= t.latest.count())
         t.latest.edit_record(p.slot, [&](std::string& r) { LatestRecord(r).set_recv_time(app.time.dtg); });
     return true;

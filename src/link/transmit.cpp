@@ -53,8 +53,6 @@ double next_beacon_interval(double interval) { return std::min(2 + 2 * interval,
 double next_posit_interval(double interval) { return std::min(2 + 2 * interval, kPositCap); }
 double next_object_interval(double interval) { return std::min(interval * 1.5 + 2, kObjectCap); }
 
-void no_call_notice(App& app) { banner(app, kNoCallNotice, kLightRed); }
-
 bool may_transmit(App& app) { return tnc_usable(app) && !call_unset(app.settings); }
 
 std::string object_report(std::string_view record) {
@@ -186,32 +184,18 @@ void own_position_due_now(App& app, double interval) {
     app.xmit.posit_interval = interval;
 }
 
-void transmit_now(App& app) {
-    app.xmit.forced = true;
-    if (call_unset(app.settings)) no_call_notice(app);
-}
+void transmit_now(App& app) { app.xmit.forced = true; }
 
 void ping(App& app) {
-    if (!may_transmit(app)) {
-        if (call_unset(app.settings)) no_call_notice(app);
-        return;
-    }
+    if (!may_transmit(app)) return;
     announce_send(app);
     if (app.settings.xmt) send_line(app, "Ping! (test pkt via " + app.settings.unproto_path + ")");
 }
 
 void weather_query(App& app) {
-    if (!may_transmit(app)) {
-        if (call_unset(app.settings)) no_call_notice(app);
-        return;
-    }
+    if (!may_transmit(app)) return;
     announce_send(app);
     send_line(app, "?WX?");
-}
-
-void initialize_tnc_command(App& app) {
-    initialize_tnc(app);
-    app.settings.query_repeats = 2;
 }
 
 }  // namespace kova

@@ -36,16 +36,12 @@ constexpr int kTncBeaconReport = 26;     // characters of the report in the TNC'
 
 inline constexpr std::string_view kManualMark = "(manual)";
 inline constexpr std::string_view kTncOnlyNote = "/KOVA off. TNC only";
-inline constexpr std::string_view kNoCallNotice =
-    " Call sign is NOCALL: nothing is sent.  Alt-C, D, restart and enter your call ";
 
 // The growth of the schedules while nothing changes.
 double next_beacon_interval(double interval);   // 2 + 2 x, at most 900
 double next_posit_interval(double interval);    // 2 + 2 x, at most 750
 double next_object_interval(double interval);   // 1.5 x + 2, at most 600
 
-// Shows on row 25 why nothing is sent and how to set the call.
-void no_call_notice(App& app);
 // True when a report may go out now: a TNC to send it, a call to send it under.
 bool may_transmit(App& app);
 
@@ -86,12 +82,12 @@ void set_beacon_text(App& app, std::string_view text);
 // starting again at interval (a beam heading was entered).
 void own_position_due_now(App& app, double interval);
 // T: everything that qualifies goes out at the next step, intervals untouched.
+// Under the call NOCALL nothing goes out, here or in ping and weather_query;
+// their keys say so (no_call_notice, ui/notices.h).
 void transmit_now(App& app);
 // Ctrl-P: a test packet along the path.
 void ping(App& app);
 // Ctrl-W: asks the stations around for their weather.
 void weather_query(App& app);
-// Ctrl-I: the TNC initialization, after which the "?KOVA?" queries go out again.
-void initialize_tnc_command(App& app);
 
 }  // namespace kova

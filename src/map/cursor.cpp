@@ -5,6 +5,7 @@
 
 #include "base/app.h"
 #include "base/colours.h"
+#include "map/instrument_show.h"
 #include "base/numbers.h"
 #include "base/records.h"
 #include "base/screen_areas.h"

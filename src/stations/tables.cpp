@@ -141,7 +141,7 @@ bool position_moved(std::string_view stored, std::string_view incoming, bool pos
     return position_differs(stored, incoming, threshold);
 }
 
-bool store_position(App& app, int slot, std::string_view rec, bool force_moved) {
+bool store_position(App& app, int slot, std::string_view rec, bool force_moved, EntryChange why) {
     StationTables& t = app.tables;
     if (!t.posits.has(slot)) return false;
     std::string incoming = fit(rec, kPositsWidth);
@@ -159,7 +159,7 @@ bool store_position(App& app, int slot, std::string_view rec, bool force_moved) 
         t.track[t.track_index] = std::move(incoming);
     }
 
-    if (map_is_shown(app.screen)) app.up.entry_changed(app, slot, EntryChange::Stored);
+    if (map_is_shown(app.screen)) app.up.entry_changed(app, slot, why);
     return moved;
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/numbered.h"
 #include "base/records.h"
+#include "base/upcalls.h"
 #include "stations/station_list.h"
 
 namespace kova {
@@ -131,7 +132,8 @@ int add_position(StationTables& t, std::string_view key, std::string_view dtg_bl
 bool position_moved(std::string_view stored, std::string_view incoming, bool posit_filter);
 // Overwrites slot with rec and applies the movement test (alarm, track
 // point, map follow and plot). Returns whether the station moved.
-bool store_position(App& app, int slot, std::string_view rec, bool force_moved = false);
+bool store_position(App& app, int slot, std::string_view rec, bool force_moved = false,
+                    EntryChange why = EntryChange::Stored);
 // Removes entry k (1..count); later entries move down with their companions.
 void delete_position(StationTables& t, int k);
 

@@ -11,6 +11,7 @@
 #include "link/receive.h"
 #include "link/tnc.h"
 #include "link/transmit.h"
+#include "map/instrument_show.h"
 #include "map/grid_show.h"
 #include "map/plot.h"
 #include "map/select_menu.h"
@@ -28,6 +29,7 @@
 #include "ui/link_keys.h"
 #include "ui/message_keys.h"
 #include "ui/message_window.h"
+#include "ui/notices.h"
 #include "ui/lists.h"
 #include "ui/replay.h"
 #include "link/link_state.h"
@@ -62,7 +64,7 @@ void cmd_hf(App& app) { flip_with_refresh(app, app.settings.hf); }
 void cmd_bcns(App& app) { flip_with_refresh(app, app.settings.bcns); }
 void cmd_xmt(App& app) {
     flip_with_refresh(app, app.settings.xmt);
-    if (call_unset(app.settings)) no_call_notice(app);
+    no_call_notice(app);
 }
 void cmd_query(App& app) { app.settings.query_repeats = 2; }
 
@@ -310,7 +312,7 @@ const SingleKey kSingleKeys[] = {
     {'P', cmd_posits, "POSITS list: the positions; Enter on a row for its commands"},
     {'R', read_mail, "read mail (messages between other stations)"},
     {'S', compose_message, "send a message"},
-    {'T', transmit_now, "transmit now: beacon, position, objects and messages"},
+    {'T', transmit_now_command, "transmit now: beacon, position, objects and messages"},
     {'U', cmd_unhook, "unhook the station (and stop the alarm)"},
     {'W', cmd_when, "when heard: beacons per hour over the last day"},
     {'Q', quit_screen, "quit: Q again saves the situation to BACKUP.BK and ends, another key resumes"},
@@ -336,14 +338,14 @@ const SingleKey kSingleKeys[] = {
     {ctrl('L'), cmd_load, "load a backup file in place of the present situation"},
     {ctrl('N'), cmd_netcon, "NETCON: this station controls all POSITS entries (use with care)"},
     {ctrl('O'), cmd_bcns, "other packets: process all of them, not only the KOVA ones"},
-    {ctrl('P'), ping, "ping the digipeater path"},
+    {ctrl('P'), ping_command, "ping the digipeater path"},
     {ctrl('Q'), cmd_query, "query the KOVA net (?KOVA?)"},
     {ctrl('R'), cmd_range_rings, "range rings around the map centre"},
     {ctrl('S'), cmd_save, "save the situation to a backup file named by the date and time (BKddhhmm.BK)"},
     {ctrl('T'), talk_command, "talk to the TNC or the instrument (packet processing stops)"},
     {ctrl('U'), cmd_uplink, "uplink of positions on or off"},
     {ctrl('V'), change_path, "show and change the digipeater (via) path"},
-    {ctrl('W'), weather_query, "ask the weather stations for their reports (?WX?)"},
+    {ctrl('W'), weather_query_command, "ask the weather stations for their reports (?WX?)"},
     {ctrl('X'), cmd_xmt, "transmitting on or off (XMT)"},
 };
 

@@ -12,6 +12,7 @@
 #include "link/transmit.h"
 #include "stations/tables.h"
 #include "ui/help.h"
+#include "ui/notices.h"
 #include "ui/talk.h"
 
 namespace kova {
@@ -67,6 +68,26 @@ void raw_packet_view(App& app) {
     app.screen.mode = DisplayMode::Other;
     write_at(app, kMessageRow, 1, kViewBanner);
     frame_rows(app, kMessageRow, kMessageRow, kLightRed);
+}
+
+void transmit_now_command(App& app) {
+    transmit_now(app);
+    no_call_notice(app);
+}
+
+void ping_command(App& app) {
+    ping(app);
+    no_call_notice(app);
+}
+
+void weather_query_command(App& app) {
+    weather_query(app);
+    no_call_notice(app);
+}
+
+void initialize_tnc_command(App& app) {
+    initialize_tnc_shown(app);
+    app.settings.query_repeats = 2;
 }
 
 void show_beacon_text(App& app) {

@@ -1,7 +1,8 @@
 #pragma once
 // The link keys that ask or show: the digipeater path (Ctrl-V), the port
 // to talk to (Ctrl-T), the beacon text (B, Alt-B), the raw packet view
-// (Alt-V) and the notes on TNCs (N).
+// (Alt-V), the notes on TNCs (N), and the sending keys (T, Ctrl-P, Ctrl-W,
+// Ctrl-I).
 #include <string_view>
 
 namespace kova {
@@ -27,6 +28,14 @@ void raw_packet_view(App& app);
 void new_beacon_text(App& app);
 // B: shows the beacon text on rows 24 and 25.
 void show_beacon_text(App& app);
+// T, Ctrl-P, Ctrl-W (link/transmit.h); under the call NOCALL row 25 says
+// why nothing goes out.
+void transmit_now_command(App& app);
+void ping_command(App& app);
+void weather_query_command(App& app);
+// Ctrl-I: the TNC initialized again under its banner, after which the
+// "?KOVA?" queries go out again.
+void initialize_tnc_command(App& app);
 // N: the notes on TNCs that need other commands.
 void tnc_notes(App& app);
 

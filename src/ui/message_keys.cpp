@@ -8,6 +8,7 @@
 #include "base/screen_areas.h"
 #include "base/screen_layout.h"
 #include "link/transmit.h"
+#include "ui/notices.h"
 #include "messages/messages.h"
 #include "ui/message_window.h"
 
@@ -33,7 +34,7 @@ void compose_message(App& app) {
     }
     banner(app, kRagChewNotice, kLightRed);
     show_message_window(app);
-    if (call_unset(app.settings)) no_call_notice(app);
+    no_call_notice(app);
 
     std::string previous = offered_addressee(app, slot);
     Framebuffer& s = app.plat.screen();

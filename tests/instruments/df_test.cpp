@@ -1,4 +1,5 @@
 #include "support/table_rows.h"
+#include "map/instrument_show.h"
 #include "instruments/df.h"
 #include "ui/instrument_keys.h"
 
@@ -139,14 +140,14 @@ struct DfTest : ::testing::Test {
 TEST_F(DfTest, PollWritesTheFieldAndShowsIt) {
     test::FakeSerial* inst = open_df();
     inst->input = "DDDDDDDDDDDD";
-    poll_df(app);
+    df_poll_step(app);
     EXPECT_EQ(own_tail(), "\\090/108/Doppler DF Bearing/Quality");
     EXPECT_EQ(app.tables.posits.record(0).size(), 80u);
     EXPECT_EQ(plat.at(1, 17, 34), " DF Bearing/Hits-Quality = 090/108");
     EXPECT_EQ(plat.screen().pixel(132, 5), 13);
     // Nothing that is a sample: nothing changes.
     inst->input = "xyz\r\n";
-    poll_df(app);
+    df_poll_step(app);
     EXPECT_EQ(own_tail(), "\\090/108/Doppler DF Bearing/Quality");
     EXPECT_TRUE(inst->input.empty());
 }
@@ -156,15 +157,15 @@ TEST_F(DfTest, AFloodIsCutTo253) {
     // 1000 waiting: 80 at a time go until fewer than 254 are left, so the
     // oldest 800 (the 760 north and 40 east) go and 200 east are read.
     inst->input = std::string(760, '@') + std::string(240, 'D');
-    poll_df(app);
+    df_poll_step(app);
     EXPECT_TRUE(inst->input.empty());
     EXPECT_EQ(own_tail(), "\\090/808/Doppler DF Bearing/Quality");
     // 253 are all read; one more and 80 go.
     inst->input = std::string(53, 'H') + std::string(200, 'D');
-    poll_df(app);
+    df_poll_step(app);
     EXPECT_EQ(columns(app.tables.posits.record(0), 45, 7), "104/805");
     inst->input = std::string(54, 'H') + std::string(200, 'D');
-    poll_df(app);
+    df_poll_step(app);
     EXPECT_EQ(columns(app.tables.posits.record(0), 45, 7), "090/808");
 }
 

@@ -1,4 +1,5 @@
 #include "support/table_rows.h"
+#include "map/instrument_show.h"
 #include "instruments/gps.h"
 
 #include <gtest/gtest.h>
@@ -318,16 +319,17 @@ TEST_F(GpsPollTest, LongLineWithoutEndIsDropped) {
 // ------------------------------------------------------------ SATNAV
 
 TEST_F(GpsTest, SatnavLinesMakeTheOwnRecord) {
-    read_satnav_line(app, "\n\nxxxxLAT    38 52.50 N");
-    read_satnav_line(app, "xxxxLON   077 01.25 W");
+    EXPECT_FALSE(read_satnav_line(app, "\n\nxxxxLAT    38 52.50 N"));
+    EXPECT_FALSE(read_satnav_line(app, "xxxxLON   077 01.25 W"));
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/0000.00N/00000.00W/Start");
-    read_satnav_line(app, "xxSPEED12.5    HDG 270");
+    EXPECT_TRUE(read_satnav_line(app, "xxSPEED12.5    HDG 270"));
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/3852.50N/07701.25W/270/12./SATNAV Fix");
-    read_satnav_line(app, "xxSPEED  5.5          ");
+    ASSERT_TRUE(read_satnav_line(app, "xxSPEED  5.5          "));
     EXPECT_EQ(rec(0), "N0CALL    231200 z231200/3852.50N/07701.25W/000/5.5/SATNAV Fix");
+    show_satnav_position(app);
     EXPECT_EQ(plat.at(25, 1, 14), "SATNAV POSIT: ");
     std::string before = t.posits.record(0);
-    read_satnav_line(app, "xxSPEED\x01\x02");
+    EXPECT_FALSE(read_satnav_line(app, "xxSPEED\x01\x02"));
     EXPECT_EQ(t.posits.record(0), before);
     // Fields without digits are not taken; the last good ones stay.
     read_satnav_line(app, "xxxxLAT    ab cd.ef N");

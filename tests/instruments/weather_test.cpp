@@ -1,4 +1,5 @@
 #include "support/table_rows.h"
+#include "map/instrument_show.h"
 #include "instruments/weather.h"
 #include "ui/instrument_keys.h"
 
@@ -112,7 +113,7 @@ struct WeatherTest : ::testing::Test {
 
 TEST_F(WeatherTest, PollUsesTheLastLineReadAndLeavesTheRest) {
     inst->input = "00A0A75000001F4\r\n00F0A33000001F4\r\n00A0A75000001F4\r\n";
-    poll_weather(app);
+    weather_poll_step(app);
     // Lines go while more than 19 characters wait: two of three.
     EXPECT_EQ(own_tail(), "_337/010/T-05/R050/WXstn(auto)");
     EXPECT_EQ(inst->input, "\n00A0A75000001F4\r\n");
@@ -124,17 +125,17 @@ TEST_F(WeatherTest, PollUsesTheLastLineReadAndLeavesTheRest) {
 
 TEST_F(WeatherTest, LinesEndedByCarriageReturnAloneOrWithLineFeed) {
     inst->input = "00A0A75000001F4\r00F0A75000001F4\r00A0A75000001F4\r";
-    poll_weather(app);
+    weather_poll_step(app);
     EXPECT_EQ(own_tail(), "_337/010/T061/R050/WXstn(auto)");
     inst->input = "\n\n00A0A75000001F4\r\n00F0A33000001F4\r\n";
-    poll_weather(app);
+    weather_poll_step(app);
     EXPECT_EQ(own_tail(), "_225/010/T061/R050/WXstn(auto)");
 }
 
 TEST_F(WeatherTest, FewerThanTwentyWaitingChangesNothing) {
     std::string before = app.tables.posits.record(0);
     inst->input = "00A0A75000001F4\r\n";
-    poll_weather(app);
+    weather_poll_step(app);
     EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_EQ(inst->input, "00A0A75000001F4\r\n");
     EXPECT_EQ(plat.at(1, 17, 34), kWxGetting);
@@ -145,7 +146,7 @@ TEST_F(WeatherTest, OtherLengthsAreShownRawAndNotStored) {
     const char* lines[] = {"00A0A75000001F", "00A0A75000001F40", "00A0A75000001F4 ", "hello world, this is not a weather line at all"};
     for (const char* l : lines) {
         inst->input = std::string(l) + "\r\n" + l + "\r\n";
-        poll_weather(app);
+        weather_poll_step(app);
         EXPECT_EQ(app.tables.posits.record(0), before) << l;
         EXPECT_EQ(plat.at(1, 17, 34), pad(l, 34)) << l;
         EXPECT_EQ(plat.screen().pixel(132, 5), 13) << l;
@@ -160,13 +161,13 @@ TEST_F(WeatherTest, ALineWithoutItsEndIsWaitedForThenTakenAsItStands) {
     std::string before = app.tables.posits.record(0);
     inst->input = std::string("\x01\xff\x00noise\x1b[2Jmore noise here", 26);
     double start = plat.clk.seconds();
-    poll_weather(app);
+    weather_poll_step(app);
     EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_TRUE(inst->input.empty());
     EXPECT_NEAR(plat.clk.seconds() - start, kWxLineWait, 0.05);
     // A flood without line ends is cut into runs of kWxMaxLine.
     inst->input = std::string(1000, 'A');
-    poll_weather(app);
+    weather_poll_step(app);
     EXPECT_EQ(app.tables.posits.record(0), before);
     EXPECT_LE(inst->input.size(), 19u);
 }

@@ -12,6 +12,7 @@
 #include "platform/channels.h"
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
+#include "ui/notices.h"
 
 namespace kova {
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/serial_test_util.h"
 #include "platform/wall_clock.h"
 #include "stations/tables.h"
+#include "ui/notices.h"
 #include "base/channels.h"
 #include "support/app_setup.h"
 #include "support/wall_platform.h"

@@ -8,6 +8,8 @@
 #include "link/receive.h"
 #include "link/transmit.h"
 #include "stations/tables.h"
+#include "ui/link_keys.h"
+#include "ui/notices.h"
 
 namespace kova {
 namespace {
@@ -179,10 +181,11 @@ TEST_F(TransmitTest, XmtOffSendsNothingScheduled) {
 TEST_F(TransmitTest, NocallIsNeverOnTheAir) {
     app.settings.own_call = "NOCALL   ";
     app.xmit.next_beacon = app.xmit.next_posit = 0;
-    transmit_now(app);
+    // The keys' commands, which also say why nothing goes out.
+    transmit_now_command(app);
     transmit_step(app);
-    ping(app);
-    weather_query(app);
+    ping_command(app);
+    weather_query_command(app);
     EXPECT_TRUE(rig.sent().empty());
     EXPECT_EQ(app.plat.screen().row_text(25).substr(0, 37), std::string(kNoCallNotice.substr(0, 37)));
 }
