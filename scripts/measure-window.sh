@@ -5,11 +5,12 @@
 # are spaced.
 #   scripts/measure-window.sh [--kova BUILD/kova] [--rate LINES_PER_S]
 #       [--seconds S] [--settle S] [--keys N] [--heard H] [--stations N]
-#       [--repeat N]
+#       [--feed] [--repeat N]
 # The server (scripts/measure-feed-server.py) sends RATE lines a second
 # (default 10000) from H stations (default 1000) on a schedule: line k is
 # due at T0 + k / RATE and its text says "seq k". The program runs on the
-# demo station with --com1 net:127.0.0.1:PORT; before the feed starts,
+# demo station with --com1 net:127.0.0.1:PORT (with --feed: --com1 sim:tnc,
+# the simulated TNC, and the server as --feed beside it); before the feed starts,
 # Ctrl-X turns XMT off and the control panel (C) read back from the screen
 # must show "| xmt " and "| LOG ". The present probe (scripts/present-probe.cpp) reads rows 2, 24
 # and 25 back from every picture presented, as the window shows it, and
@@ -37,8 +38,9 @@ settle=5
 keys=20
 heard=1000
 stations=
+feed=
 repeat=1
-usage="usage: $0 [--kova BUILD/kova] [--rate N] [--seconds S] [--settle S] [--keys N] [--heard H] [--stations N] [--repeat N]"
+usage="usage: $0 [--kova BUILD/kova] [--rate N] [--seconds S] [--settle S] [--keys N] [--heard H] [--stations N] [--feed] [--repeat N]"
 while [ $# -gt 0 ]; do
     case $1 in
     --kova) kova=$(readlink -f "$2"); shift 2 ;;
@@ -48,6 +50,7 @@ while [ $# -gt 0 ]; do
     --keys) keys=$2; shift 2 ;;
     --heard) heard=$2; shift 2 ;;
     --stations) stations=$2; shift 2 ;;
+    --feed) feed=1; shift ;;
     --repeat) repeat=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
     esac
@@ -74,7 +77,7 @@ fail() {
 row_text() { awk -v r="$2" '$2 == r { t = substr($0, length($1) + length($2) + 3) } END { print t }' "$1"; }
 
 echo "kova: $kova"
-echo "feed: $rate lines/s from $heard stations for $(( settle + seconds )) s${stations:+, --stations $stations}"
+echo "feed: $rate lines/s from $heard stations for $(( settle + seconds )) s${stations:+, --stations $stations}${feed:+, beside a TNC}"
 for i in $(seq "$repeat"); do
     run=$measure_tmp/run-$i
     mkdir -p "$run"
@@ -86,8 +89,10 @@ for i in $(seq "$repeat"); do
     [ -s "$run/port" ] || fail "the server did not start"
     export KOVA_PRESENT_ROWS=2,24,25 KOVA_PRESENT_TEXT_LOG=$run/text.log
     : >"$run/text.log"
-    start_program "$kova" "$run/present.log" --dir "$run/station" --com1 "net:127.0.0.1:$(cat "$run/port")" \
-        --com2 none ${stations:+--stations "$stations"}
+    server=net:127.0.0.1:$(cat "$run/port")
+    if [ -n "$feed" ]; then ports=(--com1 sim:tnc --feed "$server"); else ports=(--com1 "$server"); fi
+    start_program "$kova" "$run/present.log" --dir "$run/station" "${ports[@]}" --com2 none \
+        ${stations:+--stations "$stations"}
     win=$(timeout 20 xdotool search --sync --name '^KOVA$' | head -n1) || fail "no window"
     # XMT off, and the panel must say so.
     xdotool windowfocus --sync "$win"

@@ -10,6 +10,7 @@
 #include "map/plot.h"
 #include "messages/messages.h"
 #include "ui/help.h"
+#include "ui/log_notices.h"
 #include "ui/entry.h"
 #include "ui/lists.h"
 #include "ui/message_window.h"
@@ -29,8 +30,7 @@ public:
         if (why == EntryChange::Decoded) refresh_weather_display(app, slot);
     }
     void table_full(App& app, FullTable which) override {
-        if (which == FullTable::Track) write_track_history(app);
-        else write_beacon_log(app);
+        show_log_notices(app, which == FullTable::Track ? write_track_history(app) : write_beacon_log(app));
     }
     void message_received(App& app, Packet& p) override { message_arrived(app, p); }
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }

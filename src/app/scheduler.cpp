@@ -11,6 +11,7 @@
 #include "messages/messages.h"
 #include "link/tnc.h"
 #include "ui/dispatcher.h"
+#include "ui/log_notices.h"
 #include "ui/talk.h"
 #include "base/channels.h"
 #include "base/dtg.h"
@@ -100,7 +101,7 @@ void scheduler(App& app) {
         app.settings.query_repeats -= 1;
     }
     app.xmit.band_factor = band_factor(app.settings);
-    sync_logs(app, false);
+    show_log_notices(app, sync_logs(app, false));
 }
 
 namespace {

@@ -20,7 +20,8 @@ struct ScreenState {
     double last_key_time = 0;    // clock reading of the last key taken
     std::string last_command;    // the last command key (the list keys page by it)
     // Track-history or beacon-log lines wait for a write that worked: the
-    // control panel marks LOG with "!". Set by the log writers.
+    // control panel marks LOG with "!". Set by show_log_notices (ui/) from
+    // what the log writers return.
     bool log_waiting = false;
     // Row-25 messages of reception leave the line alone until then
     // (monotonic seconds): a failure notice stays readable.

@@ -193,14 +193,17 @@ bool write_backup_file(App& app, const std::string& name) {
     return true;
 }
 
-void write_logs_with_backup(App& app, const std::string& name) {
+LogNotices write_logs_with_backup(App& app, const std::string& name) {
+    LogNotices out;
+    auto add = [&](LogNotices more) { out.insert(out.end(), more.begin(), more.end()); };
     if (upper(name) != kDefaultBackupName) {
         app.files.save_now = true;
-        write_track_history(app);
+        add(write_track_history(app));
         app.files.save_now = true;
-        write_beacon_log(app);
+        add(write_beacon_log(app));
     }
-    sync_logs(app, true);
+    add(sync_logs(app, true));
+    return out;
 }
 
 // ------------------------------------------------------------ loading

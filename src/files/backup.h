@@ -7,6 +7,7 @@
 
 #include "base/app.h"
 #include "files/backup_format.h"
+#include "files/track_log.h"
 
 namespace kova {
 
@@ -20,7 +21,8 @@ std::string default_save_name(const App& app);
 bool write_backup_file(App& app, const std::string& name);
 // After a saved backup: a name other than "BACKUP.BK" also writes the track
 // history and the beacon log (with logging off too); the logs are flushed.
-void write_logs_with_backup(App& app, const std::string& name);
+// What the log writers had to tell, in order.
+LogNotices write_logs_with_backup(App& app, const std::string& name);
 
 // What a load did, for the screen the caller shows next.
 struct LoadResult {

@@ -4,41 +4,31 @@
 #include <unordered_set>
 
 #include "base/numbers.h"
-#include "base/screen_areas.h"
 #include "base/trap.h"
 #include "files/file_out.h"
 #include "files/files_state.h"
 #include "stations/tables.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
 namespace {
 
-// A failure notice stays on row 25 this long before reception may write
-// over it.
-constexpr double kNoticeHoldSeconds = 10;
 // The most written by one append.
 constexpr size_t kWritePiece = 65536;
 
 bool log_wanted(const App& app) { return app.settings.log || app.files.save_now; }
 
-void show_waiting_mark(App& app) {
+// Whether lines wait in either log, for the panel's LOG mark.
+void tell_waiting(const App& app, LogNotices& out) {
     bool waiting = !app.files.track.waiting.empty() || !app.files.beacon.waiting.empty();
-    if (waiting == app.screen.log_waiting) return;
-    app.screen.log_waiting = waiting;
-    if (map_is_shown(app.screen)) control_panel(app);
-    else app.screen.panel_refresh = true;
+    out.push_back({LogNotice::Kind::Waiting, "", waiting});
 }
 
-void failure_notice(App& app, const FilesState::Log& log, const std::string& name) {
+void tell_failure(const FilesState::Log& log, const std::string& name, LogNotices& out) {
     std::string text = name + " NOT WRITTEN: " + log.cause + "; " + std::to_string(log.waiting.size()) +
                        " lines wait";
     if (log.dropped > 0) text += ", " + std::to_string(log.dropped) + " dropped";
-    app.screen.notice_held_until = 0;
-    write_at(app, kMessageRow, 1, pad(text, 79));
-    app.screen.notice_held_until = app.plat.clock().monotonic() + kNoticeHoldSeconds;
+    out.push_back({LogNotice::Kind::Failed, text});
 }
 
 // Adds lines to those waiting, dropping the oldest beyond the bound.
@@ -53,7 +43,7 @@ void hand_over(FilesState::Log& log, const std::string* first, const std::string
     }
 }
 
-void sync_log(App& app, FilesState::Log& log) {
+void sync_log(App& app, FilesState::Log& log, LogNotices& out) {
     if (!log.file || !log.unsynced) return;
     log.last_sync = app.plat.clock().monotonic();
     try {
@@ -61,7 +51,7 @@ void sync_log(App& app, FilesState::Log& log) {
         log.unsynced = false;
     } catch (const PlatformError& e) {
         log.cause = e.cause;
-        failure_notice(app, log, log.name);
+        tell_failure(log, log.name, out);
     }
 }
 
@@ -75,7 +65,7 @@ std::string part_name(const std::string& name, int part) {
 
 // Writes what waits to the file of that name, opening it (and closing the
 // last one) when the name is new. The lines stay waiting when it fails.
-bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
+bool write_waiting(App& app, FilesState::Log& log, const std::string& name, LogNotices& out) {
     if (log.waiting.empty()) return true;
     app.trap.current_file = name;
     try {
@@ -92,7 +82,7 @@ bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
             if (log.file && limit > 0 && log.bytes > 0 && log.bytes + log.waiting.front().size() > limit) ++log.part;
             std::string target = part_name(name, log.part);
             if (!log.file || log.name != target) {
-                sync_log(app, log);
+                sync_log(app, log, out);
                 log.file.reset();
                 log.name.clear();
                 log.file = app.plat.open_append(target);
@@ -114,13 +104,13 @@ bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
         // for the next write instead (each later flush and the quit try
         // again), and the trap does not repeat it at once.
         log.cause = e.cause.empty() ? std::string(e.what()) : e.cause;
-        failure_notice(app, log, name);
-        show_waiting_mark(app);
+        tell_failure(log, name, out);
+        tell_waiting(app, out);
         return false;
     }
     log.cause.clear();
-    if (app.plat.clock().monotonic() - log.last_sync >= kSyncSeconds) sync_log(app, log);
-    show_waiting_mark(app);
+    if (app.plat.clock().monotonic() - log.last_sync >= kSyncSeconds) sync_log(app, log, out);
+    tell_waiting(app, out);
     return true;
 }
 
@@ -132,7 +122,7 @@ bool write_waiting(App& app, FilesState::Log& log, const std::string& name) {
 // the kept rows went through the writer (so the last of them may still be
 // waiting and must not be handed over twice).
 void flush_rows(App& app, FilesState::Log& log, const std::string& name, const std::string* rows, int count,
-                bool kept_handed) {
+                bool kept_handed, LogNotices& out) {
     if (log.kept > count || (log.kept > 0 && rows[log.kept] != log.kept_tail)) log.kept = 0;
     int from = log.kept + 1;
     if (name != log.minute) {
@@ -152,7 +142,7 @@ void flush_rows(App& app, FilesState::Log& log, const std::string& name, const s
         }
     }
     hand_over(log, rows + from, rows + count + 1);
-    write_waiting(app, log, name);
+    write_waiting(app, log, name, out);
 }
 
 }  // namespace
@@ -172,58 +162,64 @@ std::string record_lines(const std::string* first, const std::string* last) {
     return out;
 }
 
-void write_track_history(App& app) {
+LogNotices write_track_history(App& app) {
     StationTables& t = app.tables;
     FilesState::Log& log = app.files.track;
     std::string name = track_file_name(app);
     int count = std::min(t.track_index, kTrackLast);
-    if (count <= 0) return;
+    LogNotices out;
+    if (count <= 0) return out;
     if (log_wanted(app)) {
-        print_at_cursor(app, std::string(kTrackHistoryNotice) + name);
+        out.push_back({LogNotice::Kind::Named, std::string(kTrackHistoryNotice) + name});
         app.files.save_now = false;
-        flush_rows(app, log, name, t.track.data(), count, false);
+        flush_rows(app, log, name, t.track.data(), count, false, out);
     } else {
-        write_waiting(app, log, log.minute.empty() ? name : log.minute);
+        write_waiting(app, log, log.minute.empty() ? name : log.minute, out);
     }
     reseed_track_history(t);
     log.kept = std::clamp(t.track_index, 0, kTrackLast);
     log.kept_tail = t.track[log.kept];
-    app.plat.beep();
+    out.push_back({LogNotice::Kind::Beep});
+    return out;
 }
 
-void write_beacon_log(App& app) {
+LogNotices write_beacon_log(App& app) {
     StationTables& t = app.tables;
     FilesState::Log& log = app.files.beacon;
     std::string name = beacon_log_name(app);
     int count = std::min(t.all_index, kAllLast);
-    if (count <= 0) return;
+    LogNotices out;
+    if (count <= 0) return out;
     bool wanted = log_wanted(app);
     if (wanted) {
-        print_at_cursor(app, std::string(kBeaconLogNotice) + name);
+        out.push_back({LogNotice::Kind::Named, std::string(kBeaconLogNotice) + name});
         app.files.save_now = false;
-        flush_rows(app, log, name, t.all.data(), count, true);
+        flush_rows(app, log, name, t.all.data(), count, true, out);
     } else {
-        write_waiting(app, log, log.minute.empty() ? name : log.minute);
+        write_waiting(app, log, log.minute.empty() ? name : log.minute, out);
     }
     keep_last_log_lines(t);
     // The rows left were handed over with this flush (none when logging is off).
     log.kept = wanted ? std::clamp(t.all_index, 0, kAllLast) : 0;
     log.kept_tail = t.all[log.kept];
-    app.plat.beep();
+    out.push_back({LogNotice::Kind::Beep});
+    return out;
 }
 
-void sync_logs(App& app, bool now) {
+LogNotices sync_logs(App& app, bool now) {
+    LogNotices out;
     for (FilesState::Log* log : {&app.files.track, &app.files.beacon})
-        if (now || app.plat.clock().monotonic() - log->last_sync >= kSyncSeconds) sync_log(app, *log);
+        if (now || app.plat.clock().monotonic() - log->last_sync >= kSyncSeconds) sync_log(app, *log, out);
+    return out;
 }
 
-std::vector<std::string> finish_logs(App& app) {
+std::vector<std::string> finish_logs(App& app, LogNotices& out) {
     std::vector<std::string> lost;
     const std::pair<FilesState::Log*, std::string> logs[] = {{&app.files.track, track_file_name(app)},
                                                              {&app.files.beacon, beacon_log_name(app)}};
     for (auto& [log, name] : logs) {
-        write_waiting(app, *log, log->minute.empty() ? name : log->minute);
-        sync_log(app, *log);
+        write_waiting(app, *log, log->minute.empty() ? name : log->minute, out);
+        sync_log(app, *log, out);
         if (!log->waiting.empty() || log->dropped > 0)
             lost.push_back(std::to_string(log->waiting.size() + log->dropped) + " lines for " +
                            (log->name.empty() ? name : log->name) + " not written: " +

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "platform/errors.h"
@@ -56,6 +57,7 @@ void Framebuffer::set_mode(ScreenMode mode, Font font) {
     changed_ = {0, height_};
     for (auto& bits : unpainted_) bits = {};
     unpainted_count_ = 0;
+    row_frame_ = {};
     watch_ = {};
 }
 
@@ -125,6 +127,7 @@ void Framebuffer::clear(int colour) {
     std::fill(text_.begin(), text_.end(), ' ');
     for (auto& bits : unpainted_) bits = {};
     unpainted_count_ = 0;
+    row_frame_ = {};
     row_ = col_ = 1;
     touch(0, height_ - 1);
 }
@@ -169,6 +172,11 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
     // Text waiting on the rows the line crosses is painted cell by cell
     // as the walk comes to it.
     bool text_waits = text_waits_on(std::min(y1, y2), std::max(y1, y2));
+    if (text_waits && std::abs(y2 - y1) < 2 * cell_height()) {
+        // A short line (the map's own): the cells its box lies on at once.
+        paint_text_area(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        text_waits = false;
+    }
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     long long err = dx + dy;
     long long x = x1, y = y1;
@@ -179,28 +187,81 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         return (x < 0 && (sx < 0 || dx == 0)) || (x >= kWidth && (sx > 0 || dx == 0)) ||
                (y < 0 && (sy < 0 || dy == 0)) || (y >= height_ && (sy > 0 || dy == 0));
     };
-    for (;;) {
-        bool on = (style >> (bit & 15)) & 1;
-        ++bit;
-        if (on && x >= 0 && y >= 0 && x < kWidth && y < height_) {
-            if (in_watch(int(x), int(y))) reach_watch(int(x), int(y), int(x), int(y), true);
-            if (text_waits) paint_cell_at(int(x), int(y));
-            pix_[pixel_index(x, y)] = c;
+    // A line that may reach the watched patch is checked point by point.
+    bool watched = watch_.on && std::max(x1, x2) >= watch_.x0 && std::min(x1, x2) <= watch_.x1 &&
+                   std::max(y1, y2) >= watch_.y0 && std::min(y1, y2) <= watch_.y1;
+    auto walk = [&](auto checked) {
+        for (;;) {
+            bool on = (style >> (bit & 15)) & 1;
+            ++bit;
+            if (on && x >= 0 && y >= 0 && x < kWidth && y < height_) {
+                if constexpr (decltype(checked)::value) {
+                    if (in_watch(int(x), int(y))) reach_watch(int(x), int(y), int(x), int(y), true);
+                    if (text_waits) paint_cell_at(int(x), int(y));
+                }
+                pix_[pixel_index(x, y)] = c;
+            }
+            if (x == x2 && y == y2) break;
+            if (gone()) break;
+            long long e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
         }
-        if (x == x2 && y == y2) break;
-        if (gone()) break;
-        long long e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+    };
+    if (watched || text_waits) {
+        walk(std::true_type{});
+    } else {
+        walk(std::false_type{});
     }
     touch(std::min(y1, y2), std::max(y1, y2));
 }
 
 void Framebuffer::box(int x1, int y1, int x2, int y2, int colour) {
+    if (defer_row_frame(x1, y1, x2, y2, colour)) return;
     line(x1, y1, x2, y1, colour);
     line(x2, y1, x2, y2, colour);
     line(x2, y2, x1, y2, colour);
     line(x1, y2, x1, y1, colour);
+}
+
+bool Framebuffer::defer_row_frame(int x1, int y1, int x2, int y2, int colour) {
+    int h = cell_height();
+    if (painter_ || x1 != 0 || x2 != kWidth - 1 || y1 < 0 || y1 % h != 0 || y2 != y1 + h - 1 || y2 >= height_)
+        return false;
+    size_t r = size_t(y1 / h);
+    if (r >= size_t(kRows)) return false;
+    reach(0, y1, kWidth - 1, y2, true);
+    if ((unpainted_[r][0] | unpainted_[r][1]) == 0) return false;
+    // Over the whole row: a frame waiting there already is covered.
+    row_frame_[r].colour = map_colour(colour);
+    row_frame_[r].cells = {~uint64_t(0), (uint64_t(1) << (kCols - 64)) - 1};
+    touch(y1, y2);
+    return true;
+}
+
+void Framebuffer::paint_framed_row(int r) const {
+    RowFrame frame = row_frame_[size_t(r)];
+    row_frame_[size_t(r)].colour = -1;
+    int h = cell_height(), top = r * h, bottom = top + h - 1;
+    paint_text_area(0, top, kWidth - 1, bottom);
+    uint8_t c = uint8_t(frame.colour);
+    for (size_t w = 0; w < 2; ++w) {
+        for (uint64_t bits = frame.cells[w]; bits != 0; bits &= bits - 1) {
+            int col = int(w * 64) + std::countr_zero(bits);
+            std::fill_n(&pix_[pixel_index(col * 8, top)], 8, c);
+            std::fill_n(&pix_[pixel_index(col * 8, bottom)], 8, c);
+            int x = col == 0 ? 0 : col == kCols - 1 ? kWidth - 1 : -1;
+            if (x >= 0)
+                for (int y = top; y <= bottom; ++y) pix_[pixel_index(x, y)] = c;
+        }
+    }
+}
+
+void Framebuffer::forget_text_cell(int r, int c) {
+    RowFrame& f = row_frame_[size_t(r)];
+    if (f.colour < 0) return;
+    f.cells[size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
+    if ((f.cells[0] | f.cells[1]) == 0) f.colour = -1;
 }
 
 void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
@@ -344,36 +405,57 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     if (seen.size() != pix_.size()) seen.assign(pix_.size(), false);
     std::vector<std::pair<int, int>> stack{{x, y}};
     int top = y, bottom = y;
-    auto open = [&](int px, int py) {
-        // What the fill reads it may paint.
-        if (in_watch(px, py)) reach_watch(px, py, px, py, true);
-        paint_cell_at(px, py);
-        size_t i = size_t(py) * kWidth + size_t(px);
-        return !seen[i] && pix_[i] != b;
+    // What the fill reads it may paint: on a pixel row that the watched
+    // patch or text not yet painted lies on, each pixel is looked at first.
+    int h = cell_height();
+    auto row_checked = [&](int py) {
+        if (watch_.on && py >= watch_.y0 && py <= watch_.y1) return true;
+        if (!unpainted_count_) return false;
+        size_t r = size_t(py / h);
+        return (unpainted_[r][0] | unpainted_[r][1]) != 0;
     };
-    while (!stack.empty()) {
-        auto [sx, sy] = stack.back();
-        stack.pop_back();
-        if (!open(sx, sy)) continue;
-        top = std::min(top, sy);
-        bottom = std::max(bottom, sy);
-        int l = sx, r = sx;
-        while (l > 0 && open(l - 1, sy)) --l;
-        while (r < kWidth - 1 && open(r + 1, sy)) ++r;
-        for (int i = l; i <= r; ++i) {
-            size_t k = size_t(sy) * kWidth + size_t(i);
-            seen[k] = true;
-            pix_[k] = c;
-        }
-        for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= height_) continue;
-            bool run = false;
+    auto fill = [&](auto checking) {
+        uint8_t* pix = pix_.data();
+        auto open = [&](int px, int py, bool checked) {
+            if constexpr (decltype(checking)::value) {
+                if (checked) {
+                    if (in_watch(px, py)) reach_watch(px, py, px, py, true);
+                    paint_cell_at(px, py);
+                }
+            }
+            size_t i = size_t(py) * kWidth + size_t(px);
+            return !seen[i] && pix[i] != b;
+        };
+        while (!stack.empty()) {
+            auto [sx, sy] = stack.back();
+            stack.pop_back();
+            bool checked = decltype(checking)::value && row_checked(sy);
+            if (!open(sx, sy, checked)) continue;
+            top = std::min(top, sy);
+            bottom = std::max(bottom, sy);
+            int l = sx, r = sx;
+            while (l > 0 && open(l - 1, sy, checked)) --l;
+            while (r < kWidth - 1 && open(r + 1, sy, checked)) ++r;
             for (int i = l; i <= r; ++i) {
-                bool o = open(i, ny);
-                if (o && !run) stack.push_back({i, ny});
-                run = o;
+                size_t k = size_t(sy) * kWidth + size_t(i);
+                seen[k] = true;
+                pix[k] = c;
+            }
+            for (int ny : {sy - 1, sy + 1}) {
+                if (ny < 0 || ny >= height_) continue;
+                bool run = false, next_checked = decltype(checking)::value && row_checked(ny);
+                for (int i = l; i <= r; ++i) {
+                    bool o = open(i, ny, next_checked);
+                    if (o && !run) stack.push_back({i, ny});
+                    run = o;
+                }
             }
         }
+    };
+    if (watch_.on || unpainted_count_) {
+        fill(std::true_type{});
+    } else {
+        fill(std::false_type{});
     }
     std::fill(seen.begin() + long(top) * kWidth, seen.begin() + long(bottom + 1) * kWidth, false);
     touch(top, bottom);
@@ -425,6 +507,7 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
         draw_glyph(row, col, c, f, b);
     } else {
         defer_cell(i);
+        forget_text_cell(row - 1, col - 1);
     }
     mark_changed(y0, std::min(y0 + h, height_) - 1);
 }
@@ -470,6 +553,10 @@ void Framebuffer::paint_text_area(int x0, int y0, int x1, int y1) const {
         cover[size_t(w)] = upto & ~((uint64_t(1) << (lo - 64 * w)) - 1);
     }
     for (int r = y0 / h; r <= std::min(kRows - 1, y1 / h); ++r) {
+        if (row_frame_[size_t(r)].colour >= 0) {
+            paint_framed_row(r);
+            continue;
+        }
         auto& row_bits = unpainted_[size_t(r)];
         if (((row_bits[0] & cover[0]) | (row_bits[1] & cover[1])) == 0) continue;
         // A pixel row at a time across the cells, so that the stores run
@@ -578,6 +665,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     // when the row is next looked at or drawn on.
     auto& bits = unpainted_[row_index(row)];
     const std::array<uint64_t, 2> before = bits;
+    bool framed = row_frame_[row_index(row)].colour >= 0;
     bool any = false;
     for (size_t j = 0; j < chars.size(); ++j) {
         size_t i = first + j;
@@ -588,6 +676,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         cell_stamp_[i] = stamp;
         int k = col - 1 + int(j);
         bits[size_t(k) / 64] |= uint64_t(1) << (k % 64);
+        if (framed) forget_text_cell(row - 1, k);
         any = true;
     }
     if (!any) return;

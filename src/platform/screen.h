@@ -135,8 +135,19 @@ private:
     void paint_cell_at(int x, int y) const {
         if (!unpainted_count_) return;
         int r = y / cell_height(), c = x / 8;
-        if (r < kRows && (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1)) paint_one_cell(r, c);
+        if (r >= kRows) return;
+        if (row_frame_[size_t(r)].colour >= 0) {
+            paint_framed_row(r);
+        } else if (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1) {
+            paint_one_cell(r, c);
+        }
     }
+    // A frame round one text row that holds unpainted text waits with it
+    // (the row-24 text framed again for every new beacon). True when it
+    // was kept for later.
+    bool defer_row_frame(int x1, int y1, int x2, int y2, int colour);
+    void paint_framed_row(int r) const;  // its text, then its frame over the cells it still lies on
+    void forget_text_cell(int r, int c);  // text written there covers the row's waiting frame
     void paint_one_cell(int r, int c) const;
     bool text_waits_on(int y0, int y1) const;  // text not painted on these pixel rows
     void defer_cell(size_t i);
@@ -179,6 +190,11 @@ private:
     // Cells whose text is not painted yet: a bit a column for each row.
     mutable std::array<std::array<uint64_t, 2>, kRows> unpainted_{};
     mutable int unpainted_count_ = 0;
+    struct RowFrame {
+        int colour = -1;  // -1: none waiting
+        std::array<uint64_t, 2> cells{};
+    };
+    mutable std::array<RowFrame, kRows> row_frame_{};
     struct Watch {
         bool on = false, touched = false;
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;

@@ -7,6 +7,7 @@
 #include "base/screen_layout.h"
 #include "files/files_state.h"
 #include "ui/file_list.h"
+#include "ui/log_notices.h"
 
 namespace kova {
 
@@ -38,7 +39,7 @@ bool save_backup_as(App& app, const std::string& name) {
     frame_rows(app, kPromptRow, kPanelRow, kYellow);
     // The log writers name their files behind the line above.
     s.locate(kPanelRow, int(saving.size()) + 1);
-    write_logs_with_backup(app, name);
+    show_log_notices(app, write_logs_with_backup(app, name));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/backup_dialogs.h"
 #include "files/files_state.h"
 #include "files/track_log.h"
+#include "ui/log_notices.h"
 #include "base/colours.h"
 #include "base/screen_layout.h"
 
@@ -118,7 +119,10 @@ void quit_screen(App& app) {
     // what to do (save_at_quit); quitting unsaved ends with status 1.
     app.trap.current_file = "BACKUP.BK";
     int code = save_at_quit(app) ? 0 : 1;
-    for (const std::string& lost : finish_logs(app)) app.plat.tell_terminal(lost);
+    LogNotices notices;
+    std::vector<std::string> lost = finish_logs(app, notices);
+    show_log_notices(app, notices);
+    for (const std::string& text : lost) app.plat.tell_terminal(text);
 
     restore_tnc(app, every);
     throw ProgramExit{code};

@@ -1,6 +1,6 @@
 #include "support/table_rows.h"
 #include "files/track_log.h"
-#include "ui/replay.h"
+#include "ui/log_notices.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,15 @@ struct TrackLogTest : ::testing::Test {
     }
     std::filesystem::path track_file() { return plat.file("TK241530.HST"); }
     std::filesystem::path log_file() { return plat.file("BL241530.LOG"); }
+    // One station and one track point to write, and a disk that stays full.
+    void one_point_on_a_full_disk() {
+        plat.fail_step_from = 1;
+        plat.fail_step_count = -1;
+        t.posits.resize(1);
+        set_row(t.posits, 1, station(1, 0));
+        t.track_index = 1;
+        t.track[1] = station(7, 1);
+    }
 };
 
 TEST_F(TrackLogTest, NinetyNinthLogLineWithLoggingOnWritesAllOfThem) {
@@ -109,7 +118,7 @@ TEST_F(TrackLogTest, FullTrackWithLoggingOffIsDroppedIntoTheSnapshot) {
     set_row(t.posits, 1, station(1, 0));
     set_row(t.posits, 2, station(2, 0));
     t.track_index = 5;
-    write_track_history(app);
+    show_log_notices(app, write_track_history(app));
     EXPECT_FALSE(std::filesystem::exists(track_file()));
     EXPECT_EQ(t.track_index, 2);
     EXPECT_EQ(plat.beeps, 1);
@@ -214,7 +223,8 @@ TEST_F(TrackLogTest, AFailedFirstWriteLeavesNoEmptyFileBehind) {
     EXPECT_FALSE(std::filesystem::exists(track_file()));
     // Once the disk has room the next write makes the file anew.
     plat.fail_step_from = 0;
-    EXPECT_TRUE(finish_logs(app).empty());
+    LogNotices notices;
+    EXPECT_TRUE(finish_logs(app, notices).empty());
     EXPECT_EQ(file_lines(log_file()), numbered(1, 99));
     EXPECT_EQ(file_lines(track_file()).size(), 2u);
 
@@ -239,26 +249,46 @@ TEST_F(TrackLogTest, WaitingLinesAreBoundedOldestDroppedAndCounted) {
     EXPECT_EQ(rtrim(plat.row(25)), "BL241530.LOG NOT WRITTEN: no space left on the disk; 150 lines wait, 38 dropped");
     plat.fail_step_from = 0;
     // At quit what waits is tried once more; what was dropped is told.
-    std::vector<std::string> lost = finish_logs(app);
+    LogNotices notices;
+    std::vector<std::string> lost = finish_logs(app, notices);
     EXPECT_EQ(file_lines(log_file()), numbered(39, 188));
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], "38 lines for BL241530.LOG not written: no space left on the disk");
 }
 
 TEST_F(TrackLogTest, ReceptionLeavesAFailureNoticeOnRow25ForAWhile) {
-    plat.fail_step_from = 1;
-    plat.fail_step_count = -1;
-    t.posits.resize(1);
-    set_row(t.posits, 1, station(1, 0));
-    t.track_index = 1;
-    t.track[1] = station(7, 1);
-    write_track_history(app);
+    one_point_on_a_full_disk();
+    show_log_notices(app, write_track_history(app));
     std::string notice = "TK241530.HST NOT WRITTEN: no space left on the disk; 1 lines wait";
     row25_message(app, 1, "Pos: a packet heard now");
     EXPECT_EQ(rtrim(plat.row(25)), notice);
     plat.clk.advance(11);
     row25_message(app, 1, "Pos: a packet heard later");
     EXPECT_EQ(plat.row(25).substr(0, 25), "Pos: a packet heard later");
+}
+
+// The writer draws nothing itself: it says what happened, in order, and
+// the screen shows it from there.
+TEST_F(TrackLogTest, AFailedFlushIsToldInOrderAndDrawnOnlyWhenShown) {
+    one_point_on_a_full_disk();
+    plat.screen().locate(5, 1);
+    LogNotices told = write_track_history(app);
+    std::vector<LogNotice::Kind> kinds;
+    for (const LogNotice& n : told) kinds.push_back(n.kind);
+    using K = LogNotice::Kind;
+    EXPECT_EQ(kinds, (std::vector<K>{K::Named, K::Failed, K::Waiting, K::Beep}));
+    EXPECT_EQ(told[0].text, " | TRACK-HISTORY=TK241530.HST");
+    EXPECT_EQ(told[1].text, "TK241530.HST NOT WRITTEN: no space left on the disk; 1 lines wait");
+    EXPECT_TRUE(told[2].waiting);
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(plat.row(row), std::string(80, ' ')) << row;
+    EXPECT_FALSE(app.screen.log_waiting);
+    EXPECT_EQ(plat.beeps, 0);
+
+    show_log_notices(app, told);
+    EXPECT_EQ(rtrim(plat.row(5)), " | TRACK-HISTORY=TK241530.HST");
+    EXPECT_EQ(rtrim(plat.row(25)), told[1].text);
+    EXPECT_TRUE(app.screen.log_waiting);
+    EXPECT_EQ(plat.beeps, 1);
 }
 
 TEST_F(TrackLogTest, AppendsAreFlushedToTheDiskAtMostEveryFewSeconds) {
@@ -339,24 +369,6 @@ TEST_F(TrackLogTest, EmptyBuffersWriteNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(plat.dir()));
     EXPECT_TRUE(app.files.save_now);  // still set: nothing was written
     EXPECT_EQ(plat.beeps, 0);
-}
-
-TEST_F(TrackLogTest, ChooseTrackFileListsHistoryFilesAndAddsTheExtension) {
-    std::ofstream(plat.file("TK241200.HST")) << "x";
-    std::ofstream(plat.file("old.hst")) << "x";
-    std::ofstream(plat.file("SITE1.BK")) << "x";
-    const struct {
-        const char* typed;
-        const char* chosen;
-    } cases[] = {{"EVENT", "EVENT.HST"}, {"RUN.TRK", "RUN.TRK"}, {"", ""}};
-    for (const auto& c : cases) {
-        plat.type_line(c.typed);
-        EXPECT_EQ(choose_track_file(app), c.chosen);
-    }
-    EXPECT_EQ(rtrim(plat.row(1)), "Track history files are automatically saved when ever a system save (ctrl-S)");
-    EXPECT_EQ(rtrim(plat.row(7)), "The following TRACK HISTORY files are in this directory:");
-    EXPECT_EQ(rtrim(plat.row(9)), "TK241200.HST    old.hst");
-    EXPECT_EQ(plat.answered_rows.back().substr(0, 24), " Enter Filename desired?");
 }
 
 }  // namespace

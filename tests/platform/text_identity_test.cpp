@@ -101,6 +101,9 @@ void random_mix(Framebuffer& fast, Framebuffer& slow, Look look) {
                 break;
             case 9: fb->set_colour(fg, bg); break;
             case 10: fb->put_char(row, col, (unsigned char)text[0]); break;
+            case 12:  // a frame round one text row, as the panel and the messages get
+                fb->box(0, (row - 1) * fb->cell_height(), 639, row * fb->cell_height() - 1, colour);
+                break;
             case 11:  // a read: what the program sees of a pixel is what was drawn
                 if (fb == &fast) ASSERT_EQ(fast.pixel(x1, y1), slow.pixel(x1, y1)) << "step " << step;
                 break;

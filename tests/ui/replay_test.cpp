@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/app.h"
 #include "base/numbers.h"
 #include "base/trap.h"
@@ -59,6 +61,24 @@ TEST_F(ReplayTest, FileThatCannotBeOpened) {
     plat.type_line("NOSUCH");
     replay_tracks(app);
     EXPECT_EQ(plat.at(23, 2, 11), "FILE ERROR!");
+}
+
+TEST_F(ReplayTest, ChooseTrackFileListsHistoryFilesAndAddsTheExtension) {
+    std::ofstream(plat.file("TK241200.HST")) << "x";
+    std::ofstream(plat.file("old.hst")) << "x";
+    std::ofstream(plat.file("SITE1.BK")) << "x";
+    const struct {
+        const char* typed;
+        const char* chosen;
+    } cases[] = {{"EVENT", "EVENT.HST"}, {"RUN.TRK", "RUN.TRK"}, {"", ""}};
+    for (const auto& c : cases) {
+        plat.type_line(c.typed);
+        EXPECT_EQ(choose_track_file(app), c.chosen);
+    }
+    EXPECT_EQ(rtrim(plat.row(1)), "Track history files are automatically saved when ever a system save (ctrl-S)");
+    EXPECT_EQ(rtrim(plat.row(7)), "The following TRACK HISTORY files are in this directory:");
+    EXPECT_EQ(rtrim(plat.row(9)), "TK241200.HST    old.hst");
+    EXPECT_EQ(plat.answered_rows.back().substr(0, 24), " Enter Filename desired?");
 }
 
 }  // namespace
