@@ -33,9 +33,10 @@ std::string latest_record(std::string_view key_field, std::string_view dtg_blank
 }
 
 bool latest_is_new(std::string_view rec) {
-    std::string r = rtrim(rec);
-    return r.size() >= kNewLatestText.size() &&
-           std::string_view(r).substr(r.size() - kNewLatestText.size()) == kNewLatestText;
+    // Asked for every line heard: the record's end looked at in place.
+    size_t n = rec.find_last_not_of(' ');
+    std::string_view r = rec.substr(0, n == std::string_view::npos ? 0 : n + 1);
+    return r.ends_with(kNewLatestText);
 }
 
 MovementNumbers movement_numbers(std::string_view record) {

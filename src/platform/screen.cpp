@@ -665,6 +665,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     // when the row is next looked at or drawn on.
     auto& bits = unpainted_[row_index(row)];
     const std::array<uint64_t, 2> before = bits;
+    bool framed = row_frame_[row_index(row)].colour >= 0;
     bool any = false;
     for (size_t j = 0; j < chars.size(); ++j) {
         size_t i = first + j;
@@ -675,7 +676,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         cell_stamp_[i] = stamp;
         int k = col - 1 + int(j);
         bits[size_t(k) / 64] |= uint64_t(1) << (k % 64);
-        forget_text_cell(row - 1, k);
+        if (framed) forget_text_cell(row - 1, k);
         any = true;
     }
     if (!any) return;

@@ -119,6 +119,19 @@ TEST(LatestView, ReadsTheTextAndTheSymbol) {
     EXPECT_EQ(rtrim(own), "N0CALL    021500 z011230/KOVA 3.08 on line.");
 }
 
+// A station is still "NEW" when its record ends so, trailing blanks aside.
+TEST(LatestView, NewStationsByTheEndOfTheirRecord) {
+    struct Case {
+        const char* rec;
+        bool is_new;
+    } cases[] = {
+        {"N0CALL    151200 NEW", true}, {"N0CALL    151200 NEW      ", true}, {"NEW", true},
+        {"N0CALL    151200 RENEW   ", true}, {"N0CALL    151200 NEW X", false}, {"NE", false},
+        {"", false}, {"        ", false}, {" NEW ", true}, {"N0CALL    151200 new", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(latest_is_new(c.rec), c.is_new) << '"' << c.rec << '"';
+}
+
 TEST(MessageEntries, NameTheirColumns) {
     MessageEntry m("K1XYZ    :Hi * there{3");
     EXPECT_EQ(m.addressee(), "K1XYZ    ");
