@@ -35,7 +35,9 @@ public:
     void message_received(App& app, Packet& p) override { message_arrived(app, p); }
     void messages_due_at(App& app, double when) override { reschedule_messages(app, when); }
     void latest_row_changed(App& app, int slot) override { latest_screen_line(app, slot); }
-    void tnc_notice(App& app, TncNotice what) override { show_tnc_notice(app, what); }
+    void link_notice(App& app, LinkNotice what, std::string_view text) override {
+        show_link_notice(app, what, text);
+    }
 };
 
 }  // namespace

@@ -25,10 +25,14 @@ enum class FullTable {
     Log,    // the ALL list: the beacon log file
 };
 
-// What the TNC's steps tell the operator while they go on (ui/notices.h).
-enum class TncNotice {
-    Sending,  // a line is about to go on the air: the announcement, the GATE warning
-    Silent,   // the command-mode exchange's Ctrl-C got no "cmd:" back
+// What the link tells the operator while its steps go on (ui/notices.h).
+enum class LinkNotice {
+    Sending,    // a line is about to go on the air: the announcement, the GATE warning
+    TncSilent,  // the command-mode exchange's Ctrl-C got no "cmd:" back
+    Heard,      // the raw packet view is on: the line as it came (the text)
+    Sentence,   // the raw packet view is on: the line was an NMEA sentence
+    NewText,    // a station's new text, off the LATEST screen: its LATEST record (the text)
+    Morse,      // a Morse readout is queued: the ALL entry read out (the text)
 };
 
 class Upcalls {
@@ -62,12 +66,14 @@ public:
     // operator watches the list fill.
     virtual void latest_row_changed(App& app, int slot) = 0;
 
-    // The TNC's steps have something to tell the operator (ui/notices.h).
-    // The announcement comes before each line on the air, and lines go
-    // out from every transmit step, from the message sends and from the
-    // acknowledgements sent in the middle of reception; the silence is
-    // shown while the exchange goes on to send its line.
-    virtual void tnc_notice(App& app, TncNotice what) = 0;
+    // The link has something to tell the operator (ui/notices.h); text is
+    // the line or record the notice shows, "" for the others. The
+    // announcement comes before each line on the air, and lines go out
+    // from every transmit step, the message sends and the
+    // acknowledgements sent in the middle of reception; reception reads
+    // several lines in one pass, and each line's rows 24 and 25 are drawn
+    // in turn with the plots and row-25 messages of the lines around it.
+    virtual void link_notice(App& app, LinkNotice what, std::string_view text) = 0;
 };
 
 }  // namespace kova

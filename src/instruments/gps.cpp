@@ -445,10 +445,7 @@ bool poll_gps(App& app) {
         dispatch_nmea(app, sentence, 1, own, 0);
     }
     if (!g.fix_received) return false;
-    if (app.settings.own_position_unset) {
-        app.settings.own_position_unset = false;
-        control_panel(app);
-    }
+    app.settings.own_position_unset = false;
     app.instruments.last_gps_time = clock.seconds();
     return true;
 }

@@ -27,8 +27,9 @@ std::string_view nmea_sentence_type(std::string_view sentence);
 
 // Reads and decodes the GPS or Loran sentences waiting on the instrument
 // channel, for at most 3 seconds, until a fix is complete. True when it
-// took a fix: the caller then runs the scheduler pass at once, so that the
-// timers and the transmit step keep up with the own position.
+// took a fix (the own position is then set): the caller then runs the
+// scheduler pass at once, so that the timers and the transmit step keep up
+// with the own position.
 bool poll_gps(App& app);
 // Handles one sentence: k is the position before the "$" less one (1 for
 // a line from the port, which starts with the previous line's line feed;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/app.h"
+#include "base/upcalls.h"
 #include "base/colours.h"
 #include "base/records.h"
 #include "base/screen_areas.h"
@@ -96,9 +97,7 @@ void morse_readout(App& app, int all_index) {
     if (!app.settings.cw) return;
     if (all_index < 1 || all_index > kAllLast) return;
     const std::string& entry = app.tables.all[all_index];
-    row25_message(app, 5, entry);
-    write_at(app, 1, 60, " Sending CW         ");
-    app.plat.screen().box(8 * 59 - 1, 0, kRightEdge, app.geo.cell, kYellow);
+    app.up.link_notice(app, LinkNotice::Morse, entry);
     std::string text = morse_text(entry);
     // Queued, a readout may follow a beep or another readout at once: a
     // word space ahead keeps it apart for the ear.

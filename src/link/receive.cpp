@@ -79,8 +79,6 @@ constexpr size_t kRelayCallShown = 3;  // the relaying call's last characters in
 constexpr std::string_view kKovaQuery = "?KOVA?";   // any case
 constexpr std::string_view kWeatherQuery = "?WX?";
 constexpr std::string_view kPingAnswer = "Ping! ";
-constexpr int kBeaconRow = kPanelRow;
-constexpr int kBeaconShown = 75;
 constexpr double kReceiveStepLimit = 3;  // seconds one receive step may read for
 
 bool has_control(std::string_view s) {
@@ -179,7 +177,7 @@ bool station_sentence(App& app, Packet& p) {
     if (p.kind != ReportKind::Nmea) return false;
     station_nmea_sentence(app, p);
     app.tables.status_tag = std::string(nmea_sentence_type(p.info)) + ":";
-    if (app.screen.packet_view) frame_rows(app, kPanelRow, kMessageRow, kYellow);
+    if (app.screen.packet_view) app.up.link_notice(app, LinkNotice::Sentence, {});
     return true;
 }
 
@@ -308,8 +306,7 @@ void status_text(App& app, Packet& p) {
     if (app.screen.mode == DisplayMode::Latest) {
         app.up.latest_row_changed(app, p.slot);
     } else if (!p.same_text) {
-        write_at(app, kBeaconRow, 1, "Bcn:" + std::string(first_chars(rec, kBeaconShown)));
-        frame_rows(app, kBeaconRow, kBeaconRow, kLightGreen);
+        app.up.link_notice(app, LinkNotice::NewText, rec);
     }
 }
 
@@ -409,7 +406,7 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     StationTables& t = app.tables;
     t.status_tag = kTagHeard;
     app.trap.crash.input = line;
-    if (app.screen.packet_view) write_at(app, kBeaconRow, 1, pad(first_chars(line, kTextColumns), kTextColumns));
+    if (app.screen.packet_view) app.up.link_notice(app, LinkNotice::Heard, line);
     Packet p;
     p.ended = ended;
     // Every prompt in front goes: the TNC answers each command of the

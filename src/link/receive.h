@@ -42,8 +42,6 @@ inline constexpr std::string_view kTagNested = "}}?:";
 constexpr char kThirdPartyMark = '}';
 inline constexpr std::string_view kTagTimeout = "Tmo?";
 
-inline constexpr std::string_view kViewBanner =
-    "****  VIEW IS ON  ***  KOVA PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****";
 
 // The parts of the header "SOURCE>DESTINATION,PATH:information" read from
 // p.line: gt, source, destination, path, colon and info. False, with

@@ -166,7 +166,7 @@ void initialize_tnc(App& app) {
     drop_wide_claim(app.tables.posits.own_record());
 }
 
-void announce_send(App& app) { app.up.tnc_notice(app, TncNotice::Sending); }
+void announce_send(App& app) { app.up.link_notice(app, LinkNotice::Sending, {}); }
 
 std::string take_heard_packet(std::string& line) {
     size_t from = 0;
@@ -202,7 +202,7 @@ void command_mode_exchange(App& app) {
         delay(app, kCommandWait);
         answer();
     }
-    if (!ends_with(L.line, "cmd:")) app.up.tnc_notice(app, TncNotice::Silent);
+    if (!ends_with(L.line, "cmd:")) app.up.link_notice(app, LinkNotice::TncSilent, {});
     send_line(app, "MYCALL " + rtrim(app.settings.own_call));
     answer();
     send_line(app, "D");

@@ -103,7 +103,11 @@ void df_poll_step(App& app) {
 bool gps_poll_step(App& app) {
     write_at(app, kDisplayRow, kFixCol, kGettingFix);
     app.plat.screen().box(kFixBoxLeft, 0, kRightEdge, app.geo.row_bottom(1), kLightGreen);
-    return poll_gps(app);
+    bool unset = app.settings.own_position_unset;
+    bool fix = poll_gps(app);
+    // The first fix sets the own position: the panel's position field.
+    if (fix && unset) control_panel(app);
+    return fix;
 }
 
 void satnav_step(App& app) {

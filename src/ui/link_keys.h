@@ -13,6 +13,8 @@ inline constexpr std::string_view kTalkPortQuestion = "Talk to (G)PS/LORAN/WX po
 inline constexpr std::string_view kPathQuestion = "Enter new path DIGI1,DIGI2,ETC (or CR for no change)? ";
 inline constexpr std::string_view kBeaconShown = " Beacon Text is: ";
 inline constexpr std::string_view kBeaconQuestion = "Enter new Beacon Text... ";
+inline constexpr std::string_view kViewBanner =
+    "****  VIEW IS ON  ***  KOVA PROCESSING CONTINUES  ***  CANCEL WITH ANY KEY  ****";
 
 // Ctrl-V: the path notes, the TNC's present path, and the question for a
 // new one (link/tnc.h sets it).

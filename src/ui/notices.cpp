@@ -15,6 +15,7 @@ constexpr int kBannerRow = 1;
 constexpr int kBannerCol = 60;
 constexpr int kBannerWidth = 21;
 constexpr double kAnnounceWait = 0.2;
+constexpr size_t kNewTextShown = 75;  // characters of the LATEST record after "Bcn:"
 
 const char* const kGateLines[] = {
     " You have GATE included in your VHF path!  Every ",
@@ -37,10 +38,21 @@ void row1_banner(App& app, std::string_view text) {
 
 }  // namespace
 
-void show_tnc_notice(App& app, TncNotice what) {
+void show_link_notice(App& app, LinkNotice what, std::string_view text) {
     switch (what) {
-    case TncNotice::Sending: show_send_announcement(app); break;
-    case TncNotice::Silent: write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner); break;
+    case LinkNotice::Sending: show_send_announcement(app); break;
+    case LinkNotice::TncSilent: write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner); break;
+    case LinkNotice::Heard: write_at(app, kPanelRow, 1, pad(first_chars(text, kTextColumns), kTextColumns)); break;
+    case LinkNotice::Sentence: frame_rows(app, kPanelRow, kMessageRow, kYellow); break;
+    case LinkNotice::NewText:
+        write_at(app, kPanelRow, 1, "Bcn:" + std::string(first_chars(text, kNewTextShown)));
+        frame_rows(app, kPanelRow, kPanelRow, kLightGreen);
+        break;
+    case LinkNotice::Morse:
+        row25_message(app, 5, text);
+        write_at(app, kBannerRow, kBannerCol, kSendingCwBanner);
+        app.plat.screen().box(8 * (kBannerCol - 1) - 1, 0, kRightEdge, app.geo.cell, kYellow);
+        break;
     }
 }
 

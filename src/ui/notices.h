@@ -1,7 +1,8 @@
 #pragma once
 // What the link tells the operator as it works: the announcement before a
 // line goes on the air (with the GATE warning), the TNC that does not
-// answer, the initialization banner, a port that went away or came back,
+// answer, the raw packet view's lines, a station's new text, the Morse
+// readout, the initialization banner, a port that went away or came back,
 // and why nothing is sent under the call NOCALL. The steps themselves are
 // link/'s; these draw and sound.
 #include <string>
@@ -20,9 +21,14 @@ inline constexpr std::string_view kNotRespondingBanner = " *TNC not respondng*";
 inline constexpr std::string_view kNoCallNotice =
     " Call sign is NOCALL: nothing is sent.  Alt-C, D, restart and enter your call ";
 
-// The link's notice (base/upcalls.h): the send announcement, or the
-// TNC's silence on row 1.
-void show_tnc_notice(App& app, TncNotice what);
+inline constexpr std::string_view kSendingCwBanner = " Sending CW         ";
+
+// The link's notice (base/upcalls.h): the send announcement or the TNC's
+// silence on row 1; the raw packet view's line on row 24 (and its frame
+// round rows 24 and 25 for an NMEA sentence); a station's new text on row
+// 24 ("Bcn:" and its LATEST record); a Morse readout's entry on row 25
+// with " Sending CW" on row 1.
+void show_link_notice(App& app, LinkNotice what, std::string_view text);
 // Before every line on the air: " Sending to TNC" on row 1, a 3000 Hz
 // tick unless beeps are off, 0.2 s, and on VHF with GATE in the path the
 // GATE warning.

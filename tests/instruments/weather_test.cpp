@@ -7,7 +7,9 @@
 
 #include "app/ports.h"
 #include "base/numbers.h"
+#include "base/screen_areas.h"
 #include "base/trap.h"
+#include "link/receive.h"
 #include "instruments/instrument_state.h"
 #include "stations/tables.h"
 #include "support/app_setup.h"
@@ -248,6 +250,19 @@ TEST_F(WeatherTest, RefreshOnlyForTheStationFollowedOnTheMap) {
     test::show_screen(app, DisplayMode::Map);
     refresh_weather_display(app, 3);
     EXPECT_EQ(plat.at(1, 18, 4), "W3WX");
+}
+
+TEST_F(WeatherTest, ADecodedReportRedrawsTheFollowedDisplayOtherStoresDoNot) {
+    set_row(app.tables.posits, 3, pad("W3WX      011000 @011000/3901.00N/07701.00W_270/008/T045/R012/WXstn(auto)", 80));
+    test::show_screen(app, DisplayMode::Map);
+    app.instruments.weather_step = 3;
+    // A decoder's store: the display follows the station's new weather.
+    process_monitor_line(app, "W3WX>APRS:_10090556c220s004g005t077r000p000P000h50b09900wRSW");
+    EXPECT_EQ(plat.at(1, 17, 21), " W3WX     220:004 MPH");
+    // Stored another way (an entry, the GPS), the display is left alone.
+    write_at(app, 1, 17, std::string(34, ' '));
+    store_position(app, 3, app.tables.posits.record(3));
+    EXPECT_EQ(plat.at(1, 17, 21), std::string(21, ' '));
 }
 
 TEST_F(WeatherTest, EnterWeatherKeepsWhatIsNotTaken) {
