@@ -16,8 +16,6 @@
 #include "base/upcalls.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
