@@ -1,5 +1,6 @@
 #include "base/numbers.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,34 @@ std::optional<double> typed_number(std::string_view answer) {
 std::string zero_filled(long v, size_t width) {
     std::string t = "000" + std::to_string(v);
     return t.substr(t.size() - width);
+}
+
+bool is_number_text(std::string_view s) {
+    std::string t;
+    for (char ch : s)
+        if (ch != ' ') t += ch;
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        if (std::isdigit((unsigned char)t[i])) {
+            ++digits;
+        } else if (t[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t exp_digits = 0;
+        while (i < t.size() && std::isdigit((unsigned char)t[i])) ++i, ++exp_digits;
+        if (exp_digits == 0) return false;
+    }
+    return i == t.size();
 }
 
 }  // namespace kova

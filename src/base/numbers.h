@@ -19,6 +19,10 @@ inline double as_truth(bool b) { return b ? kTrue : kFalse; }
 std::string number_to_text(double v);
 // number_to_text followed by one blank: the form used on screen and in files.
 std::string number_display(double v);
+// True when the text reads entirely as a number (blanks allowed), in the
+// forms text_to_number takes: the questions that want a number ask again
+// otherwise.
+bool is_number_text(std::string_view s);
 
 // INT: toward minus infinity.
 double int_floor(double v);

@@ -63,16 +63,14 @@ const LineRule& rule_of(ConfigLine l) { return kLineRules[size_t(line_number(l) 
 
 // Characters below a blank (and DEL) in text that may reach the TNC.
 bool has_control(std::string_view s) {
-    for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7f) return true;
-    return false;
+    return std::any_of(s.begin(), s.end(), is_control_char);
 }
 
 // A value as a note shows it: at most 20 characters, control characters as "?".
 std::string shown_value(std::string_view s) {
     std::string out(s.substr(0, 20));
     for (char& c : out)
-        if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+        if (is_control_char(c)) c = '?';
     return out;
 }
 
@@ -172,7 +170,7 @@ void apply_own_row(App& app, std::string_view line, std::string_view file) {
     std::string row = fit(line, kPositsWidth);
     if (has_control(row)) {
         for (char& c : row)
-            if ((unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+            if (is_control_char(c)) c = ' ';
         app.files.config_notes.push_back(
             note_at(file, ConfigLine::OwnRow, "control characters in the own row, taken as blanks"));
     }
@@ -276,34 +274,6 @@ bool write_config(App& app, std::string_view name) {
     // first-run questions again.
     std::vector<std::string> lines = config_lines(app);
     return guarded(app, [&] { app.plat.write_file(name, lines); });
-}
-
-bool is_number_text(std::string_view s) {
-    std::string t;
-    for (char ch : s)
-        if (ch != ' ') t += ch;
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t digits = 0;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (std::isdigit((unsigned char)t[i])) {
-            ++digits;
-        } else if (t[i] == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'E' || t[i] == 'e' || t[i] == 'D' || t[i] == 'd')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t exp_digits = 0;
-        while (i < t.size() && std::isdigit((unsigned char)t[i])) ++i, ++exp_digits;
-        if (exp_digits == 0) return false;
-    }
-    return i == t.size();
 }
 
 double machine_utc_offset(App& app) {

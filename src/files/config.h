@@ -55,8 +55,4 @@ bool save_config_as(App& app, const std::string& name);
 // Alt-C, D: the file removed and the own call blanked.
 void delete_configuration(App& app);
 
-// True when the text reads entirely as a number (blanks allowed): the UTC
-// offset question asks again otherwise.
-bool is_number_text(std::string_view s);
-
 }  // namespace kova

@@ -24,7 +24,7 @@ std::string seconds_text(double s) {
 std::string shown(std::string_view s) {
     std::string out;
     for (unsigned char c : s) {
-        if (c < 32 || c == 127) {
+        if (is_control_char(char(c))) {
             out += '^';
             out += char(c == 127 ? '?' : c + 64);
         } else {

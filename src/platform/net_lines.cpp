@@ -14,7 +14,7 @@ bool is_text(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = (unsigned char)s[i];
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) return false;
+            if (is_control_char(char(c))) return false;
             ++i;
             continue;
         }

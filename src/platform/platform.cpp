@@ -331,7 +331,7 @@ void Platform::tell_terminal(std::string_view text) {
     // sequences): the terminal gets them as \xNN.
     std::string shown;
     for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
+        if (is_control_char(char(c))) {
             char b[8];
             std::snprintf(b, sizeof b, "\\x%02X", c);
             shown += b;

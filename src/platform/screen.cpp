@@ -582,8 +582,19 @@ void Framebuffer::paint_text_area(int x0, int y0, int x1, int y1) const {
         int top = r * h;
         int rows = std::min(h, height_ - top);
         int lit = font_.empty() ? 0 : std::min(rows, font_.height);
+        // Mostly the cells of a row are in one pair of colours.
+        bool one_pair = std::all_of(bg8 + 1, bg8 + n, [&](uint64_t v) { return v == bg8[0]; }) &&
+                        std::all_of(flip + 1, flip + n, [&](uint64_t v) { return v == flip[0]; });
         for (int gy = 0; gy < rows; ++gy) {
             uint8_t* line = &pix_[pixel_index(0, top + gy)];
+            if (one_pair) {
+                const uint64_t b8 = bg8[0], fl = flip[0];
+                for (int k = 0; k < n; ++k) {
+                    uint64_t eight = gy < lit ? b8 ^ (kGlyphMasks[glyphs[k][gy]] & fl) : b8;
+                    std::memcpy(line + cols[k], &eight, sizeof eight);
+                }
+                continue;
+            }
             for (int k = 0; k < n; ++k) {
                 uint64_t eight = gy < lit ? bg8[k] ^ (kGlyphMasks[glyphs[k][gy]] & flip[k]) : bg8[k];
                 std::memcpy(line + cols[k], &eight, sizeof eight);

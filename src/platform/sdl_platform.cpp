@@ -34,6 +34,11 @@ constexpr double kInaudible = 18000;  // Hz
 constexpr size_t kMaxTones = 8192;
 // Seconds of silence after which the sound device is closed.
 constexpr double kSpeakerCloseAfter = 3;
+// A wait that ends for a channel's input less than this after the last one
+// did lets more input gather first: a feed's reader hands over every few
+// lines, and a wake-up for each (through the window system) cost more than
+// reading them.
+constexpr double kInputGather = 0.002;
 
 // Lets reader threads wake the event wait, even while the platform is being
 // torn down: after that their notices go nowhere.
@@ -247,6 +252,8 @@ struct SdlPlatform::Impl {
     // monitor's rate, and the changes in between gather in the
     // framebuffer's band of rows.
     double last_present = -1e9;
+    double last_input_wake = -1e9;  // when a wait last ended for a channel's input
+    bool input_came = false;        // a channel's notice was taken since the last wait
     bool quit = false;
     // Keys and mouse events in the order they came.
     struct Input {
@@ -270,6 +277,7 @@ struct SdlPlatform::Impl {
     bool handle(const SDL_Event& ev) {
         if (ev.type == waker->event_type) {
             waker->pending = false;
+            input_came = true;
             return true;
         }
         switch (ev.type) {
@@ -688,25 +696,51 @@ void SdlPlatform::wait_event(double max_seconds) {
     for (SerialChannel* c : m.channels->open)
         if (auto t = c->next_event_time()) deadline = std::min(deadline, *t);
 
-    for (;;) {
-        // A picture held back for the spacing of presents is shown when its
-        // time comes, within the wait.
-        double until = deadline;
-        bool picture_due = m.has_news(screen_) && m.next_present() < until;
-        if (picture_due) until = m.next_present();
-        double left = until - m.clock.monotonic();
-        // Whole milliseconds, rounded up so a wait never ends just short of
-        // its deadline; a day at most.
-        int ms = left <= 0 ? 0 : int(std::min(std::ceil(left * 1000.0), 86400000.0));
-        SDL_Event ev;
-        int got = ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev);
-        if (!got) {
-            if (!picture_due) break;
-            m.repaint(screen_, true);
-            continue;
+    // A channel's input ends the wait, unless the last wait ended for input
+    // only just now: then it gathers until kInputGather after that one, the
+    // reader's notice left pending so that its further notices cost nothing.
+    // A notice taken before the wait (by reading the keys) counts too, so
+    // input that came after the pass looked is not left for the deadline.
+    bool gathering = false, for_input = false;
+    auto input_ends_wait = [&] {
+        double gathered = m.last_input_wake + kInputGather;
+        if (m.clock.monotonic() >= gathered) return for_input = true;
+        gathering = true;
+        m.waker->pending = true;
+        deadline = std::min(deadline, gathered);
+        return false;
+    };
+    if (!(m.input_came && input_ends_wait())) {
+        for (;;) {
+            // A picture held back for the spacing of presents is shown when
+            // its time comes, within the wait.
+            double until = deadline;
+            bool picture_due = m.has_news(screen_) && m.next_present() < until;
+            if (picture_due) until = m.next_present();
+            double left = until - m.clock.monotonic();
+            // Whole milliseconds, rounded up so a wait never ends just short
+            // of its deadline; a day at most.
+            int ms = left <= 0 ? 0 : int(std::min(std::ceil(left * 1000.0), 86400000.0));
+            SDL_Event ev;
+            int got = ms > 0 ? SDL_WaitEventTimeout(&ev, ms) : SDL_PollEvent(&ev);
+            if (!got) {
+                if (!picture_due) {
+                    for_input = gathering;
+                    break;
+                }
+                m.repaint(screen_, true);
+                continue;
+            }
+            if (ev.type == m.waker->event_type) {
+                if (input_ends_wait()) break;
+                continue;
+            }
+            if (m.handle(ev)) break;
         }
-        if (m.handle(ev)) break;
     }
+    m.waker->pending = false;
+    m.input_came = false;
+    if (for_input) m.last_input_wake = m.clock.monotonic();
     m.pump();
     m.repaint(screen_);
     m.check_quit();

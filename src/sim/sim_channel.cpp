@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/host_file.h"
+#include "platform/text.h"
 
 #include "sim/demo_traffic.h"
 #include "sim/sim_instruments.h"
@@ -63,7 +64,7 @@ void FileTraffic::read_ahead() {
             ++refused_;
             std::string shown = line.substr(0, 40);
             for (char& c : shown)
-                if ((unsigned char)c < 0x20 || c == 0x7f) c = '?';
+                if (is_control_char(c)) c = '?';
             note_ = name_ + ":" + std::to_string(number_) + ": no time in seconds at its start, line passed over: " +
                     shown;
             continue;

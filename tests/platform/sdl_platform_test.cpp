@@ -415,6 +415,29 @@ TEST_F(SdlSerial, InputEndsTheWait) {
     EXPECT_GE(ch->waiting(), 1);
 }
 
+// Input whose notice was taken while the keys were read, before the wait,
+// ends the wait at once; input again right after a wait that ended for
+// input ends the next one too (after gathering a moment), and so on: the
+// reader's notices are never left unheard.
+TEST_F(SdlSerial, InputNeverWaitsForTheDeadline) {
+    auto ch = plat->open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
+    plat->wait_event(0);
+    Clock& c = plat->clock();
+    auto input_then_wait = [&](bool read_keys_first) {
+        int before = ch->waiting();
+        test::write_fd(peer, "x");
+        for (int i = 0; i < 300 && ch->waiting() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (read_keys_first) (void)plat->read_key();
+        double t0 = c.monotonic();
+        plat->wait_event(30);
+        return c.monotonic() - t0;
+    };
+    EXPECT_LT(input_then_wait(true), 20.0);
+    for (int i = 0; i < 3; ++i) EXPECT_LT(input_then_wait(false), 20.0) << i;
+    EXPECT_EQ(ch->waiting(), 4);
+}
+
 TEST_F(SdlSerial, InputArrivingOutsideWaitsIsKept) {
     auto ch = plat->open_serial("COM1:9600,N,8,1,CS0,DS0,CD0", 2048);
     std::string line = "N0CALL>APRS,RELAY*:>status\r\n";
