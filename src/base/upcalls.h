@@ -30,6 +30,8 @@ enum class LinkNotice {
     Sending,    // a line is about to go on the air: the announcement, the GATE warning
     TncSilent,  // the command-mode exchange's Ctrl-C got no "cmd:" back
     Heard,      // the raw packet view is on: the line as it came (the text)
+    Line,       // a line over 12 characters: the line (the text) on the row-25 message line
+    Tag,        // and after its steps, its status tag (the text) in front of it
     Sentence,   // the raw packet view is on: the line was an NMEA sentence
     NewText,    // a station's new text, off the LATEST screen: its LATEST record (the text)
     Morse,      // a Morse readout is queued: the ALL entry read out (the text)

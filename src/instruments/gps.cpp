@@ -6,12 +6,10 @@
 
 #include "base/app.h"
 #include "base/channels.h"
-#include "base/colours.h"
 #include "base/numbers.h"
 #include "base/packet.h"
 #include "base/records.h"
 #include "base/screen_areas.h"
-#include "base/screen_layout.h"
 #include "base/trap.h"
 #include "instruments/coords.h"
 #include "instruments/instrument_state.h"

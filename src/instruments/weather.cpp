@@ -6,11 +6,9 @@
 
 #include "base/app.h"
 #include "base/channels.h"
-#include "base/colours.h"
 #include "base/numbers.h"
 #include "base/records.h"
 #include "base/screen_areas.h"
-#include "base/screen_layout.h"
 #include "base/trap.h"
 #include "instruments/instrument_state.h"
 #include "stations/tables.h"

@@ -7,9 +7,7 @@
 
 #include "base/app.h"
 #include "base/upcalls.h"
-#include "base/colours.h"
 #include "base/records.h"
-#include "base/screen_areas.h"
 #include "link/link_state.h"
 #include "stations/tables.h"
 

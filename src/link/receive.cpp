@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "base/numbers.h"
-#include "base/screen_areas.h"
 #include "link/tnc.h"
 #include "link/todays_forms.h"
 #include "platform/kiss_channel.h"
@@ -16,8 +15,6 @@
 #include "base/upcalls.h"
 #include "link/link_state.h"
 #include "link/transmit.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 
@@ -126,7 +123,7 @@ std::string_view line_rejection(App& app, const Packet& p) {
     if (has_control(p.line) && !mic_e_control_bytes_only(p.line) &&
         !mic_e_control_bytes_only(third_party_inner(p.line)))
         return kTagControl;
-    if (int(p.line.size()) > kShownLineLength) row25_message(app, 5, p.line);
+    if (int(p.line.size()) > kShownLineLength) app.up.link_notice(app, LinkNotice::Line, p.line);
     // A frame the KISS link could not read: its line says why, its tag is short.
     if (std::string_view tag = dropped_frame_tag(p.line); !tag.empty()) return tag;
     // A line the time-out cut is only the front of a packet: decoding it
@@ -418,7 +415,7 @@ void process_monitor_line(App& app, std::string line, bool ended) {
     size_t shown = p.line.size();
     dispatch(app, p);
     if (line_was_broken(t.status_tag)) ++app.link.broken_lines;
-    if (int(shown) > kShownLineLength) row25_message(app, 1, t.status_tag);
+    if (int(shown) > kShownLineLength) app.up.link_notice(app, LinkNotice::Tag, t.status_tag);
 }
 
 bool line_was_broken(std::string_view tag) {

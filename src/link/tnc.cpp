@@ -11,8 +11,6 @@
 #include "stations/tables.h"
 #include "base/channels.h"
 #include "link/link_state.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 

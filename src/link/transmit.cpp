@@ -11,8 +11,6 @@
 #include "link/todays_forms.h"
 #include "stations/tables.h"
 #include "link/link_state.h"
-#include "base/colours.h"
-#include "base/screen_layout.h"
 
 namespace kova {
 

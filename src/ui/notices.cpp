@@ -16,6 +16,7 @@ constexpr int kBannerCol = 60;
 constexpr int kBannerWidth = 21;
 constexpr double kAnnounceWait = 0.2;
 constexpr size_t kNewTextShown = 75;  // characters of the LATEST record after "Bcn:"
+constexpr int kLineCol = 5;            // a line on row 25 stands after the room for its tag
 
 const char* const kGateLines[] = {
     " You have GATE included in your VHF path!  Every ",
@@ -43,13 +44,15 @@ void show_link_notice(App& app, LinkNotice what, std::string_view text) {
     case LinkNotice::Sending: show_send_announcement(app); break;
     case LinkNotice::TncSilent: write_at(app, kBannerRow, kBannerCol, kNotRespondingBanner); break;
     case LinkNotice::Heard: write_at(app, kPanelRow, 1, pad(first_chars(text, kTextColumns), kTextColumns)); break;
+    case LinkNotice::Line: row25_message(app, kLineCol, text); break;
+    case LinkNotice::Tag: row25_message(app, 1, text); break;
     case LinkNotice::Sentence: frame_rows(app, kPanelRow, kMessageRow, kYellow); break;
     case LinkNotice::NewText:
         write_at(app, kPanelRow, 1, "Bcn:" + std::string(first_chars(text, kNewTextShown)));
         frame_rows(app, kPanelRow, kPanelRow, kLightGreen);
         break;
     case LinkNotice::Morse:
-        row25_message(app, 5, text);
+        row25_message(app, kLineCol, text);
         write_at(app, kBannerRow, kBannerCol, kSendingCwBanner);
         app.plat.screen().box(8 * (kBannerCol - 1) - 1, 0, kRightEdge, app.geo.cell, kYellow);
         break;

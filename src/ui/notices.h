@@ -24,7 +24,8 @@ inline constexpr std::string_view kNoCallNotice =
 inline constexpr std::string_view kSendingCwBanner = " Sending CW         ";
 
 // The link's notice (base/upcalls.h): the send announcement or the TNC's
-// silence on row 1; the raw packet view's line on row 24 (and its frame
+// silence on row 1; a received line over 12 characters on row 25 from
+// column 5, then its status tag in front; the raw packet view's line on row 24 (and its frame
 // round rows 24 and 25 for an NMEA sentence); a station's new text on row
 // 24 ("Bcn:" and its LATEST record); a Morse readout's entry on row 25
 // with " Sending CW" on row 1.
