@@ -177,32 +177,33 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         paint_text_area(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
         text_waits = false;
     }
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    long long err = dx + dy;
-    long long x = x1, y = y1;
-    unsigned bit = 0;
-    // The walk never turns back: once past an edge in the direction it
-    // goes (or along it), no later point is on the screen.
-    auto gone = [&] {
-        return (x < 0 && (sx < 0 || dx == 0)) || (x >= kWidth && (sx > 0 || dx == 0)) ||
-               (y < 0 && (sy < 0 || dy == 0)) || (y >= height_ && (sy > 0 || dy == 0));
-    };
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     // A line that may reach the watched patch is checked point by point.
     bool watched = watch_.on && std::max(x1, x2) >= watch_.x0 && std::min(x1, x2) <= watch_.x1 &&
                    std::max(y1, y2) >= watch_.y0 && std::min(y1, y2) <= watch_.y1;
-    auto walk = [&](auto checked) {
+    // The walk's state is its own, so that it stays in registers.
+    auto walk = [&, sx, sy, dx, dy](auto checked) {
+        uint8_t* pix = pix_.data();
+        const int w = kWidth, h = height_;
+        long long err = dx + dy;
+        long long x = x1, y = y1;
+        unsigned bit = 0;
         for (;;) {
             bool on = (style >> (bit & 15)) & 1;
             ++bit;
-            if (on && x >= 0 && y >= 0 && x < kWidth && y < height_) {
+            if (on && x >= 0 && y >= 0 && x < w && y < h) {
                 if constexpr (decltype(checked)::value) {
                     if (in_watch(int(x), int(y))) reach_watch(int(x), int(y), int(x), int(y), true);
                     if (text_waits) paint_cell_at(int(x), int(y));
                 }
-                pix_[pixel_index(x, y)] = c;
+                pix[size_t(y) * size_t(w) + size_t(x)] = c;
             }
             if (x == x2 && y == y2) break;
-            if (gone()) break;
+            // The walk never turns back: once past an edge in the direction
+            // it goes (or along it), no later point is on the screen.
+            if ((x < 0 && (sx < 0 || dx == 0)) || (x >= w && (sx > 0 || dx == 0)) ||
+                (y < 0 && (sy < 0 || dy == 0)) || (y >= h && (sy > 0 || dy == 0)))
+                break;
             long long e2 = 2 * err;
             if (e2 >= dy) { err += dy; x += sx; }
             if (e2 <= dx) { err += dx; y += sy; }
