@@ -56,7 +56,7 @@ void Framebuffer::set_mode(ScreenMode mode, Font font) {
     forget_cells();
     changed_ = {0, height_};
     for (auto& bits : unpainted_) bits = {};
-    unpainted_count_ = 0;
+    rows_waiting_ = 0;
     row_frame_ = {};
     watch_ = {};
 }
@@ -126,7 +126,7 @@ void Framebuffer::clear(int colour) {
     std::fill(pix_.begin(), pix_.end(), uint8_t(map_colour(colour)));
     std::fill(text_.begin(), text_.end(), ' ');
     for (auto& bits : unpainted_) bits = {};
-    unpainted_count_ = 0;
+    rows_waiting_ = 0;
     row_frame_ = {};
     row_ = col_ = 1;
     touch(0, height_ - 1);
@@ -161,7 +161,7 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, int colour, uint16_t styl
         int lo_y = std::max(std::min(y1, y2), 0), hi_y = std::min(std::max(y1, y2), height_ - 1);
         if (lo_x > hi_x || lo_y > hi_y) return;
         reach(lo_x, lo_y, hi_x, hi_y, true);
-        if (unpainted_count_) paint_text_area(lo_x, lo_y, hi_x, hi_y);
+        if (rows_waiting_) paint_text_area(lo_x, lo_y, hi_x, hi_y);
         for (int y = lo_y; y <= hi_y; ++y) {
             uint8_t* row = &pix_[pixel_index(0, y)];
             std::fill(row + lo_x, row + hi_x + 1, c);
@@ -271,7 +271,7 @@ void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
     x2 = std::min(x2, kWidth - 1); y2 = std::min(y2, height_ - 1);
     if (x1 > x2 || y1 > y2) return;  // wholly off the page
     reach(x1, y1, x2, y2, true);
-    if (unpainted_count_) paint_text_area(x1, y1, x2, y2);
+    if (rows_waiting_) paint_text_area(x1, y1, x2, y2);
     uint8_t c = uint8_t(map_colour(colour));
     for (int y = y1; y <= y2; ++y)
         std::fill(pix_.begin() + y * kWidth + x1, pix_.begin() + y * kWidth + x2 + 1, c);
@@ -339,7 +339,7 @@ void Framebuffer::reach_round(int cx, int cy, int r, int ry) {
     int x0 = row_near(cx, -r, kWidth), x1 = row_near(cx, r, kWidth);
     int y0 = row_near(cy, -ry, height_), y1 = row_near(cy, ry, height_);
     reach(x0, y0, x1, y1, true);
-    if (unpainted_count_) paint_text_area(x0, y0, x1, y1);
+    if (rows_waiting_) paint_text_area(x0, y0, x1, y1);
 }
 
 void Framebuffer::circle(int cx, int cy, int r, int colour) {
@@ -410,9 +410,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
     int h = cell_height();
     auto row_checked = [&](int py) {
         if (watch_.on && py >= watch_.y0 && py <= watch_.y1) return true;
-        if (!unpainted_count_) return false;
-        size_t r = size_t(py / h);
-        return (unpainted_[r][0] | unpainted_[r][1]) != 0;
+        return rows_waiting_ && (rows_waiting_ >> (py / h) & 1);
     };
     auto fill = [&](auto checking) {
         uint8_t* pix = pix_.data();
@@ -452,7 +450,7 @@ void Framebuffer::flood_fill(int x, int y, int colour, int border) {
             }
         }
     };
-    if (watch_.on || unpainted_count_) {
+    if (watch_.on || rows_waiting_) {
         fill(std::true_type{});
     } else {
         fill(std::false_type{});
@@ -510,33 +508,37 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
         forget_text_cell(row - 1, col - 1);
     }
     mark_changed(y0, std::min(y0 + h, height_) - 1);
+    if (!painter_ && row < kFirstLazyRow) paint_one_cell(row - 1, col - 1);
 }
 
 void Framebuffer::defer_cell(size_t i) {
     uint64_t& bits = unpainted_[i / kCols][i % kCols / 64];
     uint64_t bit = uint64_t(1) << (i % kCols % 64);
-    if (!(bits & bit)) ++unpainted_count_;
     bits |= bit;
+    rows_waiting_ |= uint32_t(1) << (i / kCols);
 }
 
-bool Framebuffer::text_waits_on(int y0, int y1) const {
-    if (!unpainted_count_) return false;
+uint32_t Framebuffer::rows_of(int y0, int y1) const {
     int h = cell_height();
     y0 = std::max(y0, 0);
     y1 = std::min(y1, height_ - 1);
-    for (int r = y0 / h; y0 <= y1 && r <= std::min(kRows - 1, y1 / h); ++r)
-        if ((unpainted_[size_t(r)][0] | unpainted_[size_t(r)][1]) != 0) return true;
-    return false;
+    if (y0 > y1) return 0;
+    int r0 = y0 / h, r1 = std::min(kRows - 1, y1 / h);
+    return uint32_t((uint64_t(1) << (r1 + 1)) - (uint64_t(1) << r0));
+}
+
+void Framebuffer::row_painted(int r) const {
+    if ((unpainted_[size_t(r)][0] | unpainted_[size_t(r)][1]) == 0) rows_waiting_ &= ~(uint32_t(1) << r);
 }
 
 void Framebuffer::paint_one_cell(int r, int c) const {
     size_t i = size_t(r) * kCols + size_t(c);
     unpainted_[size_t(r)][size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
-    --unpainted_count_;
+    row_painted(r);
     draw_glyph(r + 1, c + 1, text_[i], uint8_t(cell_colours_[i] >> 4), uint8_t(cell_colours_[i] & 15));
 }
 
-void Framebuffer::paint_text_area(int x0, int y0, int x1, int y1) const {
+void Framebuffer::paint_cells(int x0, int y0, int x1, int y1) const {
     int h = cell_height();
     x0 = std::max(x0, 0);
     x1 = std::min(x1, kWidth - 1);
@@ -578,7 +580,7 @@ void Framebuffer::paint_text_area(int x0, int y0, int x1, int y1) const {
             }
             row_bits[w] &= ~cover[w];
         }
-        unpainted_count_ -= n;
+        row_painted(r);
         int top = r * h;
         int rows = std::min(h, height_ - top);
         int lit = font_.empty() ? 0 : std::min(rows, font_.height);
@@ -675,7 +677,6 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
     // The cells that do not already show their character are painted
     // when the row is next looked at or drawn on.
     auto& bits = unpainted_[row_index(row)];
-    const std::array<uint64_t, 2> before = bits;
     bool framed = row_frame_[row_index(row)].colour >= 0;
     bool any = false;
     for (size_t j = 0; j < chars.size(); ++j) {
@@ -691,8 +692,9 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         any = true;
     }
     if (!any) return;
-    unpainted_count_ += std::popcount(bits[0] & ~before[0]) + std::popcount(bits[1] & ~before[1]);
+    rows_waiting_ |= uint32_t(1) << row_index(row);
     mark_changed(y0, std::min(y0 + h, height_) - 1);
+    if (row < kFirstLazyRow) paint_text_area((col - 1) * 8, y0, (col - 1 + int(chars.size())) * 8 - 1, y0);
 }
 
 void Framebuffer::next_zone() {

@@ -3,6 +3,7 @@
 // the chosen mode, the drawing primitives and 80x25 text over the graphics.
 // The window blits it; the headless platform snapshots it.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -123,19 +124,25 @@ private:
     // Pixel rows y0..y1 (inclusive, clipped) were drawn on: they join the
     // changed band, and text cells on them no longer show what was printed.
     void touch(int y0, int y1);
-    // Text is painted when its pixels are next drawn on or read: rows
-    // written again and again between two looks at the screen (row 25 for
-    // every line heard) are painted once. Each primitive paints the rows it
-    // is about to draw on or read first, so the order of drawing holds.
-    void paint_text_area(int x0, int y0, int x1, int y1) const;  // the cells these pixels lie in
+    // Text on the bottom two rows (the panel and the messages, written
+    // again for every line heard) is painted when its pixels are next drawn
+    // on or read, so it is painted once between two looks at the screen.
+    // Each primitive paints what waits where it is about to draw or read
+    // first, so the order of drawing holds. Other rows are painted at once:
+    // a redraw's labels would only make every line look for them.
+    static constexpr int kFirstLazyRow = 24;
+    void paint_text_area(int x0, int y0, int x1, int y1) const {  // the cells these pixels lie in
+        if (text_waits_on(y0, y1)) paint_cells(x0, y0, x1, y1);
+    }
+    void paint_cells(int x0, int y0, int x1, int y1) const;
     void paint_text() const {
-        if (unpainted_count_) paint_text_area(0, 0, kWidth - 1, height_ - 1);
+        if (rows_waiting_) paint_text_area(0, 0, kWidth - 1, height_ - 1);
     }
     // The cell under one pixel (on the page).
     void paint_cell_at(int x, int y) const {
-        if (!unpainted_count_) return;
+        if (!rows_waiting_) return;
         int r = y / cell_height(), c = x / 8;
-        if (r >= kRows) return;
+        if (r >= kRows || !(rows_waiting_ >> r & 1)) return;
         if (row_frame_[size_t(r)].colour >= 0) {
             paint_framed_row(r);
         } else if (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1) {
@@ -149,7 +156,16 @@ private:
     void paint_framed_row(int r) const;  // its text, then its frame over the cells it still lies on
     void forget_text_cell(int r, int c);  // text written there covers the row's waiting frame
     void paint_one_cell(int r, int c) const;
-    bool text_waits_on(int y0, int y1) const;  // text not painted on these pixel rows
+    // Text not painted on these pixel rows. Mostly it waits on the bottom
+    // rows only: what lies wholly above the first such row has none.
+    bool text_waits_on(int y0, int y1) const {
+        if (!rows_waiting_) return false;
+        int h = cell_height();
+        if (std::max(y0, y1) < std::countr_zero(rows_waiting_) * h) return false;
+        return rows_waiting_ & rows_of(y0, y1);
+    }
+    uint32_t rows_of(int y0, int y1) const;    // the text rows of these pixel rows, a bit each
+    void row_painted(int r) const;             // takes the row's bit off when nothing waits there
     void defer_cell(size_t i);
     // Pixels x0..x1, y0..y1 are about to be drawn on (write) or read.
     void reach(int x0, int y0, int x1, int y1, bool write) const {
@@ -189,7 +205,7 @@ private:
     std::vector<bool> fill_seen_;  // flood fill's marks, all clear between fills
     // Cells whose text is not painted yet: a bit a column for each row.
     mutable std::array<std::array<uint64_t, 2>, kRows> unpainted_{};
-    mutable int unpainted_count_ = 0;
+    mutable uint32_t rows_waiting_ = 0;  // a bit for each row with unpainted text
     struct RowFrame {
         int colour = -1;  // -1: none waiting
         std::array<uint64_t, 2> cells{};

@@ -269,6 +269,8 @@ struct SdlPlatform::Impl {
     std::shared_ptr<ChannelList> channels = std::make_shared<ChannelList>();
     Speaker speaker;
 
+    double wait_deadline(double max_seconds);
+
     void check_quit() const {
         if (quit) throw ProgramExit{0};
     }
@@ -554,29 +556,32 @@ struct SdlPlatform::Impl {
     }
 };
 
-SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
-    : impl_(std::make_unique<Impl>()) {
-    Impl& m = *impl_;
-    m.options = options;
-    m.sim = std::move(sim);
-    SDL_SetMainReady();
+namespace {
+
+void choose_renderer(const Options& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (!options.accelerated) {
-        // SDL's software renderer and the window system's own picture
-        // buffer. The picture is small and changes a few rows at a time;
-        // without a GPU driver SDL's default, OpenGL, is software GL, which
-        // took most of the memory, the start-up time and the idle time. An
-        // SDL_RENDER_DRIVER in the environment still chooses another.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
+    if (options.accelerated) return;
+    // SDL's software renderer and the window system's own picture
+    // buffer. The picture is small and changes a few rows at a time;
+    // without a GPU driver SDL's default, OpenGL, is software GL, which
+    // took most of the memory, the start-up time and the idle time. An
+    // SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+[[noreturn]] void no_display() {
+    throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
+                                         "set). ") + kNoDisplayHelp);
+}
+
+// SDL's video started on a real display, or a failure that says why.
+void start_video() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool driver_asked = asked && *asked;
     // Without a display SDL would try every driver and some of them print
     // their complaints before ours ("XDG_RUNTIME_DIR is invalid").
-    if (!display_present() && !(asked && *asked))
-        throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
-                                             "set). ") + kNoDisplayHelp);
-    QuietStderr quiet;
+    if (!display_present() && !driver_asked) no_display();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::string why = SDL_GetError();
         throw std::runtime_error("cannot open the window (" + why + "). " + kNoDisplayHelp);
@@ -585,34 +590,64 @@ SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
     // looks like a hang; unless that driver was asked for, say so instead.
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string d = driver ? driver : "";
-    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !(asked && *asked)) {
+    if ((d == "offscreen" || d == "dummy" || d == "evdev") && !driver_asked) {
         SDL_Quit();
-        throw std::runtime_error(std::string("no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not "
-                                             "set). ") + kNoDisplayHelp);
+        no_display();
     }
-    m.waker->event_type = SDL_RegisterEvents(1);
+}
 
-    // A 4:3 window of 720 lines, smaller when the display is.
+// A 4:3 window of 720 lines, smaller when the display is.
+SDL_Window* open_window() {
     int h = 720;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = std::min(h, usable.h * 9 / 10);
     h = std::max(h, 480);
-    m.window = SDL_CreateWindow("KOVA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, h * 4 / 3, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m.window) {
+    SDL_Window* window = SDL_CreateWindow("KOVA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, h * 4 / 3, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
         std::string why = SDL_GetError();
         SDL_Quit();
         throw std::runtime_error("cannot open the window: " + why);
     }
-    SDL_SetWindowMinimumSize(m.window, 320, 240);
-    m.renderer = SDL_CreateRenderer(m.window, -1, 0);
-    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.renderer) {
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    return window;
+}
+
+SDL_Renderer* open_renderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
         std::string why = SDL_GetError();
-        SDL_DestroyWindow(m.window);
+        SDL_DestroyWindow(window);
         SDL_Quit();
         throw std::runtime_error("cannot draw into the window: " + why);
     }
+    return renderer;
+}
+
+}  // namespace
+
+// The wait ends at the caller's limit or at the next event a channel
+// has due (a retry, a silence check), whichever is first.
+double SdlPlatform::Impl::wait_deadline(double max_seconds) {
+    double deadline = clock.monotonic() + std::max(0.0, max_seconds);
+    for (SerialChannel* c : channels->open)
+        if (auto t = c->next_event_time()) deadline = std::min(deadline, *t);
+    return deadline;
+}
+
+SdlPlatform::SdlPlatform(const Options& options, std::unique_ptr<SimPorts> sim)
+    : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.options = options;
+    m.sim = std::move(sim);
+    SDL_SetMainReady();
+    QuietStderr quiet;
+    choose_renderer(options);
+    start_video();
+    m.waker->event_type = SDL_RegisterEvents(1);
+    m.window = open_window();
+    m.renderer = open_renderer(m.window);
     SDL_RendererInfo info;
     m.keeps_picture = SDL_GetRendererInfo(m.renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     SDL_StartTextInput();
@@ -692,9 +727,7 @@ void SdlPlatform::wait_event(double max_seconds) {
     m.repaint(screen_);
     if (!m.keys.empty()) return;
 
-    double deadline = m.clock.monotonic() + std::max(0.0, max_seconds);
-    for (SerialChannel* c : m.channels->open)
-        if (auto t = c->next_event_time()) deadline = std::min(deadline, *t);
+    double deadline = m.wait_deadline(max_seconds);
 
     // A channel's input ends the wait, unless the last wait ended for input
     // only just now: then it gathers until kInputGather after that one, the
