@@ -20,7 +20,7 @@ inline constexpr std::string_view kViewBanner =
 // new one (link/tnc.h sets it).
 void change_path(App& app);
 // Ctrl-T: asks which port, then talks to the instrument port or the TNC
-// (link/tnc.h).
+// (ui/talk.h).
 void talk_command(App& app);
 // Alt-V: the raw packet view; reception shows every line it takes on
 // row 24 until the next key.
