@@ -232,22 +232,22 @@ bool Framebuffer::defer_row_frame(int x1, int y1, int x2, int y2, int colour) {
     size_t r = size_t(y1 / h);
     if (r >= size_t(kRows)) return false;
     reach(0, y1, kWidth - 1, y2, true);
-    if ((unpainted_[r][0] | unpainted_[r][1]) == 0) return false;
+    if (unpainted_[r].none()) return false;
     // Over the whole row: a frame waiting there already is covered.
     row_frame_[r].colour = map_colour(colour);
-    row_frame_[r].cells = {~uint64_t(0), (uint64_t(1) << (kCols - 64)) - 1};
+    row_frame_[r].cells = CellBits::span(0, kCols - 1);
     touch(y1, y2);
     return true;
 }
 
 void Framebuffer::paint_framed_row(int r) const {
-    RowFrame frame = row_frame_[size_t(r)];
-    row_frame_[size_t(r)].colour = -1;
+    RowFrame frame = row_frame_[r];
+    row_frame_[r].colour = -1;
     int h = cell_height(), top = r * h, bottom = top + h - 1;
     paint_text_area(0, top, kWidth - 1, bottom);
     uint8_t c = uint8_t(frame.colour);
     for (size_t w = 0; w < 2; ++w) {
-        for (uint64_t bits = frame.cells[w]; bits != 0; bits &= bits - 1) {
+        for (uint64_t bits = frame.cells.words[w]; bits != 0; bits &= bits - 1) {
             int col = int(w * 64) + std::countr_zero(bits);
             std::fill_n(&pix_[pixel_index(col * 8, top)], 8, c);
             std::fill_n(&pix_[pixel_index(col * 8, bottom)], 8, c);
@@ -259,10 +259,10 @@ void Framebuffer::paint_framed_row(int r) const {
 }
 
 void Framebuffer::forget_text_cell(int r, int c) {
-    RowFrame& f = row_frame_[size_t(r)];
+    RowFrame& f = row_frame_[r];
     if (f.colour < 0) return;
-    f.cells[size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
-    if ((f.cells[0] | f.cells[1]) == 0) f.colour = -1;
+    f.cells.clear(c);
+    if (f.cells.none()) f.colour = -1;
 }
 
 void Framebuffer::fill_box(int x1, int y1, int x2, int y2, int colour) {
@@ -513,9 +513,7 @@ void Framebuffer::put_char(int row, int col, unsigned char c) {
 }
 
 void Framebuffer::defer_cell(size_t i) {
-    uint64_t& bits = unpainted_[i / kCols][i % kCols / 64];
-    uint64_t bit = uint64_t(1) << (i % kCols % 64);
-    bits |= bit;
+    unpainted_[i / kCols].set(int(i % kCols));
     rows_waiting_ |= uint32_t(1) << (i / kCols);
 }
 
@@ -529,12 +527,12 @@ uint32_t Framebuffer::rows_of(int y0, int y1) const {
 }
 
 void Framebuffer::row_painted(int r) const {
-    if ((unpainted_[size_t(r)][0] | unpainted_[size_t(r)][1]) == 0) rows_waiting_ &= ~(uint32_t(1) << r);
+    if (unpainted_[r].none()) rows_waiting_ &= ~(uint32_t(1) << r);
 }
 
 void Framebuffer::paint_one_cell(int r, int c) const {
     size_t i = size_t(r) * kCols + size_t(c);
-    unpainted_[size_t(r)][size_t(c) / 64] &= ~(uint64_t(1) << (c % 64));
+    unpainted_[r].clear(c);
     row_painted(r);
     draw_glyph(r + 1, c + 1, text_[i], uint8_t(cell_colours_[i] >> 4), uint8_t(cell_colours_[i] & 15));
 }
@@ -546,22 +544,14 @@ void Framebuffer::paint_cells(int x0, int y0, int x1, int y1) const {
     y0 = std::max(y0, 0);
     y1 = std::min(y1, height_ - 1);
     if (x0 > x1 || y0 > y1) return;
-    // The columns the area covers, as the two words of a row's bits.
-    int c0 = x0 / 8, c1 = x1 / 8;
-    std::array<uint64_t, 2> cover{};
-    for (int w = 0; w < 2; ++w) {
-        int lo = std::max(c0, 64 * w), hi = std::min(c1, 64 * w + 63);
-        if (lo > hi) continue;
-        uint64_t upto = hi - 64 * w == 63 ? ~uint64_t(0) : (uint64_t(1) << (hi - 64 * w + 1)) - 1;
-        cover[size_t(w)] = upto & ~((uint64_t(1) << (lo - 64 * w)) - 1);
-    }
+    CellBits cover = CellBits::span(x0 / 8, x1 / 8);
     for (int r = y0 / h; r <= std::min(kRows - 1, y1 / h); ++r) {
-        if (row_frame_[size_t(r)].colour >= 0) {
+        if (row_frame_[r].colour >= 0) {
             paint_framed_row(r);
             continue;
         }
-        auto& row_bits = unpainted_[size_t(r)];
-        if (((row_bits[0] & cover[0]) | (row_bits[1] & cover[1])) == 0) continue;
+        CellBits waiting = unpainted_[r] & cover;
+        if (waiting.none()) continue;
         // A pixel row at a time across the cells, so that the stores run
         // along memory.
         int cols[kCols];
@@ -569,7 +559,7 @@ void Framebuffer::paint_cells(int x0, int y0, int x1, int y1) const {
         uint64_t bg8[kCols], flip[kCols];
         int n = 0;
         for (size_t w = 0; w < 2; ++w) {
-            for (uint64_t bits = row_bits[w] & cover[w]; bits != 0; bits &= bits - 1) {
+            for (uint64_t bits = waiting.words[w]; bits != 0; bits &= bits - 1) {
                 size_t col = w * 64 + size_t(std::countr_zero(bits));
                 size_t i = size_t(r) * kCols + col;
                 uint8_t f = uint8_t(cell_colours_[i] >> 4), b = uint8_t(cell_colours_[i] & 15);
@@ -579,8 +569,8 @@ void Framebuffer::paint_cells(int x0, int y0, int x1, int y1) const {
                 flip[n] = (f ^ b) * kEveryByte;
                 ++n;
             }
-            row_bits[w] &= ~cover[w];
         }
+        unpainted_[r].remove(waiting);
         row_painted(r);
         int top = r * h;
         int rows = std::min(h, height_ - top);
@@ -688,7 +678,7 @@ void Framebuffer::put_run(int row, int col, std::string_view chars) {
         cell_colours_[i] = colours;
         cell_stamp_[i] = stamp;
         int k = col - 1 + int(j);
-        bits[size_t(k) / 64] |= uint64_t(1) << (k % 64);
+        bits.set(k);
         if (framed) forget_text_cell(row - 1, k);
         any = true;
     }

@@ -29,6 +29,28 @@ struct Font {
 // The standard 16-colour palette as 0xRRGGBB.
 extern const std::array<uint32_t, 16> kPalette;
 
+// A bit for each of the 80 columns of one text row.
+struct CellBits {
+    std::array<uint64_t, 2> words{};
+    bool has(int c) const { return words[c / 64] >> (c % 64) & 1; }
+    void set(int c) { words[c / 64] |= uint64_t(1) << (c % 64); }
+    void clear(int c) { words[c / 64] &= ~(uint64_t(1) << (c % 64)); }
+    bool none() const { return (words[0] | words[1]) == 0; }
+    void remove(const CellBits& o) { words[0] &= ~o.words[0]; words[1] &= ~o.words[1]; }
+    CellBits operator&(const CellBits& o) const { return {{words[0] & o.words[0], words[1] & o.words[1]}}; }
+    // Columns lo..hi, both counted from 0.
+    static CellBits span(int lo, int hi) {
+        CellBits b;
+        for (int w = 0; w < 2; ++w) {
+            int a = std::max(lo, 64 * w) - 64 * w, z = std::min(hi, 64 * w + 63) - 64 * w;
+            if (a > z) continue;
+            uint64_t upto = z == 63 ? ~uint64_t(0) : (uint64_t(1) << (z + 1)) - 1;
+            b.words[w] = upto & ~((uint64_t(1) << a) - 1);
+        }
+        return b;
+    }
+};
+
 class Framebuffer {
 public:
     static constexpr int kWidth = 640;
@@ -143,9 +165,9 @@ private:
         if (!rows_waiting_) return;
         int r = y / cell_height(), c = x / 8;
         if (r >= kRows || !(rows_waiting_ >> r & 1)) return;
-        if (row_frame_[size_t(r)].colour >= 0) {
+        if (row_frame_[r].colour >= 0) {
             paint_framed_row(r);
-        } else if (unpainted_[size_t(r)][size_t(c) / 64] >> (c % 64) & 1) {
+        } else if (unpainted_[r].has(c)) {
             paint_one_cell(r, c);
         }
     }
@@ -204,11 +226,11 @@ private:
     uint64_t next_stamp_ = 1;
     std::vector<bool> fill_seen_;  // flood fill's marks, all clear between fills
     // Cells whose text is not painted yet: a bit a column for each row.
-    mutable std::array<std::array<uint64_t, 2>, kRows> unpainted_{};
+    mutable std::array<CellBits, kRows> unpainted_{};
     mutable uint32_t rows_waiting_ = 0;  // a bit for each row with unpainted text
     struct RowFrame {
         int colour = -1;  // -1: none waiting
-        std::array<uint64_t, 2> cells{};
+        CellBits cells;
     };
     mutable std::array<RowFrame, kRows> row_frame_{};
     struct Watch {
