@@ -179,7 +179,7 @@ LogNotices write_track_history(App& app) {
     reseed_track_history(t);
     log.kept = std::clamp(t.track_index, 0, kTrackLast);
     log.kept_tail = t.track[log.kept];
-    out.push_back({LogNotice::Kind::Beep});
+    out.push_back({LogNotice::Kind::Beep, {}});
     return out;
 }
 
@@ -202,7 +202,7 @@ LogNotices write_beacon_log(App& app) {
     // The rows left were handed over with this flush (none when logging is off).
     log.kept = wanted ? std::clamp(t.all_index, 0, kAllLast) : 0;
     log.kept_tail = t.all[log.kept];
-    out.push_back({LogNotice::Kind::Beep});
+    out.push_back({LogNotice::Kind::Beep, {}});
     return out;
 }
 

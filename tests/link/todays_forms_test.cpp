@@ -163,9 +163,12 @@ TEST(TodaysFormsVectors, EachBecomesAPositionThroughReception) {
         EXPECT_EQ(t.latest.count(), 1);  // the sender
         if (v.note.starts_with("weather ")) expect_weather(t.posits.record(1), v.note.substr(8));
         // A status with a locator is placed and stays the station's text.
-        if (v.note.starts_with("status ")) EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), v.report());
-        if (size_t at = v.note.find(", symbol "); at != std::string::npos)
+        if (v.note.starts_with("status ")) {
+            EXPECT_EQ(rtrim(columns_from(t.latest.record(1), 18)), v.report());
+        }
+        if (size_t at = v.note.find(", symbol "); at != std::string::npos) {
             EXPECT_EQ(t.posits.record(1)[43], v.note[at + 9]);
+        }
         // A gateway's packet is filed under the station that sent it.
         if (size_t at = v.note.find("station "); at != std::string::npos) {
             std::string call = v.note.substr(at + 8);

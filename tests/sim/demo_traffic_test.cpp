@@ -172,9 +172,10 @@ TEST_F(DemoTrafficTest, EveryLineIsAMonitorLineTheProgramTakes) {
         // (Today's forms go to their decoder before those rules: a
         // compressed position may hold ":" or "*" there.)
         if (l.report.size() >= 10 && !is_todays(dispatch(l.report))) {
-            if (l.report[9] == ':')
+            if (l.report[9] == ':') {
                 EXPECT_TRUE(std::regex_match(l.report, forms().at(Message)) ||
                             std::regex_match(l.report, forms().at(Ack)));
+            }
             if (l.report[9] == '*') {
                 EXPECT_TRUE(std::regex_match(l.report, forms().at(ObjectLive)) ||
                             std::regex_match(l.report, forms().at(ObjectKilled)));
