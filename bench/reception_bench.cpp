@@ -126,6 +126,17 @@ void report_run(benchmark::State& st, Rig& rig, const kova::App& app) {
     st.counters["latest"] = app.tables.latest.count();
 }
 
+// The station, its time and the map as reception finds them in every case.
+void on_the_map(kova::App& app) {
+    app.settings.own_call = "N0DEMO   ";
+    app.time.dtg = "231200";
+    app.time.dtg_blank = "231200 ";
+    app.time.dtg_stamped = "@231200";
+    kova::bench::fill_map(app);
+    app.settings.map_range = 64;
+    kova::choose_and_show(app);
+}
+
 void receive(benchmark::State& st, bool log, bool crowded) {
     int stations = int(st.range(0));
     ScratchDir dir = crowded ? ScratchDir(std::filesystem::temp_directory_path()) : ScratchDir();
@@ -134,13 +145,7 @@ void receive(benchmark::State& st, bool log, bool crowded) {
     rig.plat.set_station_dir(dir.path.string());
     kova::App& app = rig.app;
     app.settings.log = log;
-    app.settings.own_call = "N0DEMO   ";
-    app.time.dtg = "231200";
-    app.time.dtg_blank = "231200 ";
-    app.time.dtg_stamped = "@231200";
-    kova::bench::fill_map(app);
-    app.settings.map_range = 64;
-    kova::choose_and_show(app);
+    on_the_map(app);
     const std::vector<std::string> corpus = make_corpus(stations, 8192);
     size_t n = 0;
     for (auto _ : st) {
@@ -172,13 +177,7 @@ void BM_ReceiveBusyArea(benchmark::State& st) {
     rig.plat.set_station_dir(dir.path.string());
     kova::App& app = rig.app;
     kova::set_table_size(app.tables, 20000);
-    app.settings.own_call = "N0DEMO   ";
-    app.time.dtg = "231200";
-    app.time.dtg_blank = "231200 ";
-    app.time.dtg_stamped = "@231200";
-    kova::bench::fill_map(app);
-    app.settings.map_range = 64;
-    kova::choose_and_show(app);
+    on_the_map(app);
     const std::vector<std::string> corpus = make_corpus(stations, std::max(8192, 4 * stations));
     for (const std::string& line : corpus) kova::process_monitor_line(app, line, true);
     dir.empty();

@@ -284,7 +284,7 @@ void status_text(App& app, Packet& p) {
     // hold it, agree. Comparing only the record's last characters took a new
     // text that ends like the old one for the old one, and never matched a
     // report with trailing blanks or one longer than the record holds.
-    p.same_text = rtrim(LatestView(rec).text_field()) == rtrim(first_chars(p.info, kLatestTextWidth));
+    p.same_text = rtrim_view(LatestView(rec).text_field()) == rtrim_view(first_chars(p.info, kLatestTextWidth));
     bool is_new = latest_is_new(rec);
     bool id = p.destination_prefix() == "ID";
     if (!id || is_new || p.same_text) {

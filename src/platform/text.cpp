@@ -126,11 +126,7 @@ double text_to_number(std::string_view s, bool& overflow) {
     return negative ? -v : v;
 }
 
-std::string rtrim(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
+std::string rtrim(std::string_view s) { return std::string(rtrim_view(s)); }
 
 std::string trim(std::string_view s) {
     size_t b = 0;

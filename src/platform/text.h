@@ -15,6 +15,12 @@ double text_to_number(std::string_view s);
 double text_to_number(std::string_view s, bool& overflow);
 
 std::string rtrim(std::string_view s);
+// rtrim without a copy, for comparisons on the per-line paths.
+inline std::string_view rtrim_view(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
 std::string trim(std::string_view s);
 std::string upper(std::string_view s);
 
